@@ -36,6 +36,11 @@ void PcmOutput::Start(const QAudioFormat& Format, Source Read)
         FSink.reset(new QAudioSink(Device, Format));
         FDevice = Device;
     }
+    // The output remembers the buffer the server granted its last stream and asks for that
+    // much again on the next start; the server grants a little less each time, until after a
+    // dozen sounds the buffer is too small to play from and every sound comes out stretched.
+    // Asking for the same buffer every time keeps the thousandth sound like the first.
+    FSink->setBufferSize(Format.bytesForDuration(BufferUSecs));
     FInput = FSink->start();
     if (!FInput || FSink->error() != QAudio::NoError) {
         FInput = nullptr;

@@ -53,6 +53,9 @@ public:
     bool Active() const { return FActive; }
 
     static constexpr int StallLimitMs = 2000;
+    // The output's buffer: long enough to ride out a busy moment of the program, short enough
+    // that a stopped sound stops at once.
+    static constexpr qint64 BufferUSecs = 150000;
     static constexpr qint64 TailUSecs = 100000;
 
 private:
