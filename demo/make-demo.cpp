@@ -176,9 +176,10 @@ void MakeDemo(const QString& WordsFile, const QString& OutFile)
     }
     Data.DataSet().First();
 
-    // A label large enough to read across the room, in a window that is not full screen.
+    // A label large enough to read across the room, full screen as the child should see it; F12
+    // gives a window of 960 x 720.
     TIniFileForEXE::WriteString(QStringLiteral("FontSize"), QStringLiteral("96"));
-    TIniFileForEXE::WriteString(QStringLiteral("IsFullShow"), QStringLiteral("False"));
+    TIniFileForEXE::WriteString(QStringLiteral("IsFullShow"), QStringLiteral("True"));
     TIniFileForEXE::WriteString(QStringLiteral("MainFormWidth"), QStringLiteral("960"));
     TIniFileForEXE::WriteString(QStringLiteral("MainFormHeight"), QStringLiteral("720"));
     TIniFileForEXE::WriteString(QStringLiteral("FirstWord"), Entries.isEmpty() ? QString() : Entries.first().Word);

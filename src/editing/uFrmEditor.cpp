@@ -19,6 +19,7 @@
 #include "uWordView.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -416,6 +417,10 @@ void TFrmEditor::BuildWindow()
     edFontName->setCurrentText(DefaultFontName);
     SettingsLayout->addRow(QString::fromUtf8("间隔时间:"), edInterval);
     SettingsLayout->addRow(QString::fromUtf8("字体:"), edFontName);
+    // Esc, F1, F2, F10 and F12 then act only with Ctrl, out of a hammering child's reach.
+    cbAdultKeysNeedCtrl = new QCheckBox(tr("大人的功能键须按住 Ctrl（Esc、F1、F2、F10、F12）"), Settings);
+    cbAdultKeysNeedCtrl->setObjectName(QStringLiteral("cbAdultKeysNeedCtrl"));
+    SettingsLayout->addRow(cbAdultKeysNeedCtrl);
     EntryLayout->addWidget(Settings);
 
     Splitter->addWidget(ListSide);
@@ -568,6 +573,16 @@ void TFrmEditor::SetFontName(const QString& FontName)
     edFontName->setCurrentText(FontName);
 }
 
+bool TFrmEditor::GetAdultKeysNeedCtrl() const
+{
+    return cbAdultKeysNeedCtrl->isChecked();
+}
+
+void TFrmEditor::SetAdultKeysNeedCtrl(bool Value)
+{
+    cbAdultKeysNeedCtrl->setChecked(Value);
+}
+
 void TFrmEditor::UpdateCaption()
 {
     // The list's own file name: after a save under a new name, or after an opening that was
@@ -598,6 +613,9 @@ void TFrmEditor::FormShow()
 {
     SyncGridToFocus();
     UpdateRecordView();
+    // The keyboard starts on the grid: keys a child presses on the way in must not land in
+    // the word filter and hide every entry.
+    cxGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmEditor::showEvent(QShowEvent* Event)

@@ -17,6 +17,7 @@ class MessageBoxes;
 class ProgressRunner;
 class QAction;
 class QComboBox;
+class QCheckBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,10 @@ public:
     void SetInterval(int Milliseconds);
     QString GetFontName() const;
     void SetFontName(const QString& FontName);
+    // The switch "adult keys need Ctrl" of the play window, kept with the list's display
+    // settings by the play window.
+    bool GetAdultKeysNeedCtrl() const;
+    void SetAdultKeysNeedCtrl(bool Value);
 
     TFrmAudio* FrmAudio() const { return FFrmAudio; }
 
@@ -280,6 +285,7 @@ private:
     QPushButton* cxButton2;
     QSpinBox* edInterval;
     QFontComboBox* edFontName;
+    QCheckBox* cbAdultKeysNeedCtrl;
     QAction* actSave;
     QAction* actOpen;
     QAction* actNew;

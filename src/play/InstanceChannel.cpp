@@ -142,6 +142,17 @@ bool SendRestore(const QString& Window, int TimeoutMs)
     return Exchange(Socket, Header(WM_SYSCOMMAND, SC_RESTORE, 0, 0), TimeoutMs, Answer);
 }
 
+std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs)
+{
+    QLocalSocket Socket;
+    if (!Connect(Socket, Window, TimeoutMs))
+        return 0;
+    std::uint32_t Answer = 0;
+    if (!Exchange(Socket, Header(WM_ACTIVATEAPP, Active ? 1 : 0, 0, 0), TimeoutMs, Answer))
+        return 0;
+    return Answer;
+}
+
 } // namespace InstanceChannel
 
 using namespace InstanceChannel;
@@ -213,6 +224,9 @@ void TInstanceServer::ReadRequest(QLocalSocket* Socket)
     } else if (Fields[0] == WM_SYSCOMMAND && Fields[1] == SC_RESTORE) {
         if (FOnRestore)
             FOnRestore();
+    } else if (Fields[0] == WM_ACTIVATEAPP) {
+        if (FOnActivate)
+            Answer = FOnActivate(Fields[1] != 0);
     } else {
         Socket->abort();
         return;

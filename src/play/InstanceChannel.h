@@ -20,7 +20,10 @@ class QLocalSocket;
 //   the copy-data query  message 0x004A: a caller-defined number and a zero-terminated file
 //                        path; the answer is the handle of the copy that has the file open,
 //                        or 0;
-//   the restore request  message 0x0112 with 0xF120: the copy restores and raises itself.
+//   the restore request  message 0x0112 with 0xF120: the copy restores and raises itself;
+//   the keyboard request message 0x001C: with 0, another copy's play window came to the front
+//                        and this copy lets the keyboard go, answering 1 when it held it;
+//                        with 1, this copy comes back to the front and takes the keyboard.
 //
 // A request is five little-endian 32-bit numbers (message, parameter, caller-defined number,
 // data length, 0) followed by the data; the answer is one little-endian 32-bit number. A
@@ -30,6 +33,7 @@ namespace InstanceChannel {
 constexpr std::uint32_t WM_COPYDATA = 0x004A;
 constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 constexpr std::uint32_t SC_RESTORE = 0xF120;
+constexpr std::uint32_t WM_ACTIVATEAPP = 0x001C;
 
 // The class name of the play window, which names every copy's socket.
 inline const QString PlayWindowClassName = QStringLiteral("TFrmTumbalo");
@@ -77,6 +81,10 @@ std::uint32_t SendCopyData(const QString& Window, const TCopyDataStruct& Block, 
 // Sends the restore request to the socket Window; false when the copy could not be reached.
 bool SendRestore(const QString& Window, int TimeoutMs);
 
+// Sends the keyboard request to the socket Window: Active false asks the copy to let the
+// keyboard go, true to take it back. The copy's answer; 0 when it could not be reached.
+std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs);
+
 // How long a starting copy waits for one running copy to answer. A copy that speaks answers
 // after its speech, which lasts seconds; one that says nothing for this long is taken to be
 // hung, and the start goes on without it.
@@ -96,6 +104,7 @@ class TInstanceServer final : public QObject
 public:
     using TCopyDataHandler = std::function<std::uint32_t(const InstanceChannel::TCopyDataStruct&)>;
     using TRestoreHandler = std::function<void()>;
+    using TActivateHandler = std::function<std::uint32_t(bool Active)>;
 
     TInstanceServer(TCopyDataHandler OnCopyData, TRestoreHandler OnRestore, QObject* Parent = nullptr);
     ~TInstanceServer() override;
@@ -104,6 +113,9 @@ public:
     // (a copy that died with the same process id). False when the socket cannot be made.
     bool Listen(
         const QString& Folder = InstanceChannel::DefaultFolder(), std::uint32_t Handle = InstanceChannel::OwnHandle());
+
+    // The handler of the keyboard request; without one the request is answered with 0.
+    void SetActivateHandler(TActivateHandler OnActivate) { FOnActivate = std::move(OnActivate); }
 
     // The socket's full path; empty while not listening.
     QString FullServerName() const;
@@ -114,5 +126,6 @@ private:
 
     TCopyDataHandler FOnCopyData;
     TRestoreHandler FOnRestore;
+    TActivateHandler FOnActivate;
     QLocalServer* FServer;
 };

@@ -14,4 +14,12 @@ public:
 
     virtual void BeginHook(QWidget* PlayWindow) = 0;
     virtual void EndHook() = 0;
+
+    // Only one play window can hold the keyboard: another copy's window that comes to the
+    // front asks this one to let it go (Yield) until it is in front again (Resume). Between
+    // BeginHook and EndHook only; a lock that locks nothing ignores both.
+    virtual void Yield() { }
+    virtual void Resume() { }
+    // Whether this lock means to hold the keyboard now: switched on and not yielded.
+    virtual bool Holds() const { return false; }
 };

@@ -33,6 +33,7 @@ void X11KeyboardLock::BeginHook(QWidget* PlayWindow)
         return;
     FWindow = PlayWindow;
     FActive = true;
+    FYielded = false;
     FWindow->installEventFilter(this);
     TryGrab();
 }
@@ -46,6 +47,23 @@ void X11KeyboardLock::EndHook()
     if (FWindow)
         FWindow->removeEventFilter(this);
     Release();
+}
+
+void X11KeyboardLock::Yield()
+{
+    if (!FActive || FYielded)
+        return;
+    FYielded = true;
+    FRetry.stop();
+    Release();
+}
+
+void X11KeyboardLock::Resume()
+{
+    if (!FActive || !FYielded)
+        return;
+    FYielded = false;
+    TryGrab(); // retried while the copy that yields to this one still holds its grab
 }
 
 bool X11KeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
@@ -72,7 +90,7 @@ bool X11KeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
 
 void X11KeyboardLock::TryGrab()
 {
-    if (!FActive || !FWindow)
+    if (!FActive || FYielded || !FWindow)
         return;
     if (!FWindow->isVisible() || FWindow->isMinimized())
         return; // the next Show or state change tries again

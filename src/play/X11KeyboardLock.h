@@ -29,6 +29,10 @@ public:
     void BeginHook(QWidget* PlayWindow) override;
     void EndHook() override;
 
+    void Yield() override;
+    void Resume() override;
+    bool Holds() const override { return FActive && !FYielded; }
+
     // True while the X server has granted the grab.
     bool IsGrabbed() const { return FGrabbed; }
 
@@ -42,5 +46,6 @@ private:
     QPointer<QWidget> FWindow;
     bool FActive = false;
     bool FGrabbed = false;
+    bool FYielded = false; // another copy's window holds the keyboard
     QTimer FRetry;
 };

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFrmHelp::TFrmHelp(QWidget* Parent)
+TFrmHelp::TFrmHelp(QWidget* Parent, bool AdultKeysNeedCtrl)
     : QDialog(Parent)
     , cxMemo1(new QPlainTextEdit(this))
     , cxButton1(new QPushButton(QStringLiteral("OK"), this))
@@ -17,7 +17,7 @@ TFrmHelp::TFrmHelp(QWidget* Parent)
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
 
     cxMemo1->setReadOnly(true);
-    cxMemo1->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    cxMemo1->setPlainText(HelpLines(AdultKeysNeedCtrl).join(QLatin1Char('\n')));
     cxButton1->setDefault(true);
     cxButton1->setAutoDefault(true);
     connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
@@ -46,9 +46,9 @@ void TFrmHelp::FormCreate()
     setWindowTitle(QStringLiteral("How to use Tumbalo"));
 }
 
-QStringList TFrmHelp::HelpLines()
+QStringList TFrmHelp::HelpLines(bool AdultKeysNeedCtrl)
 {
-    return {
+    QStringList Lines {
         QStringLiteral("尽管让宝宝玩键盘和鼠标，电脑会给他反馈，给他成就感，他自己能学会控制它们。不用当心会弄坏"),
         QStringLiteral("系统，因为其它复杂的功能都被屏蔽了。也可以大人陪着宝宝玩，一起交流更有趣。因此有些功能键是"),
         QStringLiteral("为大人设计的："),
@@ -65,4 +65,10 @@ QStringList TFrmHelp::HelpLines()
         QStringLiteral("F11: 文字可否到窗体外"),
         QStringLiteral("F12: 全屏切换"),
     };
+    if (AdultKeysNeedCtrl) {
+        // Esc, F1, F2, F10 and F12 act only with Ctrl: lines 4, 5, 6, 13 and 15.
+        for (const int Line : { 3, 4, 5, 12, 14 })
+            Lines[Line].prepend(QStringLiteral("Ctrl+"));
+    }
+    return Lines;
 }

@@ -46,6 +46,21 @@ constexpr int DefaultInterval = 2000;
 // Font face names are kept to this many characters.
 constexpr int MaxFontNameLength = 31;
 const QString ListenerName = QStringLiteral("MainFormSetting");
+// A word fitted into the window is never drawn smaller than this, in points.
+constexpr int MinFittedFontSize = 8;
+// The notice of an empty view, in points.
+constexpr int EmptyNoticeFontSize = 28;
+
+bool IsModifierKey(int Key)
+{
+    return Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU || Key == VK_LWIN || Key == VK_RWIN;
+}
+
+// The keys that take the adult's actions, which may be set to need Ctrl.
+bool IsAdultKey(int Key)
+{
+    return Key == VK_ESCAPE || Key == VK_F1 || Key == VK_F2 || Key == VK_F10 || Key == VK_F12;
+}
 
 // An integer setting, or Default when it is missing or not a number.
 int IntegerSetting(const QString& Key, int Default)
@@ -71,6 +86,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     , FLock(Services.Lock)
     , cxImage1(new TPictureBox(this))
     , lblWord(new QLabel(this))
+    , lblEmpty(new QLabel(this))
     , Timer1(new QTimer(this))
     , FPictureCache(new TPictureCache(this))
 {
@@ -80,6 +96,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     setObjectName(QStringLiteral("FrmTumbalo"));
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
     lblWord->setObjectName(QStringLiteral("lblWord"));
+    lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -107,7 +124,18 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblWord->setFont(Font);
     SetTextColor(lblWord, DesignLabelColor);
     lblWord->adjustSize();
+    FFontSize = DesignFontSize;
     lblWord->raise(); // above the picture
+
+    lblEmpty->setAlignment(Qt::AlignCenter);
+    lblEmpty->setWordWrap(true);
+    lblEmpty->setTextFormat(Qt::PlainText);
+    lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmpty->setFocusPolicy(Qt::NoFocus);
+    QFont NoticeFont = lblEmpty->font();
+    NoticeFont.setPointSize(EmptyNoticeFontSize);
+    lblEmpty->setFont(NoticeFont);
+    lblEmpty->hide();
 
     Timer1->setInterval(FInterval);
     connect(Timer1, &QTimer::timeout, this, &TFrmTumbalo::Timer1Timer);
@@ -160,10 +188,10 @@ TFrmTumbalo::~TFrmTumbalo()
 
 // --- Event handlers --------------------------------------------------------------------------
 
-void TFrmTumbalo::FormKeyDown(int& Key)
+void TFrmTumbalo::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (TicksBetween(FLastKeyTick, FClock.TickCount()) > KeyGuardMs)
-        HandleKey(Key);
+        HandleKey(Key, Shift);
     Key = 0;
     FLastKeyTick = FClock.TickCount();
 }
@@ -226,7 +254,8 @@ bool TFrmTumbalo::FormClose()
 void TFrmTumbalo::ShowWord()
 {
     lblWord->setText(FWord->GetWordText());
-    lblWord->adjustSize();
+    FitLabel();
+    UpdateEmptyNotice();
     UpdatePicture();
     FBackColor = FWord->GetBackColor();
     QPalette Palette = palette();
@@ -322,21 +351,27 @@ void TFrmTumbalo::SetFullShow(bool Value)
         }
     } else {
         setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-        resize(StoredWindowedSize());
+        PlaceWindowed();
         setWindowFlag(Qt::FramelessWindowHint, false);
-        if (WasVisible)
+        if (WasVisible) {
             show();
+            PlaceWindowed(); // a window manager may have moved it while the frame changed
+        }
     }
 }
 
 void TFrmTumbalo::ShowHelp()
 {
-    TFrmHelp Help(this);
+    TFrmHelp Help(this, FAdultKeysNeedCtrl);
     Help.exec();
 }
 
-void TFrmTumbalo::HandleKey(int Key)
+void TFrmTumbalo::HandleKey(int Key, Qt::KeyboardModifiers Shift)
 {
+    if (FAdultKeysNeedCtrl && IsAdultKey(Key) && !(Shift & Qt::ControlModifier)) {
+        HandleWordKey(Key, Shift);
+        return;
+    }
     switch (Key) {
     case VK_ESCAPE:
         close();
@@ -354,16 +389,17 @@ void TFrmTumbalo::HandleKey(int Key)
         FTextMayLeave = !FTextMayLeave;
         PlaceLabel(lblWord->x(), lblWord->y());
         break;
+        break;
     case VK_F12:
         SetFullShow(!FFullShow);
         break;
     default:
-        HandleWordKey(Key);
+        HandleWordKey(Key, Shift);
         break;
     }
 }
 
-void TFrmTumbalo::HandleWordKey(int Key)
+void TFrmTumbalo::HandleWordKey(int Key, Qt::KeyboardModifiers Shift)
 {
     if (FWord->GetWordText().isEmpty())
         return;
@@ -382,11 +418,18 @@ void TFrmTumbalo::HandleWordKey(int Key)
     case VK_5:
         Data.MarkPicFailed();
         break;
+    // With Ctrl, F4 and F5 mark the failures, as the help tells the adult.
     case VK_F4:
-        Data.MarkWordRead();
+        if (Shift & Qt::ControlModifier)
+            Data.MarkWordFailed();
+        else
+            Data.MarkWordRead();
         break;
     case VK_F5:
-        Data.MarkPicRead();
+        if (Shift & Qt::ControlModifier)
+            Data.MarkPicFailed();
+        else
+            Data.MarkPicRead();
         break;
     case VK_F6:
         lblWord->setHidden(!lblWord->isHidden());
@@ -414,6 +457,7 @@ void TFrmTumbalo::ShowEditor()
     FEditor->exec();
     SetAutoRunInterval(FEditor->GetInterval());
     SetLabelFontName(FEditor->GetFontName());
+    SetAdultKeysNeedCtrl(FEditor->GetAdultKeysNeedCtrl());
     // A list opened from the editor brings its own display settings and interval.
     if (FEditor->FileOpened())
         ReloadSettings();
@@ -431,6 +475,11 @@ void TFrmTumbalo::LoadDisplaySettings()
     FEditor->SetFontName(LabelFontName());
     // 3. The font size, without bounds.
     SetLabelFontSize(IntegerSetting(QStringLiteral("FontSize"), DefaultFontSize));
+    // Whether the adult's keys need Ctrl: only "True" (any letter case) switches it on.
+    SetAdultKeysNeedCtrl(TIniFileForEXE::ReadString(QStringLiteral("AdultKeysNeedCtrl"))
+                             .compare(QStringLiteral("True"), Qt::CaseInsensitive)
+        == 0);
+    FEditor->SetAdultKeysNeedCtrl(FAdultKeysNeedCtrl);
 }
 
 void TFrmTumbalo::LoadAutoRunInterval()
@@ -461,6 +510,14 @@ void TFrmTumbalo::SaveSettings(TWordData*)
     }
     TIniFileForEXE::WriteString(QStringLiteral("FirstWord"), FWord->GetWordText());
     TIniFileForEXE::WriteString(QStringLiteral("AutoRunInterval"), QString::number(AutoRunInterval()));
+    TIniFileForEXE::WriteString(
+        QStringLiteral("AdultKeysNeedCtrl"), FAdultKeysNeedCtrl ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TFrmTumbalo::SetAdultKeysNeedCtrl(bool Value)
+{
+    FAdultKeysNeedCtrl = Value;
+    UpdateEmptyNotice();
 }
 
 void TFrmTumbalo::SetLabelFontName(const QString& FontName)
@@ -470,7 +527,7 @@ void TFrmTumbalo::SetLabelFontName(const QString& FontName)
     QFont Font = lblWord->font();
     Font.setFamily(FontName.left(MaxFontNameLength));
     lblWord->setFont(Font);
-    lblWord->adjustSize();
+    FitLabel();
 }
 
 QString TFrmTumbalo::LabelFontName() const
@@ -481,7 +538,7 @@ QString TFrmTumbalo::LabelFontName() const
 void TFrmTumbalo::LoadStartFile(const QString& Argument)
 {
     lblWord->setText(QStringLiteral("Loading..."));
-    lblWord->adjustSize();
+    FitLabel();
     const QString Name = Argument.isEmpty() ? TWordData::NewUntitledName() : Argument;
     FPictureCache->Clear();
     try {
@@ -551,17 +608,68 @@ void TFrmTumbalo::ApplyTimer()
     }
 }
 
-int TFrmTumbalo::LabelFontSize() const
-{
-    return lblWord->font().pointSize();
-}
-
 void TFrmTumbalo::SetLabelFontSize(int Points)
 {
+    FFontSize = std::max(1, Points);
+    FitLabel();
+}
+
+void TFrmTumbalo::FitLabel()
+{
+    const QPoint Centre = lblWord->geometry().center();
     QFont Font = lblWord->font();
-    Font.setPointSize(std::max(1, Points));
+    int Points = FFontSize;
+    Font.setPointSize(Points);
     lblWord->setFont(Font);
     lblWord->adjustSize();
+    if (!FTextMayLeave) {
+        const QSize Room = size();
+        // The text's size grows nearly in proportion to the font's, so a scaled guess lands
+        // close; the loop takes the last steps down.
+        while (Points > MinFittedFontSize && (lblWord->width() > Room.width() || lblWord->height() > Room.height())) {
+            const double Scale = std::min(double(Room.width()) / std::max(1, lblWord->width()),
+                double(Room.height()) / std::max(1, lblWord->height()));
+            Points = std::max(MinFittedFontSize, std::min(Points - 1, int(Points * Scale)));
+            Font.setPointSize(Points);
+            lblWord->setFont(Font);
+            lblWord->adjustSize();
+        }
+    }
+    PlaceLabel(Centre.x(), Centre.y());
+}
+
+void TFrmTumbalo::UpdateEmptyNotice()
+{
+    const bool Empty = WordView()->rowCount() == 0;
+    if (Empty) {
+        const QString EditorKey = FAdultKeysNeedCtrl ? QStringLiteral("Ctrl+F2") : QStringLiteral("F2");
+        // A list with entries whose filter hides them all needs another word than an empty one.
+        lblEmpty->setText(FWord->WordData().IsEmpty()
+                ? tr("词表里还没有词。\n按 %1 打开编辑器，添加词语。").arg(EditorKey)
+                : tr("没有符合编辑器筛选条件的词。\n按 %1 打开编辑器，修改筛选条件。").arg(EditorKey));
+        lblEmpty->setGeometry(rect());
+    }
+    lblEmpty->setVisible(Empty);
+    if (Empty)
+        lblEmpty->raise();
+}
+
+void TFrmTumbalo::PlaceWindowed()
+{
+    QSize Size = StoredWindowedSize();
+    const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!Screen) {
+        resize(Size);
+        return;
+    }
+    const QRect Area = Screen->availableGeometry();
+    // The frame the window manager adds, as far as it is known yet.
+    const QSize Frame = frameGeometry().size() - size();
+    Size = Size.boundedTo(Area.size() - Frame);
+    resize(Size);
+    QRect Outer(QPoint(0, 0), Size + Frame);
+    Outer.moveCenter(Area.center());
+    move(Outer.topLeft());
 }
 
 QSize TFrmTumbalo::StoredWindowedSize() const
@@ -584,9 +692,30 @@ bool TFrmTumbalo::event(QEvent* Event)
 
 void TFrmTumbalo::keyPressEvent(QKeyEvent* Event)
 {
-    int Key = VirtualKeys::FromQt(*Event);
-    FormKeyDown(Key);
     Event->accept();
+    int Key = VirtualKeys::FromQt(*Event);
+    if (IsModifierKey(Key)) {
+        // Whether it is a key of its own or the start of a chord shows only when it comes up;
+        // until then it neither acts nor starts the guard for the chord's main key.
+        if (!Event->isAutoRepeat())
+            FModifierDown = Key;
+        return;
+    }
+    FModifierDown = 0;
+    FormKeyDown(Key, Event->modifiers());
+}
+
+void TFrmTumbalo::keyReleaseEvent(QKeyEvent* Event)
+{
+    Event->accept();
+    if (Event->isAutoRepeat())
+        return;
+    int Key = VirtualKeys::FromQt(*Event);
+    if (Key == 0 || Key != FModifierDown)
+        return;
+    // A modifier pressed and let go alone: a key like any other for the child.
+    FModifierDown = 0;
+    FormKeyDown(Key);
 }
 
 void TFrmTumbalo::mouseMoveEvent(QMouseEvent* Event)
@@ -613,6 +742,8 @@ void TFrmTumbalo::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
     cxImage1->setGeometry(rect());
+    lblEmpty->setGeometry(rect());
+    FitLabel();
 }
 
 bool TFrmTumbalo::eventFilter(QObject* Watched, QEvent* Event)
@@ -626,7 +757,9 @@ bool TFrmTumbalo::eventFilter(QObject* Watched, QEvent* Event)
                 cxDBImage1MouseMove(Point.x(), Point.y());
             return true;
         }
-        if (Event->type() == QEvent::MouseButtonPress && Watched == lblWord) {
+        // The second press of a double click is a click of its own for a toddler.
+        if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)
+            && Watched == lblWord) {
             Label1MouseDown(static_cast<QMouseEvent*>(Event)->button());
             return true;
         }

@@ -93,11 +93,13 @@ public:
 
     // --- Event handlers ------------------------------------------------------------------------
 
-    // One key event, by virtual-key code (see VirtualKeys): acts through HandleKey when more
-    // than 100 ms passed since the previous key event, and is dropped otherwise. Either way the
-    // key is marked as handled (Key := 0) and the guard starts anew from the clock read after
-    // the action.
-    void FormKeyDown(int& Key);
+    // One key event, by virtual-key code (see VirtualKeys), with the modifiers held: acts
+    // through HandleKey when more than 100 ms passed since the previous key event, and is
+    // dropped otherwise. Either way the key is marked as handled (Key := 0) and the guard starts
+    // anew from the clock read after the action. A modifier key reaches this only when it was
+    // let go without another key pressed meanwhile (see keyReleaseEvent), so a chord acts as
+    // its main key with its modifiers, once.
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
     // The pointer at (X, Y) in the window's coordinates.
     void FormMouseMove(int X, int Y);
     // The pointer at (X, Y) relative to the label, or to the picture.
@@ -127,8 +129,11 @@ public:
     int ClampPosition(int Value, int Limit) const;
     void SetFullShow(bool Value);
     void ShowHelp();
-    void HandleKey(int Key);
-    void HandleWordKey(int Key);
+    // The adult's keys, then HandleWordKey for the rest. When adult keys need Ctrl, Esc, F1,
+    // F2, F10 and F12 without Ctrl are the child's keys like any other.
+    void HandleKey(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
+    // The keys of the entry: Ctrl with F4 and F5 marks a failure, as the digits 4 and 5 do.
+    void HandleWordKey(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
     // F2: the editor window, modally. Afterwards the timer takes the editor's interval and the
     // label its font face; a list opened from the editor brings its own settings instead.
     void ShowEditor();
@@ -152,6 +157,11 @@ public:
     // only when windowed, the window's size (without its frame, as full screen restores it),
     // the current word and the interval.
     void SaveSettings(TWordData* Data = nullptr);
+    // Whether Esc, F1, F2, F10 and F12 act only with Ctrl held, so a child hammering the
+    // keyboard cannot leave, minimise or open the editor. Off unless the list's settings say
+    // "AdultKeysNeedCtrl=True"; switched in the editor.
+    bool AdultKeysNeedCtrl() const { return FAdultKeysNeedCtrl; }
+    void SetAdultKeysNeedCtrl(bool Value);
     // The label's font face; an empty name changes nothing, a longer one than 31 characters
     // is cut.
     void SetLabelFontName(const QString& FontName);
@@ -188,14 +198,20 @@ public:
     int AutoRunInterval() const { return FInterval; }
     // The colour value the background was last painted with.
     std::uint32_t BackColor() const { return FBackColor; }
-    int LabelFontSize() const;
+    // The label's chosen font size (the wheel's and the settings'). While the word is kept
+    // inside the window (F11 off), a word too wide or too high for the window is drawn at the
+    // largest size that fits, never above the chosen one.
+    int LabelFontSize() const { return FFontSize; }
     void SetLabelFontSize(int Points);
+    // Shown in the middle of the window, in large text, while the word view has no rows.
+    QLabel* EmptyNotice() const { return lblEmpty; }
     // The size full screen goes back to: the list's stored windowed size, or 300 x 200.
     QSize StoredWindowedSize() const;
 
 protected:
     bool event(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
@@ -204,6 +220,14 @@ protected:
 
 private:
     void ApplyTimer();
+    // Sets the label's font at the chosen size, or smaller where the word must fit inside the
+    // window, keeping the label's centre where it was.
+    void FitLabel();
+    // The notice of an empty view, shown exactly when the view has no rows.
+    void UpdateEmptyNotice();
+    // Puts the window at its stored size (no larger than the screen's free area) in the middle
+    // of that area, so a size that comes from a list never leaves the window off screen.
+    void PlaceWindowed();
     // Starts decoding the picture of the entry after the current one.
     void PrefetchNextPicture();
 
@@ -220,10 +244,14 @@ private:
     KeyboardLock* FLock;
     bool FAutoPlay = false;
     int FInterval = 2000;
+    int FFontSize = 8;
+    bool FAdultKeysNeedCtrl = false;
+    int FModifierDown = 0; // a modifier key pressed alone so far, acting when it comes up
     std::uint32_t FBackColor = 0xFF00000F;
 
     TPictureBox* cxImage1; // Qt child, below the label
     QLabel* lblWord; // Qt child
+    QLabel* lblEmpty; // Qt child, over the middle of the window
     QTimer* Timer1; // Qt child
     TPictureCache* FPictureCache; // Qt child
     std::unique_ptr<TFrmEditor> FEditor; // a window of its own, hidden until F2

@@ -11,9 +11,11 @@
 #include "X11KeyboardLock.h"
 #include "uEXEParam.h"
 #include "uFrmTumbalo.h"
+#include "uKeyboardHandOver.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -113,17 +115,29 @@ int RunTumbalo(int Argc, char* Argv[])
         Boxes.SetParent(&Window);
         Dialogs.SetParent(&Window);
 
-        // From here on other copies may ask this one about its file.
+        // From here on other copies may ask this one about its file, bring it to the front and
+        // take the keyboard from it or give it back.
+        TKeyboardHandOver HandOver(Lock, Folder);
         TInstanceServer Server([&Window](const TCopyDataStruct& Block) { return Window.WMCopyData(Block); },
-            [&Window] { Window.RestoreFromOtherCopy(); });
+            [&Window, &HandOver] {
+                Window.RestoreFromOtherCopy();
+                // After the answer: the copy that asked waits for it and cannot answer now.
+                QTimer::singleShot(0, &Window, [&HandOver] { HandOver.TakeFromOthers(); });
+            });
+        Server.SetActivateHandler([&Window, &HandOver](bool Active) {
+            return HandOver.OnActivateApp(Active, [&Window] { Window.RestoreFromOtherCopy(); });
+        });
         if (!Server.Listen(Folder))
             std::fprintf(stderr, "tumbalo: other copies cannot reach this one (%s)\n", qPrintable(Folder));
 
         const QString StartFile = StartFileArgument();
         Window.AssociateFileType(StartFile);
         Window.show();
+        HandOver.TakeFromOthers();
         Window.LoadStartFile(StartFile);
-        return App.exec() == 0 ? 0 : 1;
+        const int Result = App.exec();
+        HandOver.GiveBack();
+        return Result == 0 ? 0 : 1;
     } catch (const std::exception& Failure) {
         QtMessageBoxes().ShowError(ErrorText(Failure));
         return 1;

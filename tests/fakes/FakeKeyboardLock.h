@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// A keyboard lock that locks nothing and records "BeginHook" and "EndHook" in the order they
-// came. Calls may point at a list that outlives the lock, so a test can check EndHook after
+// A keyboard lock that locks nothing and records "BeginHook", "EndHook", "Yield" and "Resume"
+// in the order they came. Calls may point at a list that outlives the lock, so a test can check EndHook after
 // the window that owns the lock is gone.
 class FakeKeyboardLock final : public KeyboardLock
 {
@@ -19,11 +19,27 @@ public:
         FCalls->append(QStringLiteral("BeginHook"));
         Window = PlayWindow;
     }
-    void EndHook() override { FCalls->append(QStringLiteral("EndHook")); }
+    void EndHook() override
+    {
+        FCalls->append(QStringLiteral("EndHook"));
+        Window = nullptr;
+    }
+    void Yield() override
+    {
+        FCalls->append(QStringLiteral("Yield"));
+        Yielded = true;
+    }
+    void Resume() override
+    {
+        FCalls->append(QStringLiteral("Resume"));
+        Yielded = false;
+    }
+    bool Holds() const override { return Window && !Yielded; }
 
     const QStringList& Calls() const { return *FCalls; }
 
-    QWidget* Window = nullptr; // the window BeginHook was given
+    QWidget* Window = nullptr; // the window BeginHook was given, until EndHook
+    bool Yielded = false;
 
 private:
     QStringList FOwnCalls;

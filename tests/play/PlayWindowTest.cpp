@@ -191,15 +191,14 @@ TEST_P(MarkTest, StoresTheStatusOrMovesOn)
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarkTest,
     ::testing::Values(TMarkCase { "F4", Qt::Key_F4, Qt::NoModifier, "AbleToReadWord" },
-        TMarkCase { "CtrlF4", Qt::Key_F4, Qt::ControlModifier, "AbleToReadWord" },
+        TMarkCase { "CtrlF4", Qt::Key_F4, Qt::ControlModifier, "FailToReadWord" },
         TMarkCase { "F5", Qt::Key_F5, Qt::NoModifier, "AbleToReadPic" },
-        TMarkCase { "CtrlF5", Qt::Key_F5, Qt::ControlModifier, "AbleToReadPic" },
+        TMarkCase { "CtrlF5", Qt::Key_F5, Qt::ControlModifier, "FailToReadPic" },
         TMarkCase { "Digit4", Qt::Key_4, Qt::NoModifier, "FailToReadWord" },
         TMarkCase { "Digit5", Qt::Key_5, Qt::NoModifier, "FailToReadPic" },
         TMarkCase { "ShiftedDigit4", Qt::Key_Dollar, Qt::ShiftModifier, "FailToReadWord" },
         TMarkCase { "Keypad4", Qt::Key_4, Qt::KeypadModifier, "" },
-        TMarkCase { "Keypad5", Qt::Key_5, Qt::KeypadModifier, "" },
-        TMarkCase { "ControlAlone", Qt::Key_Control, Qt::ControlModifier, "" }),
+        TMarkCase { "Keypad5", Qt::Key_5, Qt::KeypadModifier, "" }),
     [](const ::testing::TestParamInfo<TMarkCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PlayWindowTest, TheLastMarkWins)

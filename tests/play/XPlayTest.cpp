@@ -21,8 +21,10 @@
 #include "uWordView.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -359,6 +361,52 @@ TEST_F(TwoCopiesTest, AnotherFileStartsASecondCopy)
     EXPECT_FALSE(WaitUntilRunning(Second).isEmpty());
     EXPECT_EQ(First.state(), QProcess::Running);
     EXPECT_EQ(Second.state(), QProcess::Running);
+}
+
+TEST_F(TwoCopiesTest, NewerCopyTakesTheKeyboardAndGivesItBackWhenItEnds)
+{
+    SKIP_WITHOUT_TOOLS();
+    MakeList(Home + "List.tlo", "first");
+    MakeList(Home + "Other.tlo", "second");
+    Start(First, Home + "List.tlo");
+    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+    Start(Second, Home + "Other.tlo");
+    ASSERT_FALSE(WaitUntilRunning(Second).isEmpty());
+
+    // Esc ends the copy that holds the keyboard: the newer one, whose window is in front.
+    QTest::qWait(500);
+    XdoTool({ "key", "Escape" });
+    EXPECT_TRUE(Second.waitForFinished(10000)) << "the newer copy did not get the key";
+    EXPECT_EQ(First.state(), QProcess::Running);
+
+    // Then the older copy holds the keyboard again.
+    QTest::qWait(500);
+    XdoTool({ "key", "Escape" });
+    EXPECT_TRUE(First.waitForFinished(10000)) << "the older copy did not get the keyboard back";
+}
+
+TEST_F(TwoCopiesTest, DemoListStartsFullScreen)
+{
+    SKIP_WITHOUT_TOOLS();
+    ASSERT_TRUE(QFile::copy(TUMBALO_DEMO, Home + "Demo.tlo"));
+    const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+    QElapsedTimer Clock;
+    Clock.start();
+    Start(First, Home + "Demo.tlo");
+    // From the start of the process until the X server shows its window over the whole screen.
+    QString Window;
+    const bool Full = QTest::qWaitFor(
+        [&] {
+            if (Window.isEmpty())
+                Window = XdoTool({ "search", "--onlyvisible", "--pid", QString::number(First.processId()) })
+                             .section('\n', 0, 0);
+            return !Window.isEmpty() && XGeometry(Window.toULongLong()) == Screen;
+        },
+        15000);
+    const qint64 Elapsed = Clock.elapsed();
+    ASSERT_TRUE(Full) << "window " << Window.toStdString();
+    RecordProperty("StartToFullScreenMs", int(Elapsed));
+    std::printf("start of the process to the full-screen window: %lld ms\n", static_cast<long long>(Elapsed));
 }
 
 TEST_F(TwoCopiesTest, CopyThatDiedIsPassedBy)

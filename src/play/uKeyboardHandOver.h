@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class KeyboardLock;
+
+// The keyboard between running copies of the program. Only one play window can hold it, and
+// it must be the one in front of the child: a copy whose play window comes up or is brought
+// to the front asks every other copy to let the keyboard go, and notes the copy that held it.
+// When this copy ends while holding the keyboard, that copy takes it back and comes to the
+// front, so closing the newer list leaves the older one playing, not a desktop without lock.
+//
+// The requests travel on the instance channel (the keyboard request); a copy that does not
+// answer is passed by. The lock is not owned.
+class TKeyboardHandOver
+{
+public:
+    TKeyboardHandOver(KeyboardLock& Lock, QString Folder);
+
+    // Asks the other copies to let the keyboard go, and makes sure this one holds it.
+    void TakeFromOthers();
+    // At the end of this copy: when it holds the keyboard, the copy it took it from takes it
+    // back. Nothing happens when that copy has ended too.
+    void GiveBack();
+
+    // The answer to another copy's keyboard request. Active false: this copy lets the
+    // keyboard go, answering 1 when it held it. Active true: BringToFront is called and this
+    // copy takes the keyboard back.
+    std::uint32_t OnActivateApp(bool Active, const std::function<void()>& BringToFront);
+
+    // The socket of the copy that held the keyboard before this one took it; empty for none.
+    QString PreviousHolder() const { return FPreviousHolder; }
+
+    // How long a copy waits for another one's answer. A copy that is speaking answers after
+    // its word, in a second or two.
+    static constexpr int AnswerTimeoutMs = 5000;
+
+private:
+    KeyboardLock& FLock;
+    QString FFolder;
+    QString FPreviousHolder;
+};
