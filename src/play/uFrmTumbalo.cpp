@@ -206,20 +206,21 @@ bool TFrmTumbalo::FormClose()
 {
     TWordData& Data = FWord->WordData();
     Data.SetModified(true);
-    if (!Data.IsEmpty()) {
-        if (FSessionEnding) {
-            WriteBackUnasked();
-        } else if (Data.EnsureFileName()) { // a cancelled name dialog closes all the same
-            bool Saved = false;
-            QString Reason;
-            try {
-                Saved = Data.WriteBack();
-            } catch (const std::exception& Failure) {
-                Reason = ErrorText(Failure);
-            }
-            if (!Saved && !OfferSaveElsewhere(Reason))
-                return false;
+    if (Data.IsEmpty()) {
+        // Nothing to write.
+    } else if (!FSessionEnding && Data.EnsureFileName()) { // a cancelled name dialog closes all the same
+        bool Saved = false;
+        QString Reason;
+        try {
+            Saved = Data.WriteBack();
+        } catch (const std::exception& Failure) {
+            Reason = ErrorText(Failure);
         }
+        if (!Saved && !OfferSaveElsewhere(Reason))
+            return false;
+    } else if (FSessionEnding) {
+        // Also when the session ended while the name dialog was open (it was closed unanswered).
+        WriteBackUnasked();
     }
     FCloseDone = true;
     return true;
