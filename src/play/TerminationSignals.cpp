@@ -12,6 +12,8 @@
 
 namespace {
 
+const int Handled[] = { SIGTERM, SIGHUP, SIGINT };
+
 // [0] is written by the handler, [1] read by the notifier.
 int SignalSockets[2] = { -1, -1 };
 
@@ -35,8 +37,6 @@ void SetHandler(int Signal, void (*Handler)(int))
 }
 
 } // namespace
-
-const int TerminationSignals::Handled[3] = { SIGTERM, SIGHUP, SIGINT };
 
 TerminationSignals::TerminationSignals(QObject* Parent)
     : QObject(Parent)

@@ -18,9 +18,6 @@ public:
     explicit TerminationSignals(QObject* Parent = nullptr);
     ~TerminationSignals() override;
 
-    // The signals handled here.
-    static const int Handled[3];
-
 signals:
     void Received(int Signal);
 
