@@ -536,18 +536,23 @@ bool TWordData::SaveIfModified(bool Ask)
     }
     if (!EnsureFileName())
         return false;
-    if (QFileInfo(FFileName).isFile()) {
-        const QString Backup = RemoveExt(FFileName) + QStringLiteral(".~lo");
-        QFile::remove(Backup);
-        QFile::copy(FFileName, Backup);
-    }
     try {
-        return SaveToFile(FFileName);
+        return WriteBack();
     } catch (const std::exception& Failure) {
         if (FServices.Boxes)
             FServices.Boxes->ShowError(ErrorText(Failure));
         return false;
     }
+}
+
+bool TWordData::WriteBack()
+{
+    if (QFileInfo(FFileName).isFile()) {
+        const QString Backup = RemoveExt(FFileName) + QStringLiteral(".~lo");
+        QFile::remove(Backup);
+        QFile::copy(FFileName, Backup);
+    }
+    return SaveToFile(FFileName);
 }
 
 bool TWordData::SaveToFile(const QString& Name)

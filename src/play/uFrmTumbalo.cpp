@@ -233,20 +233,100 @@ void TFrmTumbalo::Timer1Timer()
 bool TFrmTumbalo::FormClose()
 {
     TWordData& Data = FWord->WordData();
-    try {
-        Data.SetModified(true);
-        if (Data.IsEmpty())
-            return true;
-        // A cancelled name dialog leaves the list untitled and the window closes; a named
-        // list that could not be written keeps the window open (the collection showed why).
-        if (!Data.SaveIfModified(false) && !Data.IsUntitled())
+    Data.SetModified(true);
+    if (Data.IsEmpty()) {
+        // Nothing to write.
+    } else if (!FSessionEnding && Data.EnsureFileName()) { // a cancelled name dialog closes all the same
+        bool Saved = false;
+        QString Reason;
+        try {
+            Saved = Data.WriteBack();
+        } catch (const std::exception& Failure) {
+            Reason = ErrorText(Failure);
+        }
+        if (!Saved && !OfferSaveElsewhere(Reason))
             return false;
-    } catch (const std::exception& Failure) {
-        if (FBoxes)
-            FBoxes->ShowError(ErrorText(Failure));
-        return false;
+    } else if (FSessionEnding) {
+        // Also when the session ended while the name dialog was open (it was closed unanswered).
+        WriteBackUnasked();
     }
+    FCloseDone = true;
     return true;
+}
+
+bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
+{
+    if (!FBoxes)
+        return false; // nobody to ask: the window and the unsaved list stay
+    TWordData& Data = FWord->WordData();
+    for (;;) {
+        const QString Question = (Reason.isEmpty() ? QString() : Reason + QStringLiteral("\n\n"))
+            + QStringLiteral("词表没有保存! 要换一个文件名保存吗?");
+        switch (FBoxes->Confirm(Question, QStringLiteral("错误"))) {
+        case MessageBoxes::Answer::Yes: {
+            const QString Name = Data.AskSaveFileName(QStringLiteral("Tumbalo(*.tlo)|*.tlo"));
+            if (Name.isEmpty())
+                return false; // the adult changed their mind: back to the window
+            try {
+                if (Data.SaveToFile(Name))
+                    return true;
+                Reason.clear();
+            } catch (const std::exception& Failure) {
+                Reason = ErrorText(Failure); // that place failed too: ask again
+            }
+            break;
+        }
+        case MessageBoxes::Answer::No:
+            return FBoxes->Confirm(QStringLiteral("不保存就退出吗? 没有保存的修改将会丢失!"), QStringLiteral("确认"))
+                == MessageBoxes::Answer::Yes;
+        case MessageBoxes::Answer::Cancel:
+            return false;
+        }
+    }
+}
+
+void TFrmTumbalo::WriteBackUnasked()
+{
+    TWordData& Data = FWord->WordData();
+    try {
+        if (Data.WriteBack())
+            return;
+    } catch (const std::exception& Failure) {
+        qWarning("%s", qPrintable(ErrorText(Failure)));
+    }
+    // Nobody is there to choose another place: the list goes beside the program under a new
+    // untitled name, where the adult finds it next time.
+    const QString Rescue = TWordData::NewUntitledName();
+    try {
+        if (Data.SaveToFile(Rescue))
+            qWarning("The word list was saved as %s", qPrintable(Rescue));
+    } catch (const std::exception& Failure) {
+        qWarning("%s", qPrintable(ErrorText(Failure)));
+    }
+}
+
+void TFrmTumbalo::EndSession()
+{
+    FSessionEnding = true;
+    if (FCloseDone)
+        return;
+    // A modal window runs an event loop of its own inside this one: it is closed first, and
+    // the play window once that loop has unwound (a message box closed this way answers
+    // Cancel, a dialog is rejected).
+    if (QWidget* Modal = QApplication::activeModalWidget()) {
+        Modal->close();
+        QTimer::singleShot(20, this, &TFrmTumbalo::EndSession);
+        return;
+    }
+    close();
+}
+
+void TFrmTumbalo::WriteBackOnQuit()
+{
+    if (FCloseDone)
+        return;
+    FSessionEnding = true;
+    FormClose();
 }
 
 // --- Operations ------------------------------------------------------------------------------
@@ -544,10 +624,12 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
     try {
         FEditor->OpenWordFile(Name);
     } catch (const std::exception& Failure) {
-        // The list cannot be read: say why and go on with what the collection holds now
-        // (an empty list), rather than ending the program.
+        // The list cannot be read: say why and play on with a new untitled list, as at a start
+        // without a file, rather than ending the program. What the adult adds can then be
+        // saved, and the file that could not be read is never written over.
         if (FBoxes)
             FBoxes->ShowError(ErrorText(Failure));
+        FEditor->OpenWordFile(TWordData::NewUntitledName());
     }
     ShowWord();
 }

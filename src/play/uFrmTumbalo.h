@@ -113,9 +113,22 @@ public:
     void FormMouseWheel(int WheelDelta);
     void Timer1Timer();
     // The window is closing: a list with entries is written back without a question (an
-    // untitled one asks for a name). A failing save keeps the window open and shows why, so
-    // nothing is lost; a cancelled name dialog closes anyway. Gives whether the window may close.
+    // untitled one asks for a name; a cancelled name dialog closes anyway). When the save
+    // fails (a read-only stick, a full disk) the window stays open and the message offers to
+    // save the list under another name; an adult who declines may still close after a second,
+    // explicit question, so a list that cannot be written never traps the program. At the end
+    // of a session nothing is asked (see EndSession). Gives whether the window may close.
     bool FormClose();
+
+    // The session ends (logout, shutdown, a termination signal): the window closes the normal
+    // way, so the list is written back once, but without any question, since nobody may be
+    // there to answer. An untitled list is saved under its untitled name beside the program;
+    // a list whose file cannot be written is saved under a new untitled name there instead.
+    // Modal windows (the editor, help, message boxes) are closed first.
+    void EndSession();
+    // The application quits although the window has not closed: the list is written back
+    // as at the end of a session, unless closing already took care of it.
+    void WriteBackOnQuit();
 
     // --- Operations ----------------------------------------------------------------------------
 
@@ -230,6 +243,14 @@ private:
     void PlaceWindowed();
     // Starts decoding the picture of the entry after the current one.
     void PrefetchNextPicture();
+    // After a failed save on closing (Reason says why): save under another name, or close
+    // without saving after a second question. Gives whether the window may close.
+    bool OfferSaveElsewhere(QString Reason);
+    // The save at the end of a session: never asks, never raises.
+    void WriteBackUnasked();
+
+    bool FSessionEnding = false;
+    bool FCloseDone = false; // FormClose let the window go: the list needs no more saving
 
     // In declaration order, as the window keeps its state.
     int FColorIndex = 0;

@@ -8,6 +8,7 @@
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
 #include "QtSoundDevice.h"
+#include "TerminationSignals.h"
 #include "X11KeyboardLock.h"
 #include "uEXEParam.h"
 #include "uFrmTumbalo.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -129,6 +131,17 @@ int RunTumbalo(int Argc, char* Argv[])
         });
         if (!Server.Listen(Folder))
             std::fprintf(stderr, "tumbalo: other copies cannot reach this one (%s)\n", qPrintable(Folder));
+
+        // The end of a session writes the list back as Esc does: a termination signal or the
+        // session manager's request closes the window, and a quit that comes some other way
+        // still writes it once.
+        TerminationSignals Signals;
+        QObject::connect(&Signals, &TerminationSignals::Received, &Window, [&Window] { Window.EndSession(); });
+#if QT_CONFIG(sessionmanager)
+        QObject::connect(
+            &App, &QGuiApplication::commitDataRequest, &Window, [&Window](QSessionManager&) { Window.EndSession(); });
+#endif
+        QObject::connect(&App, &QCoreApplication::aboutToQuit, &Window, [&Window] { Window.WriteBackOnQuit(); });
 
         const QString StartFile = StartFileArgument();
         Window.AssociateFileType(StartFile);

@@ -596,25 +596,6 @@ TEST_F(PlayWindowTest, StartFileIsOpenedAndAnswersCopyDataQueries)
     EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, Home.Path() + QString::fromUtf8("ä.tlo"))), 0u);
 }
 
-TEST_F(PlayWindowTest, BrokenStartFileIsReportedAndPlayGoesOnEmpty)
-{
-    const QString Name = Home.Path() + "Broken.tlo";
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write("this is no archive");
-    File.close();
-    Window->LoadStartFile(Name);
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
-    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
-    EXPECT_EQ(Shown(), "");
-    Quiet();
-    Key(Qt::Key_A);
-    EXPECT_TRUE(Window->isVisible());
-    // Closing does not write the empty list over the file that could not be read.
-    EXPECT_TRUE(Window->close());
-    EXPECT_EQ(File.size(), qint64(18));
-}
-
 TEST_F(PlayWindowTest, NoArgumentStartsAnUntitledList)
 {
     Window->LoadStartFile("");
@@ -642,20 +623,6 @@ TEST_F(PlayWindowTest, ClosingWritesTheListBack)
     Window->LoadStartFile(Name);
     EXPECT_EQ(Shown(), "one");
     EXPECT_EQ(Status(), "AbleToReadWord");
-}
-
-TEST_F(PlayWindowTest, FailedSaveKeepsTheWindowOpen)
-{
-    QFile Blocker(Home.Path() + "NotAFolder");
-    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
-    Window->LoadStartFile(Home.Path() + "NotAFolder/List.tlo");
-    AddWords(Words);
-    ShowFirst();
-    EXPECT_FALSE(Window->close());
-    EXPECT_TRUE(Window->isVisible());
-    ASSERT_FALSE(Boxes.Boxes.isEmpty());
-    EXPECT_EQ(Boxes.Boxes.last().Type, FakeMessageBoxes::Kind::Error);
 }
 
 TEST_F(PlayWindowTest, UntitledListAsksForANameAndClosesWhenCancelled)

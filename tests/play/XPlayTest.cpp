@@ -36,7 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -425,5 +428,64 @@ TEST_F(TwoCopiesTest, CopyThatDiedIsPassedBy)
     EXPECT_EQ(Second.state(), QProcess::Running);
     EXPECT_FALSE(QFileInfo::exists(DeadSocket));
 }
+
+// --- The end of a session ------------------------------------------------------------------------
+
+struct TSignalCase
+{
+    const char* Name;
+    int Signal;
+    bool HelpOpen; // the help window, modal, is up when the signal comes
+};
+
+void PrintTo(const TSignalCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+// The word list tool's dump of the list Name: one line per entry, fields between tabs.
+QString DumpList(const QString& Name)
+{
+    return Run(TUMBALO_WORDS_TOOL, { "dump", Name });
+}
+
+class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterface<TSignalCase>
+{ };
+
+// A termination signal writes the list back as Esc would: a mark made a second before is in
+// the file afterwards, read by the word list tool, and the program ends normally.
+TEST_P(SessionEndTest, SignalWritesTheMarksBack)
+{
+    SKIP_WITHOUT_TOOLS();
+    const TSignalCase& Case = GetParam();
+    const QString Name = Home + "List.tlo";
+    MakeList(Name, "first");
+    Start(First, Name);
+    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+    QTest::qWait(300);
+    XdoTool({ "key", "4" }); // marks the entry shown as not read
+    QTest::qWait(1000);
+    if (Case.HelpOpen) {
+        XdoTool({ "key", "F1" });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return !XdoTool({ "search", "--onlyvisible", "--name", "How to use Tumbalo" }).isEmpty();
+            },
+            10000));
+    }
+
+    ASSERT_EQ(::kill(pid_t(First.processId()), Case.Signal), 0);
+    ASSERT_TRUE(First.waitForFinished(15000));
+    EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(First.exitCode(), 0);
+    const QString Dump = DumpList(Name);
+    EXPECT_EQ(Dump.section('\t', 1, 1), "first") << Dump.toStdString();
+    EXPECT_EQ(Dump.section('\t', 4, 4), "FailToReadWord") << Dump.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
+    ::testing::Values(TSignalCase { "Term", SIGTERM, false }, TSignalCase { "Hup", SIGHUP, false },
+        TSignalCase { "Int", SIGINT, false }, TSignalCase { "TermWithHelpOpen", SIGTERM, true }),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -1,0 +1,225 @@
+// Closing the play window and the end of a session, offscreen on fakes: a start file that
+// cannot be read, a save on closing that fails, and the save at the end of a session, which
+// must never wait for an answer. A list whose folder is a regular file cannot be written
+// (permission bits would not stop the tests, which run as root).
+
+#include "FileFixtures.h"
+#include "PlayFixture.h"
+#include "uDataTable.h"
+#include "uFrmEditor.h"
+#include "uWordView.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+using Answer = MessageBoxes::Answer;
+using Kind = FakeMessageBoxes::Kind;
+using fixtures::ReadFile;
+using fixtures::WriteFile;
+
+const QStringList Words { "one", "two", "three" };
+
+class PlayClosingTest : public PlayFixture
+{
+protected:
+    // The entries of the word list in the file Name as "word:status", read by a collection of
+    // their own; empty when the file holds no list.
+    static QStringList EntriesIn(const QString& Name)
+    {
+        TWordData List(TWordData::CreateWorkDir());
+        List.OpenFile(Name);
+        QStringList Result;
+        TDataTable& Table = List.DataSet();
+        for (Table.First(); !Table.Eof(); Table.Next())
+            Result << Table.FieldByName("Word").AsString() + ':' + Table.FieldByName("Status").AsString();
+        return Result;
+    }
+
+    // A path in a folder that cannot be made: a regular file stands where the folder would be.
+    QString Unwritable(const QString& Name)
+    {
+        const QString Blocker = Home.Path() + "NotAFolder";
+        if (!QFileInfo::exists(Blocker))
+            WriteFile(Blocker, "a file, not a folder");
+        return Blocker + '/' + Name;
+    }
+
+    // A list of Words opened from Name, the first entry marked as failed by the digit 4.
+    void MarkedListAt(const QString& Name)
+    {
+        Window->LoadStartFile(Name);
+        AddWords(Words);
+        ShowFirst();
+        Key(Qt::Key_4);
+        Quiet();
+    }
+
+    static QStringList MarkedEntries() { return { "one:FailToReadWord", "two:", "three:" }; }
+};
+
+// --- The start file ----------------------------------------------------------------------------
+
+TEST_F(PlayClosingTest, UnreadableStartFileGoesOnWithANewUntitledList)
+{
+    const QString Name = Home.Path() + "Broken.tlo";
+    WriteFile(Name, "this is no archive");
+    Window->LoadStartFile(Name);
+    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    EXPECT_EQ(Boxes.Boxes[0].Type, Kind::Error);
+    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
+    EXPECT_TRUE(Data().IsUntitled());
+    EXPECT_EQ(Shown(), "");
+
+    // What the adult adds can be saved, Esc closes, and the unreadable file stays as it was.
+    AddWords(Words);
+    Dialogs.SaveAnswers = { Home.Path() + "Saved.tlo" };
+    Quiet();
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+    ASSERT_EQ(Dialogs.Calls.size(), 1);
+    EXPECT_EQ(Dialogs.Calls[0].ProposedName, Home.Path() + "Untitle1.tlo");
+    EXPECT_EQ(EntriesIn(Home.Path() + "Saved.tlo"), (QStringList { "one:", "two:", "three:" }));
+    EXPECT_EQ(ReadFile(Name), "this is no archive");
+    EXPECT_EQ(Boxes.Boxes.size(), 1);
+}
+
+// --- A save on closing that fails --------------------------------------------------------------
+
+struct TFailedSaveCase
+{
+    const char* Name;
+    std::deque<Answer> Answers; // to the questions, in order
+    QStringList SaveNames; // answers of the name dialog: "" cancels, "/..." cannot be written
+    bool Closes;
+    const char* SavedAs; // the file that then holds the list, or nullptr
+    int Questions; // how often the list's failure is offered a way out
+};
+
+void PrintTo(const TFailedSaveCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class FailedSaveTest : public PlayClosingTest, public ::testing::WithParamInterface<TFailedSaveCase>
+{ };
+
+TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
+{
+    const TFailedSaveCase& Case = GetParam();
+    MarkedListAt(Unwritable("List.tlo"));
+    Boxes.Answers = Case.Answers;
+    for (const QString& SaveName : Case.SaveNames) {
+        if (SaveName.isEmpty())
+            Dialogs.SaveAnswers.push_back({});
+        else if (SaveName.startsWith('/'))
+            Dialogs.SaveAnswers.push_back(Unwritable(SaveName.mid(1)));
+        else
+            Dialogs.SaveAnswers.push_back(Home.Path() + SaveName);
+    }
+
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Window->isVisible(), !Case.Closes);
+    EXPECT_TRUE(Boxes.Answers.empty());
+    EXPECT_TRUE(Dialogs.SaveAnswers.empty());
+
+    // Each failure is one question that says why and offers another name; no bare error box.
+    int Questions = 0;
+    for (const FakeMessageBoxes::Shown& Box : Boxes.Boxes) {
+        EXPECT_EQ(Box.Type, Kind::Confirm) << Box.Text.toStdString();
+        if (Box.Caption == QString::fromUtf8("错误")) {
+            ++Questions;
+            EXPECT_TRUE(Box.Text.contains("NotAFolder")) << Box.Text.toStdString();
+            EXPECT_TRUE(Box.Text.endsWith(QString::fromUtf8("要换一个文件名保存吗?")));
+        } else {
+            EXPECT_EQ(Box.Text, QString::fromUtf8("不保存就退出吗? 没有保存的修改将会丢失!"));
+        }
+    }
+    EXPECT_EQ(Questions, Case.Questions);
+    if (Case.SavedAs) {
+        EXPECT_EQ(EntriesIn(Home.Path() + Case.SavedAs), MarkedEntries());
+    }
+    if (!Case.Closes) {
+        EXPECT_TRUE(Data().Modified()); // the work is still there to be saved
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
+    ::testing::Values(
+        TFailedSaveCase { "SavedElsewhere", { Answer::Yes }, { "Elsewhere.tlo" }, true, "Elsewhere.tlo", 1 },
+        TFailedSaveCase { "NameDialogCancelled", { Answer::Yes }, { "" }, false, nullptr, 1 },
+        TFailedSaveCase { "ElsewhereFailsToo", { Answer::Yes, Answer::Yes }, { "/Other.tlo", "Elsewhere.tlo" }, true,
+            "Elsewhere.tlo", 2 },
+        TFailedSaveCase { "ClosedWithoutSaving", { Answer::No, Answer::Yes }, {}, true, nullptr, 1 },
+        TFailedSaveCase { "CloseWithoutSavingDeclined", { Answer::No, Answer::No }, {}, false, nullptr, 1 },
+        TFailedSaveCase { "Cancelled", { Answer::Cancel }, {}, false, nullptr, 1 }),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(PlayClosingTest, WindowKeptOpenAfterAFailedSaveClosesLater)
+{
+    MarkedListAt(Unwritable("List.tlo"));
+    Boxes.Answers = { Answer::Cancel };
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(Window->isVisible());
+    Boxes.Answers = { Answer::No, Answer::Yes };
+    Quiet();
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+}
+
+// --- The end of a session ----------------------------------------------------------------------
+
+TEST_F(PlayClosingTest, SessionEndSavesAnUntitledListUnderItsNameWithoutAsking)
+{
+    MarkedListAt("");
+    Window->EndSession();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Dialogs.Calls.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    EXPECT_EQ(EntriesIn(Home.Path() + "Untitle1.tlo"), MarkedEntries());
+}
+
+TEST_F(PlayClosingTest, SessionEndPutsAListThatCannotBeWrittenBesideTheProgram)
+{
+    MarkedListAt(Unwritable("List.tlo"));
+    Window->EndSession();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Dialogs.Calls.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    EXPECT_EQ(EntriesIn(Home.Path() + "Untitle1.tlo"), MarkedEntries());
+}
+
+TEST_F(PlayClosingTest, SessionEndClosesTheEditorFirst)
+{
+    const QString Name = Home.Path() + "List.tlo";
+    MarkedListAt(Name);
+    QTimer::singleShot(0, Window.get(), [this] { Window->EndSession(); });
+    Window->ShowEditor(); // returns once the session's end has closed the editor
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Window->isVisible(); }, 5000));
+    EXPECT_EQ(EntriesIn(Name), MarkedEntries());
+}
+
+TEST_F(PlayClosingTest, QuitWritesTheListBackOnlyWhenClosingHasNot)
+{
+    const QString Closed = Home.Path() + "Closed.tlo";
+    MarkedListAt(Closed);
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(Window->isVisible());
+    QFile::remove(Closed);
+    Window->WriteBackOnQuit();
+    EXPECT_FALSE(QFileInfo::exists(Closed));
+
+    Window.reset();
+    MakeWindow();
+    Boxes.Boxes.clear();
+    MarkedListAt("");
+    Window->WriteBackOnQuit();
+    EXPECT_TRUE(Dialogs.Calls.isEmpty());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    EXPECT_EQ(EntriesIn(Home.Path() + "Untitle1.tlo"), MarkedEntries());
+}
+
+} // namespace
