@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -470,13 +471,39 @@ template <typename TCommand> void TFrmEditor::Guarded(TCommand Command)
     }
 }
 
-void TFrmEditor::RunWithProgress(
+bool TFrmEditor::RunWithProgress(
     const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work)
 {
+    bool Stopped = false;
+    const auto Watched = [&Work, &Stopped](const TProgress& Progress) {
+        if (!Progress) {
+            Work(Progress);
+            return;
+        }
+        Work([&Progress, &Stopped](int Done, int Total) {
+            const bool Go = Progress(Done, Total);
+            Stopped = Stopped || !Go;
+            return Go;
+        });
+    };
     if (FServices.Progress)
-        FServices.Progress->Run(Caption, CanCancel, Work);
+        FServices.Progress->Run(Caption, CanCancel, Watched);
     else
-        Work(TProgress());
+        Watched(TProgress());
+    return !Stopped;
+}
+
+void TFrmEditor::Report(const QString& Text)
+{
+    if (FServices.Boxes)
+        FServices.Boxes->ShowInformation(Text, QString::fromUtf8("信息"));
+}
+
+void TFrmEditor::ReportCount(const QString& Done, int Count, bool Finished)
+{
+    // A stopped run keeps what it did: the adult learns how much that was.
+    const QString Text = Done.arg(Count);
+    Report(Finished ? Text : QString::fromUtf8("操作已取消。") + Text);
 }
 
 TWordData* TFrmEditor::Data() const
@@ -539,11 +566,32 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
     PostPendingEdits();
     EndCellDrag();
     const bool Opened = MWord->OpenWordList(FileName);
+    // The adult may have called the opening off at the question about unsaved changes.
+    const bool Replaced = Opened && SameFile(Data()->FileName(), FileName);
+    const bool NewList = Replaced && !QFileInfo(FileName).isFile();
+    if (NewList)
+        ClearSortAndFilters();
     if (Opened)
         UpdateCaption();
     if (isVisible())
         UpdateRecordView();
+    if (Replaced)
+        emit WordFileOpened(NewList);
     return Opened;
+}
+
+void TFrmEditor::ClearSortAndFilters()
+{
+    TGridLayout Layout = GridLayout();
+    Layout.SortField.clear();
+    Layout.SortDescending = false;
+    ApplyGridLayout(Layout);
+    ApplyGridFilter(TGridFilter());
+    FLoadingSettings = true;
+    edPhotoFilter->setCurrentIndex(0);
+    edAudioFilter->setCurrentIndex(0);
+    FLoadingSettings = false;
+    RefreshFilter();
 }
 
 int TFrmEditor::GetInterval() const
@@ -733,8 +781,15 @@ void TFrmEditor::btnAppendFromClick()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Appending entries..."), true,
-            [&](const TProgress& Progress) { MWord->AppendFrom(FileName, Progress); });
+        // A typed name that names no file appends nothing: say so rather than nothing at all.
+        if (!QFileInfo(FileName).isFile()) {
+            Report(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
+            return;
+        }
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Appending entries..."), true,
+            [&](const TProgress& Progress) { Count = MWord->AppendFrom(FileName, Progress); });
+        ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
 }
@@ -748,10 +803,27 @@ void TFrmEditor::btnFromFolderClick()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Appending entries..."), true,
-            [&](const TProgress& Progress) { Data()->AppendFromPath(Folder, Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Appending entries..."), true,
+            [&](const TProgress& Progress) { Count = Data()->AppendFromPath(Folder, Progress); });
+        if (Count == 0 && Finished)
+            Report(WhyNothingFromFolder(Folder));
+        else
+            ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
+}
+
+QString TFrmEditor::WhyNothingFromFolder(const QString& Folder) const
+{
+    // Only an unpacked list has its list file; a folder of pictures or sounds is no list.
+    const QFileInfo Info(Folder);
+    if (Info.canonicalFilePath() == QFileInfo(Data()->DataDir()).canonicalFilePath())
+        return QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Folder);
+    if (!QFileInfo(QDir(Folder).filePath(QFileInfo(Data()->ListFileName()).fileName())).isFile())
+        return QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。")
+            .arg(Folder, QFileInfo(Data()->ListFileName()).fileName());
+    return QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(Folder);
 }
 
 void TFrmEditor::btnExportClick()
@@ -770,8 +842,13 @@ void TFrmEditor::btnExportClick()
             throw Error(QStringLiteral("The shown entries cannot be exported into the list's own file \"%1\". "
                                        "Choose another file name.")
                             .arg(FileName));
+        int Count = -1;
         RunWithProgress(QStringLiteral("Exporting..."), true,
-            [&](const TProgress& Progress) { MWord->ExportToFile(FileName, Progress); });
+            [&](const TProgress& Progress) { Count = MWord->ExportToFile(FileName, Progress); });
+        if (Count >= 0)
+            Report(QString::fromUtf8("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
+        else
+            Report(QString::fromUtf8("导出已取消,没有写入 \"%1\"。").arg(FileName));
     });
     UpdateRecordView();
 }
@@ -827,8 +904,13 @@ void TFrmEditor::actPasteLinesExecute()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(
-            QStringLiteral("Pasting lines..."), true, [&](const TProgress& Progress) { Data()->PasteLines(Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Pasting lines..."), true,
+            [&](const TProgress& Progress) { Count = Data()->PasteLines(Progress); });
+        if (Count == 0 && Finished)
+            Report(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。"));
+        else
+            ReportCount(QString::fromUtf8("已粘贴 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
 }
@@ -839,8 +921,13 @@ void TFrmEditor::actDeleteDuplicateExecute()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Deleting duplicates..."), true,
-            [&](const TProgress& Progress) { Data()->DeleteDuplicates(Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Deleting duplicates..."), true,
+            [&](const TProgress& Progress) { Count = Data()->DeleteDuplicates(Progress); });
+        if (Count == 0 && Finished)
+            Report(QString::fromUtf8("没有重复的词条。"));
+        else
+            ReportCount(QString::fromUtf8("已清除 %1 个重复的词条。"), Count, Finished);
     });
     UpdateRecordView();
 }

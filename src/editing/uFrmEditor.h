@@ -189,6 +189,12 @@ public:
 
     TEditorGrid* Grid() const { return cxGrid1; }
 
+signals:
+    // A word file was opened (OpenWordFile succeeded and the list now has that name). NewList:
+    // no archive stands behind the name, so the list is new and empty; the editor has by then
+    // taken its sort and filters off, and its display settings are the play window's to reset.
+    void WordFileOpened(bool NewList);
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
@@ -200,7 +206,14 @@ private:
     // Runs a command; its error is shown instead of leaving the window.
     template <typename TCommand> void Guarded(TCommand Command);
     // Runs a long operation with the progress reporter; a missing reporter just runs it.
-    void RunWithProgress(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work);
+    // False when the adult stopped it on the way.
+    bool RunWithProgress(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work);
+    // The list commands say what they did, in an information box.
+    void Report(const QString& Text);
+    // Done holds %1 for Count; a run stopped on the way says so first.
+    void ReportCount(const QString& Done, int Count, bool Finished);
+    // Why a folder gave no entries: it is the list's own folder, holds no list, or an empty one.
+    QString WhyNothingFromFolder(const QString& Folder) const;
 
     TWordData* Data() const;
     bool HasPresenter() const { return MWord != nullptr; }
@@ -219,6 +232,8 @@ private:
     void ShowRecordValues();
     void PostBoxValue(const QString& FieldName, const QVariant& Value);
     void UpdateCaption();
+    // A new list starts with the table's order and every entry shown, not the last list's.
+    void ClearSortAndFilters();
     void ScheduleRecordView();
     void CatchUpWithView();
     void NavigatorMove(int Row);

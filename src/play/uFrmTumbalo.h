@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Clipboard;
 class Clock;
@@ -204,6 +205,11 @@ protected:
 
 private:
     void ApplyTimer();
+    // The current entry on screen now, without speaking it.
+    void PaintWord();
+    // The editor opened a word file while shown: the play window shows that list at once, and
+    // a new list starts from the default display settings rather than the last list's.
+    void EditorOpenedWordFile(bool NewList);
     // Starts decoding the picture of the entry after the current one.
     void PrefetchNextPicture();
 
@@ -221,6 +227,11 @@ private:
     bool FAutoPlay = false;
     int FInterval = 2000;
     std::uint32_t FBackColor = 0xFF00000F;
+    // The label's face as the window was made: the face of a list that names none.
+    QString FDesignFontName;
+    // Full screen as a new list made in the editor has it: switched when the editor closes, so
+    // the window never covers the editor, and written by a save before then.
+    std::optional<bool> FFullShowAfterEditor;
 
     TPictureBox* cxImage1; // Qt child, below the label
     QLabel* lblWord; // Qt child
