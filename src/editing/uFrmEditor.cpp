@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -444,9 +445,10 @@ void TFrmEditor::BuildWindow()
     connect(edAudioFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(edVoiceList, &QComboBox::currentIndexChanged, this, &TFrmEditor::edVoiceListPropertiesChange);
 
-    connect(edWord, &QLineEdit::editingFinished, this, [this] { PostBoxValue(WordField, edWord->text()); });
-    connect(edCategory, &QLineEdit::editingFinished, this, [this] { PostBoxValue(CategoryField, edCategory->text()); });
-    connect(edStatus, &QLineEdit::editingFinished, this, [this] { PostBoxValue(StatusField, edStatus->text()); });
+    connect(FView, &TWordView::FocusAboutToMove, this, &TFrmEditor::PostBeforeMove);
+    connect(edWord, &QLineEdit::editingFinished, this, [this] { PostTypedText(edWord, WordField); });
+    connect(edCategory, &QLineEdit::editingFinished, this, [this] { PostTypedText(edCategory, CategoryField); });
+    connect(edStatus, &QLineEdit::editingFinished, this, [this] { PostTypedText(edStatus, StatusField); });
     connect(edColor, &QPushButton::clicked, this, &TFrmEditor::edColorClick);
     connect(edColor, &TColorBox::Cleared, this, &TFrmEditor::edColorCleared);
 
@@ -994,6 +996,15 @@ void TFrmEditor::ShowRecordValues()
     };
     TWordData* Collection = Data();
     const bool HasEntry = MWord && !MWord->IsGridEmpty() && FView->FocusedRow() >= 0;
+    const qint32 Entry = HasEntry ? Collection->CurrentRowID() : 0;
+    // While the adult types for one entry and the focus has gone on to another, the boxes stay
+    // with the entry typed for until the typing is done.
+    const std::initializer_list<QLineEdit*> TextBoxes { edWord, edCategory, edStatus };
+    const bool Typing = std::any_of(
+        TextBoxes.begin(), TextBoxes.end(), [](const QLineEdit* Box) { return Box->hasFocus() && Box->isModified(); });
+    if (Typing && Entry != FEntryRowID)
+        return;
+    FEntryRowID = Entry;
     if (!HasEntry) {
         for (QLineEdit* Box : { edWord, edCategory, edStatus })
             Show(Box, QString());
@@ -1032,13 +1043,67 @@ void TFrmEditor::PostPendingEdits()
 {
     cxGrid1->CommitEdit();
     if (edWord->isModified())
-        PostBoxValue(WordField, edWord->text());
+        PostTypedText(edWord, WordField);
     if (edCategory->isModified())
-        PostBoxValue(CategoryField, edCategory->text());
+        PostTypedText(edCategory, CategoryField);
     if (edStatus->isModified())
-        PostBoxValue(StatusField, edStatus->text());
+        PostTypedText(edStatus, StatusField);
     for (QLineEdit* Box : { edWord, edCategory, edStatus })
         Box->setModified(false);
+}
+
+void TFrmEditor::PostBeforeMove()
+{
+    // The automatic-play timer walks the view while the adult types here.
+    if (FPostingBeforeMove || !Data())
+        return;
+    FPostingBeforeMove = true;
+    for (const auto& [Box, Field] : { std::pair { edWord, WordField }, std::pair { edCategory, CategoryField },
+             std::pair { edStatus, StatusField } }) {
+        if (Box->isModified())
+            Guarded([&] { PostTypedText(Box, Field); });
+    }
+    FPostingBeforeMove = false;
+}
+
+int TFrmEditor::EntryRow(qint32 RowID) const
+{
+    const TDataTable& Table = Data()->DataSet();
+    if (RowID == 0 || Table.IsEmpty())
+        return -1;
+    if (Data()->CurrentRowID() == RowID)
+        return Table.RecNo();
+    const int Column = Table.FieldIndex(RowIDField);
+    for (int Row = 0; Row < Table.RecordCount(); ++Row) {
+        if (Table.Value(Row, Column).toInt() == RowID)
+            return Row;
+    }
+    return -1;
+}
+
+void TFrmEditor::PostTypedText(QLineEdit* Box, const QString& FieldName)
+{
+    Box->setModified(false);
+    if (!MWord || !Box->isEnabled())
+        return;
+    TTableModel* Model = FView->TableModel();
+    TDataTable& Table = Data()->DataSet();
+    const int Column = Model ? Model->FieldColumn(FieldName) : -1;
+    const int Row = EntryRow(FEntryRowID);
+    // A deleted entry takes what was typed for it along.
+    if (Column < 0 || Row < 0 || Table.Notifying() || Table.ControlsDisabled()) {
+        ShowRecordValues();
+        return;
+    }
+    const int Current = Table.RecNo();
+    if (Table.Value(Row, Column).toString() != Box->text()) {
+        Model->setData(Model->index(Row, Column), Box->text());
+        // The entry typed for was no longer the current one: the focus goes back where it was.
+        if (Row != Current && Current >= 0 && Current < Table.RecordCount())
+            Model->SetCurrentRow(Current);
+    }
+    ShowRecordValues();
+    actSaveUpdate();
 }
 
 void TFrmEditor::PastePicture()
@@ -1455,6 +1520,9 @@ void TFrmEditor::NavigatorDelete()
         return;
     TTableModel* Model = FView->TableModel();
     const int Row = Data()->DataSet().RecNo();
+    // What was typed for the entry goes with it.
+    for (QLineEdit* Box : { edWord, edCategory, edStatus })
+        Box->setModified(false);
     if (Model && Row >= 0)
         Model->removeRows(Row, 1);
     UpdateRecordView();

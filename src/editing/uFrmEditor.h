@@ -230,7 +230,16 @@ private:
     void SyncGridToFocus();
     void GridCurrentChanged(const QModelIndex& Current);
     void ShowRecordValues();
+    // Writes Value into the field of the current entry.
     void PostBoxValue(const QString& FieldName, const QVariant& Value);
+    // Writes what a text box holds into the entry it was typed for (FEntryRowID), wherever
+    // that entry stands now; nothing when it was deleted.
+    void PostTypedText(QLineEdit* Box, const QString& FieldName);
+    // Before the view moves to another entry: the typed text goes into the entry it was typed
+    // for while that is still the current one.
+    void PostBeforeMove();
+    // The table row of the entry with RowID, -1 when there is none.
+    int EntryRow(qint32 RowID) const;
     void UpdateCaption();
     // A new list starts with the table's order and every entry shown, not the last list's.
     void ClearSortAndFilters();
@@ -258,6 +267,10 @@ private:
     bool FHeaderReady = false; // the header shows the view's columns with FLayout applied
     bool FSyncingFocus = false;
     bool FLoadingSettings = false;
+    bool FPostingBeforeMove = false;
+    // The RowID of the entry whose values the boxes hold (0 for none): text typed into a box
+    // belongs to it, even when the focus has moved on meanwhile.
+    qint32 FEntryRowID = 0;
     // The grid and the entry side catch up with the view once the event that changed it is
     // done: the view announces a new focus while the grid has not yet heard of the rows that
     // moved it, and a post marks the list changed only after the table announced the values.

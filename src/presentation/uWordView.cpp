@@ -394,8 +394,14 @@ int TWordView::FocusedRow()
 
 bool TWordView::SetFocusedRow(int Row)
 {
+    // The record meant is the one shown at Row now, even when what the listeners write
+    // re-sorts the view.
     const int SourceRow = SourceRowOf(Row);
-    if (SourceRow < 0 || !FModel->SetCurrentRow(SourceRow))
+    if (SourceRow < 0)
+        return false;
+    if (SourceRow != FModel->CurrentRow())
+        emit FocusAboutToMove();
+    if (!FModel->SetCurrentRow(SourceRow))
         return false;
     NoteFocus();
     return true;

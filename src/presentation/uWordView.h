@@ -90,7 +90,7 @@ public:
     // (it is announcing a change or doing bulk work).
     int FocusedRow();
     // Makes the record of Row the table's current record; false when Row is not shown or the
-    // table cannot move now.
+    // table cannot move now. FocusAboutToMove comes first when another record is to be current.
     bool SetFocusedRow(int Row);
 
     // The RowID and the Word as stored (null gives 0 and "") of a shown row.
@@ -104,6 +104,9 @@ signals:
     // The focused row changed: another record, or the same record at another row; -1 when
     // nothing is focused.
     void FocusedRowChanged(int Row);
+    // SetFocusedRow is about to make another record current; the current one is still the
+    // same, so what was typed for it can go into it now.
+    void FocusAboutToMove();
 
 protected:
     bool filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const override;

@@ -870,6 +870,63 @@ TEST_F(EditorTest, NavigatorAppendsMovesAndDeletesWithoutAsking)
     EXPECT_EQ(ShownWords(), (QStringList { "cat", "ant" }));
 }
 
+// Text typed into a box belongs to the entry it was typed for, whatever moves the focus
+// before the box is left: posted into that entry, or gone with it.
+struct TTypedCase
+{
+    const char* Name;
+    const char* Box;
+    bool Delete; // the navigator deletes the entry; else an automatic-play step moves on
+    QStringList Words;
+    QStringList Categories;
+};
+
+void PrintTo(const TTypedCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface<TTypedCase>
+{ };
+
+TEST_P(TypedTextTest, StaysWithItsEntry)
+{
+    const TTypedCase& Case = GetParam();
+    Add("cat", false, false, "pet");
+    Add("dog", false, false, "pet");
+    Find<QToolButton>("NavigatorFirst")->click();
+    Settle();
+    auto* Box = Find<QLineEdit>(Case.Box);
+    Box->setFocus();
+    Box->end(false);
+    QTest::keyClicks(Box, "x");
+    if (Case.Delete)
+        Find<QToolButton>("NavigatorDelete")->click();
+    else
+        Word->Next(); // as a tick of the play window's timer does
+    Settle();
+    Find<QLineEdit>(std::string(Case.Box) == "edStatus" ? "edWord" : "edStatus")->setFocus();
+    Settle();
+    QStringList Words;
+    QStringList Categories;
+    for (int Row = 0; Row < Table().RecordCount(); ++Row) {
+        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
+        Categories << Table().Value(Row, Table().FieldIndex("Category")).toString();
+    }
+    EXPECT_EQ(Words, Case.Words);
+    EXPECT_EQ(Categories, Case.Categories);
+    // The boxes show the entry now current.
+    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "dog");
+    EXPECT_EQ(Find<QLineEdit>("edCategory")->text(), Case.Categories.last());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
+    ::testing::Values(TTypedCase { "WordThenTick", "edWord", false, { "catx", "dog" }, { "pet", "pet" } },
+        TTypedCase { "CategoryThenTick", "edCategory", false, { "cat", "dog" }, { "petx", "pet" } },
+        TTypedCase { "WordThenDelete", "edWord", true, { "dog" }, { "pet" } },
+        TTypedCase { "CategoryThenDelete", "edCategory", true, { "dog" }, { "pet" } }),
+    [](const ::testing::TestParamInfo<TTypedCase>& Info) { return std::string(Info.param.Name); });
+
 TEST_F(EditorTest, SpeakButtonSpeaksTheCurrentWordByTextToSpeech)
 {
     Add("cat", false, true);
