@@ -566,6 +566,7 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
     if (!MWord || TWordData::TrimBlanks(FileName).isEmpty())
         return false;
     PostPendingEdits();
+    DropUntouchedNewEntry();
     EndCellDrag();
     const bool Opened = MWord->OpenWordList(FileName);
     // The adult may have called the opening off at the question about unsaved changes.
@@ -661,6 +662,7 @@ void TFrmEditor::hideEvent(QHideEvent* Event)
 {
     FActionPoll->stop();
     Guarded([this] { PostPendingEdits(); });
+    DropUntouchedNewEntry();
     EndCellDrag();
     QDialog::hideEvent(Event);
 }
@@ -692,6 +694,8 @@ void TFrmEditor::ScheduleRecordView()
 
 void TFrmEditor::CatchUpWithView()
 {
+    if (FNewRowID != 0 && Data() && Data()->CurrentRowID() != FNewRowID)
+        DropUntouchedNewEntry();
     cxGrid1DBTableView1FocusedRecordChanged();
 }
 
@@ -1498,10 +1502,14 @@ void TFrmEditor::NavigatorInsert(bool AtEnd)
     if (!Collection || !Model)
         return;
     Guarded([this] { PostPendingEdits(); });
+    DropUntouchedNewEntry();
     TDataTable& Table = Collection->DataSet();
     const int Row = AtEnd || Table.RecNo() < 0 ? Model->rowCount() : Table.RecNo();
+    // A filter would hide the blank entry at once, and the grid would open another for typing.
+    FView->KeepNextNewRowShown();
     if (!Model->insertRows(Row, 1))
         return;
+    FNewRowID = Collection->CurrentRowID();
     // The new entry is the table's current record; the grid follows and its word is typed in.
     const int Focused = FView->FocusedRow();
     const int Column = FieldColumn(WordField);
@@ -1511,6 +1519,33 @@ void TFrmEditor::NavigatorInsert(bool AtEnd)
         cxGrid1->edit(Cell);
     }
     UpdateRecordView();
+}
+
+void TFrmEditor::DropUntouchedNewEntry()
+{
+    const qint32 Id = FNewRowID;
+    FNewRowID = 0;
+    TWordData* Collection = Data();
+    TTableModel* Model = FView->TableModel();
+    if (Id == 0 || !Collection || !Model)
+        return;
+    TDataTable& Table = Collection->DataSet();
+    const int Row = EntryRow(Id);
+    if (Row < 0 || Table.Notifying() || Table.ControlsDisabled() || Table.State() != TTableState::Browse)
+        return;
+    for (const QString& Field : { WordField, CategoryField, StatusField }) {
+        if (!Table.Value(Row, Table.FieldIndex(Field)).toString().isEmpty())
+            return;
+    }
+    if (!Table.Value(Row, Table.FieldIndex(BackColorField)).isNull() || Collection->HasPhotoOf(Id)
+        || Collection->HasAudioOf(Id))
+        return;
+    // The focus has gone on to another entry, which keeps it.
+    const qint32 Current = Collection->CurrentRowID();
+    Model->removeRows(Row, 1);
+    const int CurrentRow = Current == Id ? -1 : EntryRow(Current);
+    if (CurrentRow >= 0)
+        Model->SetCurrentRow(CurrentRow);
 }
 
 void TFrmEditor::NavigatorDelete()

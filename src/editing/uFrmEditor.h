@@ -248,6 +248,9 @@ private:
     void NavigatorMove(int Row);
     void NavigatorInsert(bool AtEnd);
     void NavigatorDelete();
+    // The entry the navigator started goes again when the adult left it without filling
+    // anything in: no word, category, status, colour, picture or clip.
+    void DropUntouchedNewEntry();
 
     TMWord* MWord = nullptr;
     TFrmAudio* FFrmAudio = nullptr; // Qt child
@@ -271,6 +274,8 @@ private:
     // The RowID of the entry whose values the boxes hold (0 for none): text typed into a box
     // belongs to it, even when the focus has moved on meanwhile.
     qint32 FEntryRowID = 0;
+    // The entry the navigator's insert or append started, until the adult leaves it (0: none).
+    qint32 FNewRowID = 0;
     // The grid and the entry side catch up with the view once the event that changed it is
     // done: the view announces a new focus while the grid has not yet heard of the rows that
     // moved it, and a post marks the list changed only after the table announced the values.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,11 @@ public:
 
     // Evaluates every row again (the grid's filter switched off and on).
     void RefreshFilter();
+
+    // The next row the table gains is shown whatever the filters say, for as long as it is the
+    // current record: an entry the adult has just started must not vanish under the filter
+    // before anything is typed into it. Once another record is current, it is filtered again.
+    void KeepNextNewRowShown();
 
     // Whether Text matches the like pattern Pattern, letter case ignored.
     static bool MatchesLike(const QString& Text, const QString& Pattern);
@@ -172,6 +178,11 @@ private:
 
     mutable QList<TSortKey> FSortValues; // by source row
     mutable int FSortValuesColumn = -1; // the column FSortValues holds, -1: none
+
+    bool FKeepNextNew = false;
+    QPersistentModelIndex FKeptRow; // in the table model
+    void NoteNewRows(const QModelIndex& Parent, int First, int Last);
+    void ReleaseKeptRow();
 
     int FLastFocused = -1;
     bool FFocusCheckQueued = false;

@@ -927,6 +927,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
         TTypedCase { "CategoryThenDelete", "edCategory", true, { "dog" }, { "pet" } }),
     [](const ::testing::TestParamInfo<TTypedCase>& Info) { return std::string(Info.param.Name); });
 
+// Under a filter, an entry started with the navigator stays shown and current for typing; one
+// left untouched does not stay behind, hidden.
+struct TNewEntryCase
+{
+    const char* Name;
+    const char* Button;
+    const char* WordFilter;
+    int PhotoFilter;
+    const char* Typed; // "": left untouched
+    QStringList Words; // the table afterwards
+};
+
+void PrintTo(const TNewEntryCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<TNewEntryCase>
+{ };
+
+TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
+{
+    const TNewEntryCase& Case = GetParam();
+    Add("cat", true);
+    Add("dog");
+    Add("catfish", true);
+    Data().SetModified(false);
+    Find<QLineEdit>("edWordFilter")->setText(Case.WordFilter);
+    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(Case.PhotoFilter);
+    Settle();
+    ASSERT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
+    Find<QToolButton>("NavigatorLast")->click();
+
+    Find<QToolButton>(Case.Button)->click();
+    Settle();
+    const qint32 NewID = Data().CurrentRowID();
+    EXPECT_GT(NewID, 0);
+    EXPECT_EQ(RowCountLabel(), "3");
+    ASSERT_GE(View()->FocusedRow(), 0);
+    EXPECT_EQ(View()->RowIDAt(View()->FocusedRow()), NewID);
+    EXPECT_EQ(Editor->Grid()->currentIndex().row(), View()->FocusedRow());
+    QWidget* CellEditor = QApplication::focusWidget();
+    ASSERT_NE(CellEditor, nullptr);
+    ASSERT_TRUE(Editor->Grid()->isAncestorOf(CellEditor));
+    QTest::keyClicks(CellEditor, Case.Typed);
+    Settle();
+    EXPECT_EQ(RowCountLabel(), "3");
+
+    // The adult goes on to another entry.
+    Find<QToolButton>("NavigatorFirst")->click();
+    Settle();
+    QStringList Words;
+    for (int Row = 0; Row < Table().RecordCount(); ++Row)
+        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
+    EXPECT_EQ(Words, Case.Words);
+    EXPECT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
+    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "cat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewEntryTest,
+    ::testing::Values(TNewEntryCase { "AppendUnderWordFilter", "NavigatorAppend", "cat", 0, "zebra",
+                          { "cat", "dog", "catfish", "zebra" } },
+        TNewEntryCase {
+            "InsertUnderPictureFilter", "NavigatorInsert", "", 1, "zebra", { "cat", "dog", "zebra", "catfish" } },
+        TNewEntryCase { "UntouchedUnderWordFilter", "NavigatorAppend", "cat", 0, "", { "cat", "dog", "catfish" } },
+        TNewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
+    [](const ::testing::TestParamInfo<TNewEntryCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
+{
+    Add("cat");
+    Settle();
+    Find<QToolButton>("NavigatorAppend")->click();
+    Settle();
+    ASSERT_EQ(Table().RecordCount(), 2);
+    Editor->hide();
+    EXPECT_EQ(Table().RecordCount(), 1);
+}
+
 TEST_F(EditorTest, SpeakButtonSpeaksTheCurrentWordByTextToSpeech)
 {
     Add("cat", false, true);
