@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -41,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -448,9 +450,10 @@ void TFrmEditor::BuildWindow()
     connect(edAudioFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(edVoiceList, &QComboBox::currentIndexChanged, this, &TFrmEditor::edVoiceListPropertiesChange);
 
-    connect(edWord, &QLineEdit::editingFinished, this, [this] { PostBoxValue(WordField, edWord->text()); });
-    connect(edCategory, &QLineEdit::editingFinished, this, [this] { PostBoxValue(CategoryField, edCategory->text()); });
-    connect(edStatus, &QLineEdit::editingFinished, this, [this] { PostBoxValue(StatusField, edStatus->text()); });
+    connect(FView, &TWordView::FocusAboutToMove, this, &TFrmEditor::PostBeforeMove);
+    connect(edWord, &QLineEdit::editingFinished, this, [this] { PostTypedText(edWord, WordField); });
+    connect(edCategory, &QLineEdit::editingFinished, this, [this] { PostTypedText(edCategory, CategoryField); });
+    connect(edStatus, &QLineEdit::editingFinished, this, [this] { PostTypedText(edStatus, StatusField); });
     connect(edColor, &QPushButton::clicked, this, &TFrmEditor::edColorClick);
     connect(edColor, &TColorBox::Cleared, this, &TFrmEditor::edColorCleared);
 
@@ -475,13 +478,39 @@ template <typename TCommand> void TFrmEditor::Guarded(TCommand Command)
     }
 }
 
-void TFrmEditor::RunWithProgress(
+bool TFrmEditor::RunWithProgress(
     const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work)
 {
+    bool Stopped = false;
+    const auto Watched = [&Work, &Stopped](const TProgress& Progress) {
+        if (!Progress) {
+            Work(Progress);
+            return;
+        }
+        Work([&Progress, &Stopped](int Done, int Total) {
+            const bool Go = Progress(Done, Total);
+            Stopped = Stopped || !Go;
+            return Go;
+        });
+    };
     if (FServices.Progress)
-        FServices.Progress->Run(Caption, CanCancel, Work);
+        FServices.Progress->Run(Caption, CanCancel, Watched);
     else
-        Work(TProgress());
+        Watched(TProgress());
+    return !Stopped;
+}
+
+void TFrmEditor::Report(const QString& Text)
+{
+    if (FServices.Boxes)
+        FServices.Boxes->ShowInformation(Text, QString::fromUtf8("信息"));
+}
+
+void TFrmEditor::ReportCount(const QString& Done, int Count, bool Finished)
+{
+    // A stopped run keeps what it did: the adult learns how much that was.
+    const QString Text = Done.arg(Count);
+    Report(Finished ? Text : QString::fromUtf8("操作已取消。") + Text);
 }
 
 TWordData* TFrmEditor::Data() const
@@ -542,13 +571,35 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
     if (!MWord || TWordData::TrimBlanks(FileName).isEmpty())
         return false;
     PostPendingEdits();
+    DropUntouchedNewEntry();
     EndCellDrag();
     const bool Opened = MWord->OpenWordList(FileName);
+    // The adult may have called the opening off at the question about unsaved changes.
+    const bool Replaced = Opened && SameFile(Data()->FileName(), FileName);
+    const bool NewList = Replaced && !QFileInfo(FileName).isFile();
+    if (NewList)
+        ClearSortAndFilters();
     if (Opened)
         UpdateCaption();
     if (isVisible())
         UpdateRecordView();
+    if (Replaced)
+        emit WordFileOpened(NewList);
     return Opened;
+}
+
+void TFrmEditor::ClearSortAndFilters()
+{
+    TGridLayout Layout = GridLayout();
+    Layout.SortField.clear();
+    Layout.SortDescending = false;
+    ApplyGridLayout(Layout);
+    ApplyGridFilter(TGridFilter());
+    FLoadingSettings = true;
+    edPhotoFilter->setCurrentIndex(0);
+    edAudioFilter->setCurrentIndex(0);
+    FLoadingSettings = false;
+    RefreshFilter();
 }
 
 int TFrmEditor::GetInterval() const
@@ -629,6 +680,7 @@ void TFrmEditor::hideEvent(QHideEvent* Event)
 {
     FActionPoll->stop();
     Guarded([this] { PostPendingEdits(); });
+    DropUntouchedNewEntry();
     EndCellDrag();
     QDialog::hideEvent(Event);
 }
@@ -660,6 +712,8 @@ void TFrmEditor::ScheduleRecordView()
 
 void TFrmEditor::CatchUpWithView()
 {
+    if (FNewRowID != 0 && Data() && Data()->CurrentRowID() != FNewRowID)
+        DropUntouchedNewEntry();
     cxGrid1DBTableView1FocusedRecordChanged();
 }
 
@@ -751,8 +805,15 @@ void TFrmEditor::btnAppendFromClick()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Appending entries..."), true,
-            [&](const TProgress& Progress) { MWord->AppendFrom(FileName, Progress); });
+        // A typed name that names no file appends nothing: say so rather than nothing at all.
+        if (!QFileInfo(FileName).isFile()) {
+            Report(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
+            return;
+        }
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Appending entries..."), true,
+            [&](const TProgress& Progress) { Count = MWord->AppendFrom(FileName, Progress); });
+        ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
 }
@@ -766,10 +827,27 @@ void TFrmEditor::btnFromFolderClick()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Appending entries..."), true,
-            [&](const TProgress& Progress) { Data()->AppendFromPath(Folder, Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Appending entries..."), true,
+            [&](const TProgress& Progress) { Count = Data()->AppendFromPath(Folder, Progress); });
+        if (Count == 0 && Finished)
+            Report(WhyNothingFromFolder(Folder));
+        else
+            ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
+}
+
+QString TFrmEditor::WhyNothingFromFolder(const QString& Folder) const
+{
+    // Only an unpacked list has its list file; a folder of pictures or sounds is no list.
+    const QFileInfo Info(Folder);
+    if (Info.canonicalFilePath() == QFileInfo(Data()->DataDir()).canonicalFilePath())
+        return QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Folder);
+    if (!QFileInfo(QDir(Folder).filePath(QFileInfo(Data()->ListFileName()).fileName())).isFile())
+        return QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。")
+            .arg(Folder, QFileInfo(Data()->ListFileName()).fileName());
+    return QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(Folder);
 }
 
 void TFrmEditor::btnExportClick()
@@ -788,8 +866,13 @@ void TFrmEditor::btnExportClick()
             throw Error(QStringLiteral("The shown entries cannot be exported into the list's own file \"%1\". "
                                        "Choose another file name.")
                             .arg(FileName));
+        int Count = -1;
         RunWithProgress(QStringLiteral("Exporting..."), true,
-            [&](const TProgress& Progress) { MWord->ExportToFile(FileName, Progress); });
+            [&](const TProgress& Progress) { Count = MWord->ExportToFile(FileName, Progress); });
+        if (Count >= 0)
+            Report(QString::fromUtf8("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
+        else
+            Report(QString::fromUtf8("导出已取消,没有写入 \"%1\"。").arg(FileName));
     });
     UpdateRecordView();
 }
@@ -845,8 +928,13 @@ void TFrmEditor::actPasteLinesExecute()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(
-            QStringLiteral("Pasting lines..."), true, [&](const TProgress& Progress) { Data()->PasteLines(Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Pasting lines..."), true,
+            [&](const TProgress& Progress) { Count = Data()->PasteLines(Progress); });
+        if (Count == 0 && Finished)
+            Report(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。"));
+        else
+            ReportCount(QString::fromUtf8("已粘贴 %1 个词条。"), Count, Finished);
     });
     UpdateRecordView();
 }
@@ -857,8 +945,13 @@ void TFrmEditor::actDeleteDuplicateExecute()
         return;
     Guarded([&] {
         PostPendingEdits();
-        RunWithProgress(QStringLiteral("Deleting duplicates..."), true,
-            [&](const TProgress& Progress) { Data()->DeleteDuplicates(Progress); });
+        int Count = 0;
+        const bool Finished = RunWithProgress(QStringLiteral("Deleting duplicates..."), true,
+            [&](const TProgress& Progress) { Count = Data()->DeleteDuplicates(Progress); });
+        if (Count == 0 && Finished)
+            Report(QString::fromUtf8("没有重复的词条。"));
+        else
+            ReportCount(QString::fromUtf8("已清除 %1 个重复的词条。"), Count, Finished);
     });
     UpdateRecordView();
 }
@@ -925,6 +1018,15 @@ void TFrmEditor::ShowRecordValues()
     };
     TWordData* Collection = Data();
     const bool HasEntry = MWord && !MWord->IsGridEmpty() && FView->FocusedRow() >= 0;
+    const qint32 Entry = HasEntry ? Collection->CurrentRowID() : 0;
+    // While the adult types for one entry and the focus has gone on to another, the boxes stay
+    // with the entry typed for until the typing is done.
+    const std::initializer_list<QLineEdit*> TextBoxes { edWord, edCategory, edStatus };
+    const bool Typing = std::any_of(
+        TextBoxes.begin(), TextBoxes.end(), [](const QLineEdit* Box) { return Box->hasFocus() && Box->isModified(); });
+    if (Typing && Entry != FEntryRowID)
+        return;
+    FEntryRowID = Entry;
     if (!HasEntry) {
         for (QLineEdit* Box : { edWord, edCategory, edStatus })
             Show(Box, QString());
@@ -963,13 +1065,67 @@ void TFrmEditor::PostPendingEdits()
 {
     cxGrid1->CommitEdit();
     if (edWord->isModified())
-        PostBoxValue(WordField, edWord->text());
+        PostTypedText(edWord, WordField);
     if (edCategory->isModified())
-        PostBoxValue(CategoryField, edCategory->text());
+        PostTypedText(edCategory, CategoryField);
     if (edStatus->isModified())
-        PostBoxValue(StatusField, edStatus->text());
+        PostTypedText(edStatus, StatusField);
     for (QLineEdit* Box : { edWord, edCategory, edStatus })
         Box->setModified(false);
+}
+
+void TFrmEditor::PostBeforeMove()
+{
+    // The automatic-play timer walks the view while the adult types here.
+    if (FPostingBeforeMove || !Data())
+        return;
+    FPostingBeforeMove = true;
+    for (const auto& [Box, Field] : { std::pair { edWord, WordField }, std::pair { edCategory, CategoryField },
+             std::pair { edStatus, StatusField } }) {
+        if (Box->isModified())
+            Guarded([&] { PostTypedText(Box, Field); });
+    }
+    FPostingBeforeMove = false;
+}
+
+int TFrmEditor::EntryRow(qint32 RowID) const
+{
+    const TDataTable& Table = Data()->DataSet();
+    if (RowID == 0 || Table.IsEmpty())
+        return -1;
+    if (Data()->CurrentRowID() == RowID)
+        return Table.RecNo();
+    const int Column = Table.FieldIndex(RowIDField);
+    for (int Row = 0; Row < Table.RecordCount(); ++Row) {
+        if (Table.Value(Row, Column).toInt() == RowID)
+            return Row;
+    }
+    return -1;
+}
+
+void TFrmEditor::PostTypedText(QLineEdit* Box, const QString& FieldName)
+{
+    Box->setModified(false);
+    if (!MWord || !Box->isEnabled())
+        return;
+    TTableModel* Model = FView->TableModel();
+    TDataTable& Table = Data()->DataSet();
+    const int Column = Model ? Model->FieldColumn(FieldName) : -1;
+    const int Row = EntryRow(FEntryRowID);
+    // A deleted entry takes what was typed for it along.
+    if (Column < 0 || Row < 0 || Table.Notifying() || Table.ControlsDisabled()) {
+        ShowRecordValues();
+        return;
+    }
+    const int Current = Table.RecNo();
+    if (Table.Value(Row, Column).toString() != Box->text()) {
+        Model->setData(Model->index(Row, Column), Box->text());
+        // The entry typed for was no longer the current one: the focus goes back where it was.
+        if (Row != Current && Current >= 0 && Current < Table.RecordCount())
+            Model->SetCurrentRow(Current);
+    }
+    ShowRecordValues();
+    actSaveUpdate();
 }
 
 void TFrmEditor::PastePicture()
@@ -1364,10 +1520,14 @@ void TFrmEditor::NavigatorInsert(bool AtEnd)
     if (!Collection || !Model)
         return;
     Guarded([this] { PostPendingEdits(); });
+    DropUntouchedNewEntry();
     TDataTable& Table = Collection->DataSet();
     const int Row = AtEnd || Table.RecNo() < 0 ? Model->rowCount() : Table.RecNo();
+    // A filter would hide the blank entry at once, and the grid would open another for typing.
+    FView->KeepNextNewRowShown();
     if (!Model->insertRows(Row, 1))
         return;
+    FNewRowID = Collection->CurrentRowID();
     // The new entry is the table's current record; the grid follows and its word is typed in.
     const int Focused = FView->FocusedRow();
     const int Column = FieldColumn(WordField);
@@ -1379,6 +1539,33 @@ void TFrmEditor::NavigatorInsert(bool AtEnd)
     UpdateRecordView();
 }
 
+void TFrmEditor::DropUntouchedNewEntry()
+{
+    const qint32 Id = FNewRowID;
+    FNewRowID = 0;
+    TWordData* Collection = Data();
+    TTableModel* Model = FView->TableModel();
+    if (Id == 0 || !Collection || !Model)
+        return;
+    TDataTable& Table = Collection->DataSet();
+    const int Row = EntryRow(Id);
+    if (Row < 0 || Table.Notifying() || Table.ControlsDisabled() || Table.State() != TTableState::Browse)
+        return;
+    for (const QString& Field : { WordField, CategoryField, StatusField }) {
+        if (!Table.Value(Row, Table.FieldIndex(Field)).toString().isEmpty())
+            return;
+    }
+    if (!Table.Value(Row, Table.FieldIndex(BackColorField)).isNull() || Collection->HasPhotoOf(Id)
+        || Collection->HasAudioOf(Id))
+        return;
+    // The focus has gone on to another entry, which keeps it.
+    const qint32 Current = Collection->CurrentRowID();
+    Model->removeRows(Row, 1);
+    const int CurrentRow = Current == Id ? -1 : EntryRow(Current);
+    if (CurrentRow >= 0)
+        Model->SetCurrentRow(CurrentRow);
+}
+
 void TFrmEditor::NavigatorDelete()
 {
     // The focused entry goes with its picture and clip, without a question.
@@ -1386,6 +1573,9 @@ void TFrmEditor::NavigatorDelete()
         return;
     TTableModel* Model = FView->TableModel();
     const int Row = Data()->DataSet().RecNo();
+    // What was typed for the entry goes with it.
+    for (QLineEdit* Box : { edWord, edCategory, edStatus })
+        Box->setModified(false);
     if (Model && Row >= 0)
         Model->removeRows(Row, 1);
     UpdateRecordView();

@@ -194,6 +194,12 @@ public:
 
     TEditorGrid* Grid() const { return cxGrid1; }
 
+signals:
+    // A word file was opened (OpenWordFile succeeded and the list now has that name). NewList:
+    // no archive stands behind the name, so the list is new and empty; the editor has by then
+    // taken its sort and filters off, and its display settings are the play window's to reset.
+    void WordFileOpened(bool NewList);
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
@@ -205,7 +211,14 @@ private:
     // Runs a command; its error is shown instead of leaving the window.
     template <typename TCommand> void Guarded(TCommand Command);
     // Runs a long operation with the progress reporter; a missing reporter just runs it.
-    void RunWithProgress(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work);
+    // False when the adult stopped it on the way.
+    bool RunWithProgress(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work);
+    // The list commands say what they did, in an information box.
+    void Report(const QString& Text);
+    // Done holds %1 for Count; a run stopped on the way says so first.
+    void ReportCount(const QString& Done, int Count, bool Finished);
+    // Why a folder gave no entries: it is the list's own folder, holds no list, or an empty one.
+    QString WhyNothingFromFolder(const QString& Folder) const;
 
     TWordData* Data() const;
     bool HasPresenter() const { return MWord != nullptr; }
@@ -222,13 +235,27 @@ private:
     void SyncGridToFocus();
     void GridCurrentChanged(const QModelIndex& Current);
     void ShowRecordValues();
+    // Writes Value into the field of the current entry.
     void PostBoxValue(const QString& FieldName, const QVariant& Value);
+    // Writes what a text box holds into the entry it was typed for (FEntryRowID), wherever
+    // that entry stands now; nothing when it was deleted.
+    void PostTypedText(QLineEdit* Box, const QString& FieldName);
+    // Before the view moves to another entry: the typed text goes into the entry it was typed
+    // for while that is still the current one.
+    void PostBeforeMove();
+    // The table row of the entry with RowID, -1 when there is none.
+    int EntryRow(qint32 RowID) const;
     void UpdateCaption();
+    // A new list starts with the table's order and every entry shown, not the last list's.
+    void ClearSortAndFilters();
     void ScheduleRecordView();
     void CatchUpWithView();
     void NavigatorMove(int Row);
     void NavigatorInsert(bool AtEnd);
     void NavigatorDelete();
+    // The entry the navigator started goes again when the adult left it without filling
+    // anything in: no word, category, status, colour, picture or clip.
+    void DropUntouchedNewEntry();
 
     TMWord* MWord = nullptr;
     TFrmAudio* FFrmAudio = nullptr; // Qt child
@@ -248,6 +275,12 @@ private:
     bool FHeaderReady = false; // the header shows the view's columns with FLayout applied
     bool FSyncingFocus = false;
     bool FLoadingSettings = false;
+    bool FPostingBeforeMove = false;
+    // The RowID of the entry whose values the boxes hold (0 for none): text typed into a box
+    // belongs to it, even when the focus has moved on meanwhile.
+    qint32 FEntryRowID = 0;
+    // The entry the navigator's insert or append started, until the adult leaves it (0: none).
+    qint32 FNewRowID = 0;
     // The grid and the entry side catch up with the view once the event that changed it is
     // done: the view announces a new focus while the grid has not yet heard of the rows that
     // moved it, and a post marks the list changed only after the table announced the values.

@@ -122,6 +122,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     QFont Font = lblWord->font();
     Font.setPointSize(DesignFontSize);
     lblWord->setFont(Font);
+    FDesignFontName = Font.family();
     SetTextColor(lblWord, DesignLabelColor);
     lblWord->adjustSize();
     FFontSize = DesignFontSize;
@@ -158,6 +159,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
         TWordDataServices { Services.Boxes, Services.Dialogs, Services.Board });
     // The editor's listeners "GridSetting" come first, so they run before the window's own.
     FEditor->SetWordPresenter(FWord.get());
+    connect(FEditor.get(), &TFrmEditor::WordFileOpened, this, &TFrmTumbalo::EditorOpenedWordFile);
 
     // 5. The empty list: an empty label on the button face, nothing spoken.
     ShowWord();
@@ -333,6 +335,12 @@ void TFrmTumbalo::WriteBackOnQuit()
 
 void TFrmTumbalo::ShowWord()
 {
+    PaintWord();
+    SpeakWord(false);
+}
+
+void TFrmTumbalo::PaintWord()
+{
     lblWord->setText(FWord->GetWordText());
     FitLabel();
     UpdateEmptyNotice();
@@ -343,7 +351,6 @@ void TFrmTumbalo::ShowWord()
     setPalette(Palette);
     repaint(); // on screen now: speaking blocks the window
     PrefetchNextPicture(); // decoded while the word is spoken
-    SpeakWord(false);
 }
 
 void TFrmTumbalo::ShowNextWord()
@@ -534,15 +541,43 @@ void TFrmTumbalo::HandleWordKey(int Key, Qt::KeyboardModifiers Shift)
 void TFrmTumbalo::ShowEditor()
 {
     FEditor->SetFileOpened(false);
+    FFullShowAfterEditor.reset();
     FEditor->exec();
     SetAutoRunInterval(FEditor->GetInterval());
     SetLabelFontName(FEditor->GetFontName());
     SetAdultKeysNeedCtrl(FEditor->GetAdultKeysNeedCtrl());
+    if (FFullShowAfterEditor) {
+        SetFullShow(*FFullShowAfterEditor);
+        FFullShowAfterEditor.reset();
+    }
     // A list opened from the editor brings its own display settings and interval.
     if (FEditor->FileOpened())
         ReloadSettings();
     FPictureCache->Clear(); // pictures may have changed, or the whole list
     ShowWord();
+}
+
+void TFrmTumbalo::EditorOpenedWordFile(bool NewList)
+{
+    // Openings while the editor is hidden bring their settings through ReloadSettings, and the
+    // start file is shown by LoadStartFile.
+    if (!FEditor->isVisible())
+        return;
+    FFullShowAfterEditor.reset();
+    if (NewList) {
+        // What a list without settings gets; the editor's boxes show them, so closing the
+        // editor keeps them unless the adult changes them there.
+        SetLabelFontName(FDesignFontName);
+        FEditor->SetFontName(LabelFontName());
+        SetLabelFontSize(DefaultFontSize);
+        SetAutoRunInterval(DefaultInterval);
+        FEditor->SetInterval(AutoRunInterval());
+        SetAdultKeysNeedCtrl(false);
+        FEditor->SetAdultKeysNeedCtrl(false);
+        FFullShowAfterEditor = true;
+    }
+    FPictureCache->Clear();
+    PaintWord();
 }
 
 void TFrmTumbalo::LoadDisplaySettings()
@@ -580,9 +615,10 @@ void TFrmTumbalo::SaveSettings(TWordData*)
 {
     TIniFileForEXE::WriteString(QStringLiteral("FontSize"), QString::number(LabelFontSize()));
     TIniFileForEXE::WriteString(QStringLiteral("FontName"), LabelFontName());
+    const bool FullShow = FFullShowAfterEditor.value_or(FFullShow);
     TIniFileForEXE::WriteString(
-        QStringLiteral("IsFullShow"), FFullShow ? QStringLiteral("True") : QStringLiteral("False"));
-    if (!FFullShow) {
+        QStringLiteral("IsFullShow"), FullShow ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!FullShow) {
         // The size SetFullShow gives back, the window without its frame: a list saved and
         // opened again keeps its window, rather than growing by the frame every time.
         TIniFileForEXE::WriteString(QStringLiteral("MainFormWidth"), QString::number(width()));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class Clipboard;
 class Clock;
@@ -241,6 +242,11 @@ private:
     // Puts the window at its stored size (no larger than the screen's free area) in the middle
     // of that area, so a size that comes from a list never leaves the window off screen.
     void PlaceWindowed();
+    // The current entry on screen now, without speaking it.
+    void PaintWord();
+    // The editor opened a word file while shown: the play window shows that list at once, and
+    // a new list starts from the default display settings rather than the last list's.
+    void EditorOpenedWordFile(bool NewList);
     // Starts decoding the picture of the entry after the current one.
     void PrefetchNextPicture();
     // After a failed save on closing (Reason says why): save under another name, or close
@@ -269,6 +275,11 @@ private:
     bool FAdultKeysNeedCtrl = false;
     int FModifierDown = 0; // a modifier key pressed alone so far, acting when it comes up
     std::uint32_t FBackColor = 0xFF00000F;
+    // The label's face as the window was made: the face of a list that names none.
+    QString FDesignFontName;
+    // Full screen as a new list made in the editor has it: switched when the editor closes, so
+    // the window never covers the editor, and written by a save before then.
+    std::optional<bool> FFullShowAfterEditor;
 
     TPictureBox* cxImage1; // Qt child, below the label
     QLabel* lblWord; // Qt child

@@ -275,33 +275,32 @@ QString TMWord::GetFirstWord() const
     return Word.isEmpty() ? DefaultFirstWord : Word;
 }
 
-void TMWord::ExportToFile(const QString& FileName, const TProgress& Progress)
+int TMWord::ExportToFile(const QString& FileName, const TProgress& Progress)
 {
     if (TWordData::TrimBlanks(FileName).isEmpty())
-        return;
-    if (QFileInfo(FileName).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) != 0) {
-        ExportText(FileName, Progress);
-        return;
-    }
-    if (FView->rowCount() != FWordData->DataSet().RecordCount()) {
-        ExportRows(FileName, Progress);
-        return;
-    }
+        return -1;
+    if (QFileInfo(FileName).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) != 0)
+        return ExportText(FileName, Progress);
+    if (FView->rowCount() != FWordData->DataSet().RecordCount())
+        return ExportRows(FileName, Progress);
     // Writing the archive brings the list file up to date and clears the flag, but the list's
     // own archive still lacks the changes: they must still be saved (or asked about).
     const bool WasModified = FWordData->Modified();
-    FWordData->SaveToFile(FileName);
+    const bool Written = FWordData->SaveToFile(FileName);
     FWordData->SetModified(WasModified);
+    return Written ? FWordData->DataSet().RecordCount() : -1;
 }
 
-void TMWord::ExportRows(const QString& FileName, const TProgress& Progress)
+int TMWord::ExportRows(const QString& FileName, const TProgress& Progress)
 {
-    FWordData->ExportRowsTo(FileName, FView->ShownRowIDs(), Progress);
+    const QList<qint32> RowIDs = FView->ShownRowIDs();
+    return FWordData->ExportRowsTo(FileName, RowIDs, Progress) ? int(RowIDs.size()) : -1;
 }
 
-void TMWord::ExportText(const QString& FileName, const TProgress& Progress)
+int TMWord::ExportText(const QString& FileName, const TProgress& Progress)
 {
-    FWordData->ExportTextTo(FileName, FView->ShownWords(), Progress);
+    const QStringList Words = FView->ShownWords();
+    return FWordData->ExportTextTo(FileName, Words, Progress) ? int(Words.size()) : -1;
 }
 
 int TMWord::AppendFrom(const QString& FileName, const TProgress& Progress)

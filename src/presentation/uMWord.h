@@ -123,12 +123,14 @@ public:
     // else the shown entries (ExportRows); with any other extension their words as text
     // (ExportText). Writing the whole list does not change the list's own file name, and the
     // unsaved-changes flag keeps its value, since the list's own archive was not written.
-    void ExportToFile(const QString& FileName, const TProgress& Progress = {});
+    // Each gives the number of entries written, -1 when nothing was written (a blank name, a
+    // run stopped on the way).
+    int ExportToFile(const QString& FileName, const TProgress& Progress = {});
     // The shown entries in the view's order, under new RowIDs, with their pictures and clips,
     // as a word archive without settings or grid files. The focus does not move.
-    void ExportRows(const QString& FileName, const TProgress& Progress = {});
+    int ExportRows(const QString& FileName, const TProgress& Progress = {});
     // The Words of the shown entries as stored, in the view's order, one per CR LF line.
-    void ExportText(const QString& FileName, const TProgress& Progress = {});
+    int ExportText(const QString& FileName, const TProgress& Progress = {});
     // Appends the entries of a word archive or a text file (TWordData::AppendFromFile); gives
     // how many.
     int AppendFrom(const QString& FileName, const TProgress& Progress = {});

@@ -55,6 +55,7 @@ void TWordView::SetWordData(TWordData* WordData)
     DropSortValues();
     FWordData = WordData;
     FWordColumn = FRowIDColumn = -1;
+    FKeepNextNew = false;
     if (WordData) {
         FModel = new TTableModel(&WordData->DataSet(), this);
         // Connected before the proxy connects itself, so the columns are known again before
@@ -65,6 +66,8 @@ void TWordView::SetWordData(TWordData* WordData)
         connect(FModel, &QAbstractItemModel::rowsMoved, this, &TWordView::DropSortValues);
         connect(FModel, &QAbstractItemModel::dataChanged, this, &TWordView::SortValuesChanged);
         connect(FModel, &QAbstractItemModel::rowsInserted, this, &TWordView::SortValuesInserted);
+        connect(FModel, &QAbstractItemModel::rowsInserted, this, &TWordView::NoteNewRows);
+        connect(FModel, &TTableModel::CurrentRowChanged, this, &TWordView::ReleaseKeptRow);
         connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TWordView::SortValuesRemoved);
         connect(FModel, &TTableModel::CurrentRowChanged, this, &TWordView::NoteFocus);
         AttachSource();
@@ -141,6 +144,28 @@ void TWordView::SetAudioFilter(int Index)
     RefreshFilter();
 }
 
+void TWordView::KeepNextNewRowShown()
+{
+    FKeepNextNew = true;
+}
+
+// Connected before the proxy hears of the rows, so the new row is kept when it is filtered.
+void TWordView::NoteNewRows(const QModelIndex& Parent, int First, int)
+{
+    if (!FKeepNextNew || Parent.isValid())
+        return;
+    FKeepNextNew = false;
+    FKeptRow = QPersistentModelIndex(FModel->index(First, 0));
+}
+
+void TWordView::ReleaseKeptRow()
+{
+    if (!FKeptRow.isValid() || FModel->CurrentRow() == FKeptRow.row())
+        return;
+    FKeptRow = QPersistentModelIndex();
+    invalidateRowsFilter();
+}
+
 void TWordView::RefreshFilter()
 {
     invalidate();
@@ -162,6 +187,8 @@ QVariant TWordView::SourceValue(int SourceRow, int Column) const
 bool TWordView::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const
 {
     if (!FModel || SourceParent.isValid())
+        return true;
+    if (FKeptRow.isValid() && FKeptRow.row() == SourceRow)
         return true;
     // An entry without a word is an empty word here, so "%%" keeps it.
     if (FHasWordCriterion && !MatchesCompiled(SourceValue(SourceRow, FWordColumn).toString(), FWordPattern))
@@ -394,8 +421,14 @@ int TWordView::FocusedRow()
 
 bool TWordView::SetFocusedRow(int Row)
 {
+    // The record meant is the one shown at Row now, even when what the listeners write
+    // re-sorts the view.
     const int SourceRow = SourceRowOf(Row);
-    if (SourceRow < 0 || !FModel->SetCurrentRow(SourceRow))
+    if (SourceRow < 0)
+        return false;
+    if (SourceRow != FModel->CurrentRow())
+        emit FocusAboutToMove();
+    if (!FModel->SetCurrentRow(SourceRow))
         return false;
     NoteFocus();
     return true;

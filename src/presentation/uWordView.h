@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
@@ -80,6 +81,11 @@ public:
     // Evaluates every row again (the grid's filter switched off and on).
     void RefreshFilter();
 
+    // The next row the table gains is shown whatever the filters say, for as long as it is the
+    // current record: an entry the adult has just started must not vanish under the filter
+    // before anything is typed into it. Once another record is current, it is filtered again.
+    void KeepNextNewRowShown();
+
     // Whether Text matches the like pattern Pattern, letter case ignored.
     static bool MatchesLike(const QString& Text, const QString& Pattern);
 
@@ -90,7 +96,7 @@ public:
     // (it is announcing a change or doing bulk work).
     int FocusedRow();
     // Makes the record of Row the table's current record; false when Row is not shown or the
-    // table cannot move now.
+    // table cannot move now. FocusAboutToMove comes first when another record is to be current.
     bool SetFocusedRow(int Row);
 
     // The RowID and the Word as stored (null gives 0 and "") of a shown row.
@@ -104,6 +110,9 @@ signals:
     // The focused row changed: another record, or the same record at another row; -1 when
     // nothing is focused.
     void FocusedRowChanged(int Row);
+    // SetFocusedRow is about to make another record current; the current one is still the
+    // same, so what was typed for it can go into it now.
+    void FocusAboutToMove();
 
 protected:
     bool filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const override;
@@ -169,6 +178,11 @@ private:
 
     mutable QList<TSortKey> FSortValues; // by source row
     mutable int FSortValuesColumn = -1; // the column FSortValues holds, -1: none
+
+    bool FKeepNextNew = false;
+    QPersistentModelIndex FKeptRow; // in the table model
+    void NoteNewRows(const QModelIndex& Parent, int First, int Last);
+    void ReleaseKeptRow();
 
     int FLastFocused = -1;
     bool FFocusCheckQueued = false;

@@ -7,6 +7,7 @@
 #include "uINIFileForEXE.h"
 #include "uTableModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QKeyEvent>
@@ -390,6 +391,32 @@ TEST_F(EditorTest, OpenSetsFileOpenedAndNewDoesNot)
     EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
 }
 
+TEST_F(EditorTest, NewListStartsWithoutTheLastListsSortAndFilters)
+{
+    Editor->OpenWordFile(Home.Path() + "first.tlo");
+    AddWords({ "cat", "dog" });
+    Data().SaveIfModified(false);
+    Find<QLineEdit>("edWordFilter")->setText("o");
+    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(2);
+    Find<QComboBox>("edAudioFilter")->setCurrentIndex(1);
+    Editor->Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
+    Find<QAbstractButton>("btnNew")->click();
+    Settle();
+    EXPECT_TRUE(Find<QLineEdit>("edWordFilter")->text().isEmpty());
+    EXPECT_FALSE(View()->HasWordCriterion());
+    EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
+    EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), 0);
+    EXPECT_EQ(View()->PhotoFilter(), 0);
+    EXPECT_EQ(View()->AudioFilter(), 0);
+    EXPECT_EQ(View()->sortColumn(), -1);
+    EXPECT_TRUE(Editor->GridLayout().SortField.isEmpty());
+    EXPECT_EQ(Editor->Grid()->horizontalHeader()->sortIndicatorSection(), -1);
+    // Entries made now show in the order they were made.
+    AddWords({ "ant", "bee", "zebra" });
+    Settle();
+    EXPECT_EQ(ShownWords(), (QStringList { "ant", "bee", "zebra" }));
+}
+
 TEST_F(EditorTest, OpeningCalledOffAtTheUnsavedQuestionOpensNothing)
 {
     Editor->OpenWordFile(Home.Path() + "first.tlo");
@@ -677,11 +704,101 @@ TEST_F(EditorTest, LongCommandsRunUnderTheProgressWithCancel)
             "Exporting..." }));
 
     // Cancelled dialogs do nothing and show nothing.
+    const auto BoxesBefore = Boxes.Boxes.size();
     Find<QAbstractButton>("btnAppendFrom")->click();
     Find<QAbstractButton>("btnFromFolder")->click();
     Find<QAbstractButton>("btnExport")->click();
     EXPECT_EQ(Progress.Runs.size(), Captions.size());
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    EXPECT_EQ(Boxes.Boxes.size(), BoxesBefore);
+}
+
+TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
+{
+    const auto LastInformation = [this]() -> QString {
+        if (Boxes.Boxes.isEmpty() || Boxes.Boxes.last().Type != FakeMessageBoxes::Kind::Information)
+            return QStringLiteral("(no information box)");
+        return Boxes.Boxes.last().Text;
+    };
+    const QString Text = Home.Path() + "words.txt";
+    WriteBytes(Text, "one\r\ntwo\r\none\r\n");
+    Dialogs.OpenAnswers.push_back(Text);
+    Find<QAbstractButton>("btnAppendFrom")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("已添加 3 个词条。"));
+
+    // A name typed into the dialog that names no file.
+    const QString Missing = Home.Path() + "missing.txt";
+    Dialogs.OpenAnswers.push_back(Missing);
+    Find<QAbstractButton>("btnAppendFrom")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(Missing));
+
+    // Stopped on the way: what was added stays, and the adult hears how much.
+    Progress.CancelAtReport = Progress.ReportCount + 1;
+    Dialogs.OpenAnswers.push_back(Text);
+    Find<QAbstractButton>("btnAppendFrom")->click();
+    Progress.CancelAtReport.reset();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("操作已取消。已添加 0 个词条。"));
+
+    Find<QAbstractButton>("cxButton2")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("已清除 1 个重复的词条。"));
+    Find<QAbstractButton>("cxButton2")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("没有重复的词条。"));
+
+    Board.PlainText = "x\n\ny\n";
+    QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("已粘贴 2 个词条。"));
+    Board.PlainText.clear();
+    QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。"));
+    ASSERT_EQ(Table().RecordCount(), 4);
+
+    // Folders: an unpacked list, a folder of pictures, an unpacked list without entries, the
+    // list's own working folder.
+    const QString ListFolder = Home.Path() + "unpacked/";
+    const QString Pictures = Home.Path() + "pictures/";
+    const QString EmptyList = Home.Path() + "emptylist/";
+    for (const QString& Folder : { ListFolder, Pictures, EmptyList })
+        ASSERT_TRUE(QDir().mkpath(Folder));
+    {
+        TWordData Unpacked(ListFolder, {}, false);
+        Unpacked.DataSet().Append();
+        Unpacked.DataSet().FieldByName("Word").SetAsString("owl");
+        Unpacked.DataSet().Post();
+        Unpacked.WriteListFile();
+        TWordData Empty(EmptyList, {}, false);
+        Empty.SetModified(true); // written without entries
+        Empty.WriteListFile();
+    }
+    ASSERT_TRUE(SmallPicture().save(Pictures + "cat.png"));
+    struct TFolderCase
+    {
+        QString Folder;
+        QString Said;
+    };
+    const QList<TFolderCase> Folders {
+        { ListFolder, QString::fromUtf8("已添加 1 个词条。") },
+        { Pictures,
+            QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 Tumbalo.lox),没有添加任何词条。").arg(Pictures) },
+        { EmptyList, QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(EmptyList) },
+        { Data().DataDir(),
+            QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Data().DataDir()) },
+    };
+    for (const TFolderCase& Case : Folders) {
+        Dialogs.FolderAnswers.push_back(Case.Folder);
+        Find<QAbstractButton>("btnFromFolder")->click();
+        EXPECT_EQ(LastInformation(), Case.Said) << Case.Folder.toStdString();
+    }
+
+    const QString Export = Home.Path() + "out.txt";
+    Dialogs.SaveAnswers.push_back(Export);
+    Find<QAbstractButton>("btnExport")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("已导出 5 个词条到 \"%1\"。").arg(Export));
+    Find<QLineEdit>("edWordFilter")->setText("o");
+    const QString Shown = Home.Path() + "shown.tlo";
+    Dialogs.SaveAnswers.push_back(Shown);
+    Find<QAbstractButton>("btnExport")->click();
+    EXPECT_EQ(LastInformation(), QString::fromUtf8("已导出 3 个词条到 \"%1\"。").arg(Shown));
+    for (const auto& Box : Boxes.Boxes)
+        EXPECT_EQ(Box.Caption, QString::fromUtf8("信息"));
 }
 
 TEST_F(EditorTest, ExportOfShownRowsNeverReplacesTheListsOwnFile)
@@ -751,6 +868,142 @@ TEST_F(EditorTest, NavigatorAppendsMovesAndDeletesWithoutAsking)
     EXPECT_FALSE(QFileInfo::exists(Photo));
     EXPECT_EQ(Table().RecordCount(), 2);
     EXPECT_EQ(ShownWords(), (QStringList { "cat", "ant" }));
+}
+
+// Text typed into a box belongs to the entry it was typed for, whatever moves the focus
+// before the box is left: posted into that entry, or gone with it.
+struct TTypedCase
+{
+    const char* Name;
+    const char* Box;
+    bool Delete; // the navigator deletes the entry; else an automatic-play step moves on
+    QStringList Words;
+    QStringList Categories;
+};
+
+void PrintTo(const TTypedCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface<TTypedCase>
+{ };
+
+TEST_P(TypedTextTest, StaysWithItsEntry)
+{
+    const TTypedCase& Case = GetParam();
+    Add("cat", false, false, "pet");
+    Add("dog", false, false, "pet");
+    Find<QToolButton>("NavigatorFirst")->click();
+    Settle();
+    auto* Box = Find<QLineEdit>(Case.Box);
+    Box->setFocus();
+    Box->end(false);
+    QTest::keyClicks(Box, "x");
+    if (Case.Delete)
+        Find<QToolButton>("NavigatorDelete")->click();
+    else
+        Word->Next(); // as a tick of the play window's timer does
+    Settle();
+    Find<QLineEdit>(std::string(Case.Box) == "edStatus" ? "edWord" : "edStatus")->setFocus();
+    Settle();
+    QStringList Words;
+    QStringList Categories;
+    for (int Row = 0; Row < Table().RecordCount(); ++Row) {
+        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
+        Categories << Table().Value(Row, Table().FieldIndex("Category")).toString();
+    }
+    EXPECT_EQ(Words, Case.Words);
+    EXPECT_EQ(Categories, Case.Categories);
+    // The boxes show the entry now current.
+    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "dog");
+    EXPECT_EQ(Find<QLineEdit>("edCategory")->text(), Case.Categories.last());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
+    ::testing::Values(TTypedCase { "WordThenTick", "edWord", false, { "catx", "dog" }, { "pet", "pet" } },
+        TTypedCase { "CategoryThenTick", "edCategory", false, { "cat", "dog" }, { "petx", "pet" } },
+        TTypedCase { "WordThenDelete", "edWord", true, { "dog" }, { "pet" } },
+        TTypedCase { "CategoryThenDelete", "edCategory", true, { "dog" }, { "pet" } }),
+    [](const ::testing::TestParamInfo<TTypedCase>& Info) { return std::string(Info.param.Name); });
+
+// Under a filter, an entry started with the navigator stays shown and current for typing; one
+// left untouched does not stay behind, hidden.
+struct TNewEntryCase
+{
+    const char* Name;
+    const char* Button;
+    const char* WordFilter;
+    int PhotoFilter;
+    const char* Typed; // "": left untouched
+    QStringList Words; // the table afterwards
+};
+
+void PrintTo(const TNewEntryCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<TNewEntryCase>
+{ };
+
+TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
+{
+    const TNewEntryCase& Case = GetParam();
+    Add("cat", true);
+    Add("dog");
+    Add("catfish", true);
+    Data().SetModified(false);
+    Find<QLineEdit>("edWordFilter")->setText(Case.WordFilter);
+    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(Case.PhotoFilter);
+    Settle();
+    ASSERT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
+    Find<QToolButton>("NavigatorLast")->click();
+
+    Find<QToolButton>(Case.Button)->click();
+    Settle();
+    const qint32 NewID = Data().CurrentRowID();
+    EXPECT_GT(NewID, 0);
+    EXPECT_EQ(RowCountLabel(), "3");
+    ASSERT_GE(View()->FocusedRow(), 0);
+    EXPECT_EQ(View()->RowIDAt(View()->FocusedRow()), NewID);
+    EXPECT_EQ(Editor->Grid()->currentIndex().row(), View()->FocusedRow());
+    QWidget* CellEditor = QApplication::focusWidget();
+    ASSERT_NE(CellEditor, nullptr);
+    ASSERT_TRUE(Editor->Grid()->isAncestorOf(CellEditor));
+    QTest::keyClicks(CellEditor, Case.Typed);
+    Settle();
+    EXPECT_EQ(RowCountLabel(), "3");
+
+    // The adult goes on to another entry.
+    Find<QToolButton>("NavigatorFirst")->click();
+    Settle();
+    QStringList Words;
+    for (int Row = 0; Row < Table().RecordCount(); ++Row)
+        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
+    EXPECT_EQ(Words, Case.Words);
+    EXPECT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
+    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "cat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewEntryTest,
+    ::testing::Values(TNewEntryCase { "AppendUnderWordFilter", "NavigatorAppend", "cat", 0, "zebra",
+                          { "cat", "dog", "catfish", "zebra" } },
+        TNewEntryCase {
+            "InsertUnderPictureFilter", "NavigatorInsert", "", 1, "zebra", { "cat", "dog", "zebra", "catfish" } },
+        TNewEntryCase { "UntouchedUnderWordFilter", "NavigatorAppend", "cat", 0, "", { "cat", "dog", "catfish" } },
+        TNewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
+    [](const ::testing::TestParamInfo<TNewEntryCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
+{
+    Add("cat");
+    Settle();
+    Find<QToolButton>("NavigatorAppend")->click();
+    Settle();
+    ASSERT_EQ(Table().RecordCount(), 2);
+    Editor->hide();
+    EXPECT_EQ(Table().RecordCount(), 1);
 }
 
 TEST_F(EditorTest, SpeakButtonSpeaksTheCurrentWordByTextToSpeech)

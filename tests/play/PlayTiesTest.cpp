@@ -250,37 +250,68 @@ TEST_F(PlayTiesTest, EditorTakesIntervalAndFontBack)
     EXPECT_EQ(Shown(), "one");
 }
 
-TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
+TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromTheDefaults)
 {
     const QString Name = Home.Path() + "Other.tlo";
     MakeArchive(Name, { "red", "blue" },
         "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\n"
         "FontSize=50\r\nAutoRunInterval=1234\r\nFirstWord=blue\r\n");
+    const QString DesignFace = Window->LabelFontName();
     TFrmEditor* Editor = Window->Editor();
     Window->SetFullShow(true);
-    // A list opened from the editor is not applied while the editor is up.
+    // A list opened from the editor is not applied while the editor is up; its word is shown.
     bool FullWhileShown = false;
+    QString ShownWhileEditing;
     Dialogs.OpenAnswers.push_back(Name);
     WhileEditorShown(Editor, [&] {
         Editor->findChild<QPushButton*>("cxButton1")->click();
         FullWhileShown = Window->FullShow();
+        ShownWhileEditing = Shown();
+        Editor->SetFontName("DejaVu Serif");
     });
     Key(Qt::Key_F2);
     EXPECT_TRUE(FullWhileShown);
+    EXPECT_EQ(ShownWhileEditing, "blue");
     EXPECT_FALSE(Window->FullShow());
     EXPECT_EQ(Window->size(), QSize(400, 250));
     EXPECT_EQ(Window->LabelFontSize(), 50);
     EXPECT_EQ(Window->AutoRunInterval(), 1234);
+    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
     EXPECT_EQ(Shown(), "blue");
 
-    // A new list from the editor keeps what is in effect.
+    // A new list from the editor: the play window shows it (empty) at once, and it starts from
+    // the default display settings, which a save before the editor closes writes as well.
     Quiet();
-    WhileEditorShown(Editor, [&] { Editor->findChild<QPushButton*>("btnNew")->click(); });
+    const QString Saved = Home.Path() + "Fresh.tlo";
+    Dialogs.SaveAnswers.push_back(Saved);
+    QString ShownAfterNew = "<not run>";
+    int EditorInterval = 0;
+    QString EditorFace;
+    QString StoredFullShow;
+    QString StoredFontSize;
+    WhileEditorShown(Editor, [&] {
+        Editor->findChild<QPushButton*>("btnNew")->click();
+        ShownAfterNew = Shown();
+        EditorInterval = Editor->GetInterval();
+        EditorFace = Editor->GetFontName();
+        Add("sun");
+        Editor->actSaveUpdate(); // as the action's update does while the window is shown
+        Editor->findChild<QPushButton*>("btnSave")->click();
+        StoredFullShow = TIniFileForEXE::ReadString("IsFullShow");
+        StoredFontSize = TIniFileForEXE::ReadString("FontSize");
+    });
     Key(Qt::Key_F2);
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->LabelFontSize(), 50);
-    EXPECT_EQ(Window->AutoRunInterval(), 1234);
-    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
+    EXPECT_EQ(ShownAfterNew, "");
+    EXPECT_EQ(EditorInterval, 2000);
+    EXPECT_EQ(EditorFace, DesignFace);
+    EXPECT_EQ(StoredFullShow, "True");
+    EXPECT_EQ(StoredFontSize, "160");
+    EXPECT_TRUE(QFileInfo(Saved).isFile());
+    EXPECT_TRUE(Window->FullShow());
+    EXPECT_EQ(Window->LabelFontSize(), 160);
+    EXPECT_EQ(Window->AutoRunInterval(), 2000);
+    EXPECT_EQ(Window->LabelFontName(), DesignFace);
+    EXPECT_EQ(Data().FileName(), Saved);
 }
 
 // --- Closing -----------------------------------------------------------------------------------
