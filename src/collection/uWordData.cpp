@@ -518,6 +518,7 @@ void TWordData::OpenFile(const QString& Name)
         }
     }
     FFileName = Name;
+    FOwnsFileName = QFileInfo(Name).isFile();
     FModified = false;
 }
 
@@ -571,6 +572,8 @@ bool TWordData::SaveToFile(const QString& Name)
         FModified = FModified || WasModified;
         throw;
     }
+    if (QFileInfo(Name).absoluteFilePath() == QFileInfo(FFileName).absoluteFilePath())
+        FOwnsFileName = true;
     return true;
 }
 
@@ -616,8 +619,15 @@ bool TWordData::IsUntitled() const
     return Name.startsWith(QStringLiteral("Untitle"));
 }
 
+bool TWordData::FileNameTakenByOther() const
+{
+    return !FOwnsFileName && !FFileName.isEmpty() && QFileInfo(FFileName).isFile();
+}
+
 bool TWordData::EnsureFileName()
 {
+    if (FileNameTakenByOther())
+        FFileName = NewUntitledName();
     if (!IsUntitled())
         return true;
     const QString Name = AskSaveFileName(QStringLiteral("Tumbalo(*.tlo)|*.tlo"));

@@ -158,7 +158,12 @@ public:
     // The program's folder + "Untitle" + N + ".tlo", N the smallest from 1 whose file is missing.
     static QString NewUntitledName();
     bool IsUntitled() const;
-    // Asks for a name when the list is untitled; false when none was given.
+    // The list's file name names a file this collection neither opened nor wrote: another copy
+    // of the program saved under the same name since (two copies started untitled both get
+    // "Untitle1.tlo"). Writing there would destroy that list.
+    bool FileNameTakenByOther() const;
+    // Asks for a name when the list is untitled; false when none was given. A name taken by
+    // another copy meanwhile is given up for a new untitled one first, so it is asked for too.
     bool EnsureFileName();
     QString ListFileName() const;
     void LoadListFile();
@@ -282,6 +287,7 @@ private:
     bool FModified = false;
     bool FZipRegistered = false;
     QString FFileName;
+    bool FOwnsFileName = false; // FFileName's file was opened or written by this collection
     TWordDataServices FServices;
     bool FOwnsDataDir = true;
     std::unordered_set<qint32> FPhotoIds;

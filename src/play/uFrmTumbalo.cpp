@@ -290,8 +290,10 @@ bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
 void TFrmTumbalo::WriteBackUnasked()
 {
     TWordData& Data = FWord->WordData();
+    // Another copy may have saved under this list's name since (both started untitled): its
+    // list is not written over.
     try {
-        if (Data.WriteBack())
+        if (!Data.FileNameTakenByOther() && Data.WriteBack())
             return;
     } catch (const std::exception& Failure) {
         qWarning("%s", qPrintable(ErrorText(Failure)));

@@ -182,6 +182,34 @@ TEST_F(PlayClosingTest, SessionEndSavesAnUntitledListUnderItsNameWithoutAsking)
     EXPECT_EQ(EntriesIn(Home.Path() + "Untitle1.tlo"), MarkedEntries());
 }
 
+TEST_F(PlayClosingTest, AnotherCopysListUnderTheSameUntitledNameIsLeftAlone)
+{
+    // Two copies started untitled both got "Untitle1.tlo"; the other one saved first.
+    const QByteArray Other = "the other copy's list";
+    for (const bool SessionEnds : { false, true }) {
+        SCOPED_TRACE(SessionEnds ? "session end" : "Esc");
+        MakeWindow();
+        QFile::remove(Home.Path() + "Untitle1.tlo");
+        QFile::remove(Home.Path() + "Untitle2.tlo");
+        MarkedListAt("");
+        ASSERT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
+        WriteFile(Home.Path() + "Untitle1.tlo", Other);
+        Dialogs.Calls.clear();
+        Dialogs.SaveAnswers = { Home.Path() + "Untitle2.tlo" };
+        if (SessionEnds)
+            Window->EndSession();
+        else
+            Key(Qt::Key_Escape);
+        EXPECT_FALSE(Window->isVisible());
+        EXPECT_EQ(ReadFile(Home.Path() + "Untitle1.tlo"), Other);
+        EXPECT_EQ(EntriesIn(Home.Path() + "Untitle2.tlo"), MarkedEntries());
+        // Esc asks for a name, as for any untitled list, offering a free one.
+        ASSERT_EQ(Dialogs.Calls.size(), SessionEnds ? 0 : 1);
+        if (!SessionEnds)
+            EXPECT_EQ(Dialogs.Calls[0].ProposedName, Home.Path() + "Untitle2.tlo");
+    }
+}
+
 TEST_F(PlayClosingTest, SessionEndPutsAListThatCannotBeWrittenBesideTheProgram)
 {
     MarkedListAt(Unwritable("List.tlo"));
