@@ -289,9 +289,12 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromThe
     QString EditorFace;
     QString StoredFullShow;
     QString StoredFontSize;
+    Window->SetAdultKeysNeedCtrl(true); // the last list kept the adult keys under Ctrl
+    bool EditorCtrl = true;
     WhileEditorShown(Editor, [&] {
         Editor->findChild<QPushButton*>("btnNew")->click();
         ShownAfterNew = Shown();
+        EditorCtrl = Editor->GetAdultKeysNeedCtrl();
         EditorInterval = Editor->GetInterval();
         EditorFace = Editor->GetFontName();
         Add("sun");
@@ -300,8 +303,10 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromThe
         StoredFullShow = TIniFileForEXE::ReadString("IsFullShow");
         StoredFontSize = TIniFileForEXE::ReadString("FontSize");
     });
-    Key(Qt::Key_F2);
+    Press(Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(ShownAfterNew, "");
+    EXPECT_FALSE(EditorCtrl);
+    EXPECT_FALSE(Window->AdultKeysNeedCtrl());
     EXPECT_EQ(EditorInterval, 2000);
     EXPECT_EQ(EditorFace, DesignFace);
     EXPECT_EQ(StoredFullShow, "True");
