@@ -488,4 +488,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
         TSignalCase { "Int", SIGINT, false }, TSignalCase { "TermWithHelpOpen", SIGTERM, true }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The adult's chords on a real keyboard: Ctrl comes down first, and the chord still marks
+// what the help says, rather than Ctrl moving on and the 100 ms guard eating the F-key.
+TEST_F(TwoCopiesTest, ChordsFromTheKeyboardMarkWhatTheHelpSays)
+{
+    SKIP_WITHOUT_TOOLS();
+    for (const auto& [Chord, Status] :
+        { std::pair { "ctrl+F4", "FailToReadWord" }, { "ctrl+F5", "FailToReadPic" }, { "F5", "AbleToReadPic" } }) {
+        SCOPED_TRACE(Chord);
+        const QString Name = Home + "Chords.tlo";
+        QFile::remove(Name);
+        MakeList(Name, "first");
+        Start(First, Name);
+        ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+        QTest::qWait(300);
+        XdoTool({ "key", Chord });
+        QTest::qWait(300);
+        XdoTool({ "key", "Escape" });
+        ASSERT_TRUE(First.waitForFinished(15000));
+        EXPECT_EQ(DumpList(Name).section('\t', 4, 4), Status) << DumpList(Name).toStdString();
+    }
+}
+
 } // namespace
