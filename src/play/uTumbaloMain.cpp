@@ -9,6 +9,7 @@
 #include "QtMessageBoxes.h"
 #include "QtSoundDevice.h"
 #include "TerminationSignals.h"
+#include "WaylandKeyboardLock.h"
 #include "X11KeyboardLock.h"
 #include "uEXEParam.h"
 #include "uFrmTumbalo.h"
@@ -92,6 +93,10 @@ bool HandOffToRunningCopy(const QString& Folder)
 int RunTumbalo(int Argc, char* Argv[])
 {
     MakeExeParams(Argc, Argv);
+    // On a Wayland desktop the program runs natively, where the compositor can lock its
+    // shortcuts for it; under XWayland neither lock would hold.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication App(Argc, Argv);
     QApplication::setApplicationName(QStringLiteral("Tumbalo"));
 
@@ -103,7 +108,14 @@ int RunTumbalo(int Argc, char* Argv[])
         QtMessageBoxes Boxes;
         QtFileDialogs Dialogs;
         SystemClipboard Board;
-        X11KeyboardLock Lock;
+        // The lock of the platform the program runs on.
+        std::unique_ptr<KeyboardLock> LockOfPlatform;
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            LockOfPlatform = std::make_unique<WaylandKeyboardLock>(
+                [&Boxes](const QString& Text) { Boxes.ShowWarning(Text, QObject::tr("警告")); });
+        else
+            LockOfPlatform = std::make_unique<X11KeyboardLock>();
+        KeyboardLock& Lock = *LockOfPlatform;
         TPlayServices Services;
         Services.TickClock = &SystemClock::Instance();
         Services.Speech = std::make_unique<EspeakSpeechEngine>();

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "KeyboardLock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The keyboard lock on a Wayland desktop, where no client can grab the keyboard: the play
+// window asks the compositor to inhibit its own shortcuts (Super, Alt+Tab, workspace keys)
+// while the window has the keyboard focus, through the standard keyboard-shortcuts-inhibit
+// protocol. GNOME asks the user once whether to allow it; KDE Plasma and the wlroots
+// compositors (sway and others) grant it. The inhibitor belongs to the window's surface, so it
+// is made again whenever the window is shown, and let go while another copy of the program
+// holds the keyboard.
+//
+// Where the compositor lacks the protocol, or the inhibitor never becomes active while the
+// window is in front, the program plays on without the lock, and Unlocked is called once with
+// a text for the adult. Without Wayland support built in, the lock only reports that.
+class WaylandKeyboardLock final : public QObject, public KeyboardLock
+{
+    Q_OBJECT
+
+public:
+    using TUnlockedHandler = std::function<void(const QString& Text)>;
+
+    explicit WaylandKeyboardLock(TUnlockedHandler Unlocked = {});
+    ~WaylandKeyboardLock() override;
+
+    // PlayWindow is watched, not owned.
+    void BeginHook(QWidget* PlayWindow) override;
+    void EndHook() override;
+    void Yield() override;
+    void Resume() override;
+    bool Holds() const override { return FActive && !FYielded; }
+
+    // True while the compositor reports the inhibitor active (the window has the focus and
+    // the compositor's shortcuts are off).
+    bool IsInhibiting() const;
+
+    // How long the window may be in front without the compositor granting the inhibitor
+    // before the adult is told that the keys are not locked.
+    static constexpr int GrantTimeoutMs = 5000;
+
+    // The text for the adult when the desktop keys cannot be locked.
+    static QString UnlockedText();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    class TManager;
+    class TInhibitor;
+
+    void TryInhibit();
+    void DropInhibitor();
+    void ReportUnlocked();
+
+    TUnlockedHandler FUnlocked;
+    std::unique_ptr<TManager> FManager;
+    std::unique_ptr<TInhibitor> FInhibitor;
+    void* FInhibitorSurface = nullptr; // the surface FInhibitor was made for
+    QPointer<QWidget> FWindow;
+    QTimer FGrantWait;
+    bool FActive = false;
+    bool FYielded = false;
+    bool FReported = false;
+};
