@@ -53,9 +53,11 @@ public:
     bool Active() const { return FActive; }
 
     static constexpr int StallLimitMs = 2000;
-    // The output's buffer: long enough to ride out a busy moment of the program, short enough
-    // that a stopped sound stops at once.
-    static constexpr qint64 BufferUSecs = 150000;
+    // The output's buffer. A whole sound is at hand when it starts, so the buffer adds nothing
+    // to the time until it is heard, and a stopped sound stops at once whatever its size; it is
+    // large enough that a machine busy with other work (seen: 150 ms ran dry once in 300 words
+    // with two compilers running on two cores) does not leave a gap in a word.
+    static constexpr qint64 BufferUSecs = 300000;
     static constexpr qint64 TailUSecs = 100000;
 
 private:
