@@ -1,6 +1,5 @@
 #include "WaylandKeyboardLock.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -80,7 +79,7 @@ WaylandKeyboardLock::WaylandKeyboardLock(TUnlockedHandler Unlocked)
     FGrantWait.setSingleShot(true);
     FGrantWait.setInterval(GrantTimeoutMs);
     connect(&FGrantWait, &QTimer::timeout, this, [this] {
-        if (FActive && !FYielded && !IsInhibiting() && FWindow && FWindow->isActiveWindow())
+        if (Holds() && !IsInhibiting() && PlayWindow() && PlayWindow()->isActiveWindow())
             ReportUnlocked();
     });
 }
@@ -96,74 +95,13 @@ QString WaylandKeyboardLock::UnlockedText()
                        "请大人留在旁边。");
 }
 
-void WaylandKeyboardLock::BeginHook(QWidget* PlayWindow)
-{
-    if (FActive || !PlayWindow)
-        return;
-    FWindow = PlayWindow;
-    FActive = true;
-    FYielded = false;
-    FWindow->installEventFilter(this);
-    TryInhibit();
-}
-
-void WaylandKeyboardLock::EndHook()
-{
-    if (!FActive)
-        return;
-    FActive = false;
-    FGrantWait.stop();
-    if (FWindow)
-        FWindow->removeEventFilter(this);
-    DropInhibitor();
-}
-
-void WaylandKeyboardLock::Yield()
-{
-    if (!FActive || FYielded)
-        return;
-    FYielded = true;
-    FGrantWait.stop();
-    DropInhibitor();
-}
-
-void WaylandKeyboardLock::Resume()
-{
-    if (!FActive || !FYielded)
-        return;
-    FYielded = false;
-    TryInhibit();
-}
-
 bool WaylandKeyboardLock::IsInhibiting() const
 {
     return FInhibitor && FInhibitor->Active;
 }
 
-bool WaylandKeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
+void WaylandKeyboardLock::Take()
 {
-    if (Watched == FWindow) {
-        switch (Event->type()) {
-        case QEvent::Show:
-        case QEvent::Expose:
-        case QEvent::WindowActivate:
-            // The window's surface may be new: the inhibitor goes with the surface it was made for.
-            QTimer::singleShot(0, this, &WaylandKeyboardLock::TryInhibit);
-            break;
-        case QEvent::Hide:
-            DropInhibitor();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(Watched, Event);
-}
-
-void WaylandKeyboardLock::TryInhibit()
-{
-    if (!FActive || FYielded || !FWindow || !FWindow->isVisible())
-        return;
 #ifdef TUMBALO_HAVE_WAYLAND
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
@@ -171,7 +109,7 @@ void WaylandKeyboardLock::TryInhibit()
         ReportUnlocked(); // the compositor does not offer the protocol
         return;
     }
-    QWindow* Handle = FWindow->windowHandle();
+    QWindow* Handle = PlayWindow()->windowHandle();
     QPlatformNativeInterface* Native = QGuiApplication::platformNativeInterface();
     if (!Handle || !Native)
         return;
@@ -181,7 +119,7 @@ void WaylandKeyboardLock::TryInhibit()
         return; // not yet on screen: Expose tries again
     if (FInhibitor && FInhibitorSurface == Surface)
         return;
-    DropInhibitor();
+    LetGo();
     FInhibitor = std::make_unique<TInhibitor>(FManager->inhibit_shortcuts(Surface, Seat), [this](bool Active) {
         if (Active)
             FGrantWait.stop();
@@ -193,8 +131,9 @@ void WaylandKeyboardLock::TryInhibit()
 #endif
 }
 
-void WaylandKeyboardLock::DropInhibitor()
+void WaylandKeyboardLock::LetGo()
 {
+    FGrantWait.stop();
     FInhibitor.reset();
     FInhibitorSurface = nullptr;
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "KeyboardLock.h"
+#include "WindowKeyboardLock.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -21,7 +18,7 @@
 // Where the compositor lacks the protocol, or the inhibitor never becomes active while the
 // window is in front, the program plays on without the lock, and Unlocked is called once with
 // a text for the adult. Without Wayland support built in, the lock only reports that.
-class WaylandKeyboardLock final : public QObject, public KeyboardLock
+class WaylandKeyboardLock final : public WindowKeyboardLock
 {
     Q_OBJECT
 
@@ -30,13 +27,6 @@ public:
 
     explicit WaylandKeyboardLock(TUnlockedHandler Unlocked = {});
     ~WaylandKeyboardLock() override;
-
-    // PlayWindow is watched, not owned.
-    void BeginHook(QWidget* PlayWindow) override;
-    void EndHook() override;
-    void Yield() override;
-    void Resume() override;
-    bool Holds() const override { return FActive && !FYielded; }
 
     // True while the compositor reports the inhibitor active (the window has the focus and
     // the compositor's shortcuts are off).
@@ -49,24 +39,19 @@ public:
     // The text for the adult when the desktop keys cannot be locked.
     static QString UnlockedText();
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
     class TManager;
     class TInhibitor;
 
-    void TryInhibit();
-    void DropInhibitor();
+    void Take() override;
+    void LetGo() override;
+    void Hidden() override { LetGo(); }
     void ReportUnlocked();
 
     TUnlockedHandler FUnlocked;
     std::unique_ptr<TManager> FManager;
     std::unique_ptr<TInhibitor> FInhibitor;
     void* FInhibitorSurface = nullptr; // the surface FInhibitor was made for
-    QPointer<QWidget> FWindow;
     QTimer FGrantWait;
-    bool FActive = false;
-    bool FYielded = false;
     bool FReported = false;
 };

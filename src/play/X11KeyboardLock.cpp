@@ -1,6 +1,5 @@
 #include "X11KeyboardLock.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -19,7 +18,7 @@ X11KeyboardLock::X11KeyboardLock()
 {
     FRetry.setInterval(RetryMilliseconds);
     FRetry.setSingleShot(true);
-    connect(&FRetry, &QTimer::timeout, this, &X11KeyboardLock::TryGrab);
+    connect(&FRetry, &QTimer::timeout, this, &X11KeyboardLock::TakeWhenShown);
 }
 
 X11KeyboardLock::~X11KeyboardLock()
@@ -27,86 +26,31 @@ X11KeyboardLock::~X11KeyboardLock()
     EndHook();
 }
 
-void X11KeyboardLock::BeginHook(QWidget* PlayWindow)
+void X11KeyboardLock::Take()
 {
-    if (FActive || !PlayWindow)
-        return;
-    FWindow = PlayWindow;
-    FActive = true;
-    FYielded = false;
-    FWindow->installEventFilter(this);
-    TryGrab();
-}
-
-void X11KeyboardLock::EndHook()
-{
-    if (!FActive)
-        return;
-    FActive = false;
-    FRetry.stop();
-    if (FWindow)
-        FWindow->removeEventFilter(this);
-    Release();
-}
-
-void X11KeyboardLock::Yield()
-{
-    if (!FActive || FYielded)
-        return;
-    FYielded = true;
-    FRetry.stop();
-    Release();
-}
-
-void X11KeyboardLock::Resume()
-{
-    if (!FActive || !FYielded)
-        return;
-    FYielded = false;
-    TryGrab(); // retried while the copy that yields to this one still holds its grab
-}
-
-bool X11KeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == FWindow) {
-        switch (Event->type()) {
-        case QEvent::Show:
-        case QEvent::WindowActivate:
-        case QEvent::WindowStateChange:
-            // The grab may have been lost while the window was hidden or minimised; grabbing
-            // again while it holds changes nothing.
-            QTimer::singleShot(0, this, &X11KeyboardLock::TryGrab);
-            break;
-        case QEvent::Hide:
-            FGrabbed = false;
-            FRetry.stop();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(Watched, Event);
-}
-
-void X11KeyboardLock::TryGrab()
-{
-    if (!FActive || FYielded || !FWindow)
-        return;
-    if (!FWindow->isVisible() || FWindow->isMinimized())
-        return; // the next Show or state change tries again
-    QWindow* Handle = FWindow->windowHandle();
+    QWindow* Handle = PlayWindow()->windowHandle();
     if (!Handle)
         return;
     FGrabbed = Handle->setKeyboardGrabEnabled(true);
+    // Refused while another client (another copy that is letting go) still holds a grab.
     if (!FGrabbed && QGuiApplication::platformName() == QLatin1String("xcb"))
         FRetry.start();
 }
 
-void X11KeyboardLock::Release()
+void X11KeyboardLock::Hidden()
 {
+    // The X server dropped the grab with the window's mapping.
     FGrabbed = false;
-    if (FWindow && FWindow->windowHandle())
-        FWindow->windowHandle()->setKeyboardGrabEnabled(false);
+    FRetry.stop();
+}
+
+void X11KeyboardLock::LetGo()
+{
+    FRetry.stop();
+    FGrabbed = false;
+    QWidget* Window = PlayWindow();
+    if (Window && Window->windowHandle())
+        Window->windowHandle()->setKeyboardGrabEnabled(false);
 #ifdef TUMBALO_HAVE_XCB
     // The release waits in the connection's buffer until the next turn of the event loop;
     // the desktop gets its keys back now, not after whatever this thread does next.
