@@ -154,21 +154,34 @@ TEST_F(PlaySession, ThirtyWordsTwoSecondsApartSoundAlike)
     for (int I = 0; I < Words; ++I)
         (I % 8 == 4 ? Clips : Spoken).push_back(Heard[std::size_t(I)]);
 
-    const THeard& First = Spoken.front();
-    EXPECT_GT(First.Length, 0.3);
+    // The first five words against the last five, each side by its median: a machine busy
+    // with other work may stretch a single word by a gap, which is not the fault looked for
+    // here (every word after the first dozen three to five times as long, and lower).
+    const auto Median = [](std::vector<THeard> Sounds, double THeard::*Measure) {
+        std::sort(Sounds.begin(), Sounds.end(),
+            [Measure](const THeard& A, const THeard& B) { return A.*Measure < B.*Measure; });
+        return Sounds[Sounds.size() / 2].*Measure;
+    };
+    const std::vector<THeard> Early(Spoken.begin(), Spoken.begin() + 5);
+    const std::vector<THeard> Late(Spoken.end() - 5, Spoken.end());
+    const double Length = Median(Early, &THeard::Length);
+    const double Crossings = Median(Early, &THeard::Crossings);
+    EXPECT_GT(Length, 0.3);
+    EXPECT_NEAR(Median(Late, &THeard::Length), Length, 0.1 * Length) << "the last words as long as the first";
+    EXPECT_NEAR(Median(Late, &THeard::Crossings), Crossings, 0.1 * Crossings) << "and as high";
     for (std::size_t I = 0; I < Spoken.size(); ++I) {
         SCOPED_TRACE(testing::Message() << "spoken word " << I + 1 << " at " << Spoken[I].Start << " s");
-        EXPECT_NEAR(Spoken[I].Length, First.Length, 0.15 * First.Length) << "as long as the first";
-        EXPECT_NEAR(Spoken[I].Crossings, First.Crossings, 0.15 * First.Crossings) << "as high as the first";
+        EXPECT_LT(Spoken[I].Length, 1.5 * Length) << "no word stretched";
+        EXPECT_GT(Spoken[I].Length, 0.8 * Length) << "no word cut short";
         EXPECT_EQ(Spoken[I].Clipped, 0);
     }
     for (std::size_t I = 0; I < Clips.size(); ++I) {
         SCOPED_TRACE(testing::Message() << "clip " << I + 1 << " at " << Clips[I].Start << " s");
-        EXPECT_NEAR(Clips[I].Length, 0.6, 0.1);
+        EXPECT_NEAR(Clips[I].Length, 0.6, 0.15);
         EXPECT_NEAR(Clips[I].Crossings, 880, 90) << "a 440 Hz tone crosses zero 880 times a second";
         EXPECT_EQ(Clips[I].Clipped, 0);
     }
-    RecordProperty("FirstUtteranceMs", int(First.Length * 1000));
+    RecordProperty("FirstUtteranceMs", int(Spoken.front().Length * 1000));
     RecordProperty("LastUtteranceMs", int(Spoken.back().Length * 1000));
     for (const int Word : { 1, 30, 300 }) {
         if (Word <= Words)

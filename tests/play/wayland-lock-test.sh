@@ -25,11 +25,19 @@ id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/
 rt=$(mktemp -d /tmp/tumbalo-wayland.XXXXXX)
 sway_pid=""
 keeper_pid=""
+program_pid=""
+# Ends a process started through runuser and the user's process under it.
+end_tree() {
+  [ -n "$1" ] || return 0
+  pkill -KILL -P "$1" 2>/dev/null || true
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+} 2>/dev/null
 cleanup() {
-  pkill -u "$user" -f "$rt/tumbalo" 2>/dev/null || true
-  [ -n "$keeper_pid" ] && kill "$keeper_pid" 2>/dev/null || true
-  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  pkill -KILL -u "$user" -f "$rt/tumbalo" 2>/dev/null || true
+  end_tree "$program_pid"
+  end_tree "$keeper_pid"
+  end_tree "$sway_pid"
   rm -rf "$rt"
 }
 trap cleanup EXIT
@@ -43,6 +51,13 @@ fail() {
 as_user() {
   runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$rt" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=wayland-1 \
     SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" "$@"
+}
+
+# The same in the background; background_pid is runuser's, whose child is the command.
+as_user_in_background() {
+  runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$rt" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=wayland-1 \
+    SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" "$@" >"$rt/background.log" 2>&1 &
+  background_pid=$!
 }
 
 # Waits up to $2 tenths of a second for the command $1 to succeed.
@@ -69,14 +84,16 @@ CONF
   wait_for "[ -S $rt/wayland-1 ] && [ -S $rt/sway.sock ]" 100 || fail "sway did not start: $(tail -3 "$rt/sway.log")"
   # A keyboard that stays: each wtype below brings a keyboard of its own and takes it away
   # again, and a seat without any keyboard in between loses the client's keyboard focus.
-  as_user wtype -s 3600000 &
-  keeper_pid=$!
+  as_user_in_background wtype -s 3600000
+  keeper_pid=$background_pid
   sleep 0.3
 }
 
 stop_sway() {
-  kill "$keeper_pid" "$sway_pid" 2>/dev/null || true
-  wait "$keeper_pid" "$sway_pid" 2>/dev/null || true
+  end_tree "$program_pid"
+  end_tree "$keeper_pid"
+  end_tree "$sway_pid"
+  program_pid=""
   keeper_pid=""
   sway_pid=""
   rm -f "$rt/wayland-1" "$rt/wayland-1.lock" "$rt/sway.sock"
@@ -95,7 +112,8 @@ chords() {
 traces() { ls "$rt" | grep -c '^trace-' || true; }
 
 start_program() {
-  as_user "$rt/tumbalo" "$rt/List.tlo" >"$rt/tumbalo.log" 2>&1 &
+  as_user_in_background "$rt/tumbalo" "$rt/List.tlo"
+  program_pid=$background_pid
   wait_for "as_user swaymsg -t get_tree | grep -q '\"app_id\": \"tumbalo\"'" 150 || fail "the play window did not appear"
   sleep 1 # the compositor has granted the lock by now
 }
