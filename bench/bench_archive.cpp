@@ -9,6 +9,7 @@
 // Run: bench_archive [Google Benchmark flags]. The summary at the end gives the seconds, the
 // ratios to zip and unzip and the peak memory against the archive's size.
 
+#include "BenchSupport.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
 
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,6 @@ constexpr int RowCount = 5000;
 
 struct TBenchFolders
 {
-    QTemporaryDir Dir;
     QString Work; // the working folder
     QString Archive; // made by PackFolder
     QString ZipArchive;
@@ -225,27 +224,27 @@ double Median(std::vector<double> Values)
     return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Run as "bench_archive --open-child ARCHIVE", the program only opens the archive, so that its
+// peak memory is that of opening alone.
+int OpenAsChild(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) {
-        try {
-            TWordData Child(TWordData::CreateWorkDir());
-            Child.OpenFile(QFile::decodeName(argv[2]));
-        } catch (const std::exception& E) {
-            std::fprintf(stderr, "%s\n", E.what());
-            return 1;
-        }
-        return 0;
-    }
-
-    benchmark::Initialize(&argc, argv);
-    TBenchFolders Made;
-    if (!Made.Dir.isValid())
+    if (argc != 3 || std::strcmp(argv[1], "--open-child") != 0)
+        return -1;
+    try {
+        TWordData Child(TWordData::CreateWorkDir());
+        Child.OpenFile(QFile::decodeName(argv[2]));
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
         return 1;
-    const QString Root = Made.Dir.path() + "/";
-    qputenv("TUMBALO_HOME", QFile::encodeName(Root)); // the working folders go there
+    }
+    return 0;
+}
+
+// Makes the list and its archive in the program folder, then registers the timed runs.
+bool MakeTheList()
+{
+    static TBenchFolders Made;
+    const QString Root = BenchHome();
     Made.List = std::make_unique<TWordData>(TWordData::CreateWorkDir());
     Made.Opened = std::make_unique<TWordData>(TWordData::CreateWorkDir());
     Made.Work = Made.List->DataDir();
@@ -263,9 +262,13 @@ int main(int argc, char** argv)
             std::pair { "BM_UnpackArchive", &BM_UnpackArchive }, std::pair { "BM_Unzip", &BM_Unzip } }) {
         benchmark::RegisterBenchmark(Name, Function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return true;
+}
 
+// The seconds against zip and unzip, and the peak memory against the archive's size.
+void PrintTheSummary()
+{
+    const TBenchFolders& Made = *Folders;
     const long long Peak = ChildOpenPeakMemory();
     const double ArchiveSize = double(QFileInfo(Made.Archive).size());
     const double Pack = Median(Seconds["pack"]), Zip = Median(Seconds["zip"]);
@@ -285,5 +288,13 @@ int main(int argc, char** argv)
     }
     std::printf("Open peak memory (child, max RSS): %.1f MB = %.2f of the archive's size (goal: under 3)\n", Peak / 1e6,
         Peak / ArchiveSize);
-    return 0;
 }
+
+// Made and freed within the application object's lifetime, so the collections' files go with it.
+const TBenchSteps Steps(OpenAsChild, MakeTheList, [] {
+    PrintTheSummary();
+    Folders->List.reset();
+    Folders->Opened.reset();
+});
+
+} // namespace

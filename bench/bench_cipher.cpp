@@ -1,6 +1,7 @@
 // Speed of the list file's cipher against the floor its format sets: the text cipher has to
 // write and read Base64, so a plain Base64 encode and decode of the same bytes is the best it
 // could do. All figures are in bytes of plain text per second.
+#include "BenchSupport.h"
 #include "uBase64.h"
 #include "uEncrypt.h"
 
@@ -100,5 +101,3 @@ BENCHMARK(QtBase64Encode)->Apply(Sizes);
 BENCHMARK(DecryptText)->Apply(Sizes);
 BENCHMARK(Base64DecodeOnly)->Apply(Sizes);
 BENCHMARK(QtBase64Decode)->Apply(Sizes);
-
-BENCHMARK_MAIN();

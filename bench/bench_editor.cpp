@@ -5,6 +5,7 @@
 //   and sorted by the word;
 // - saving the list from the editor's save action with the progress dialog on screen.
 // The editor runs offscreen with the real presenter, speech engine and sound device.
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "EspeakSpeechEngine.h"
 #include "QtProgressRunner.h"
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -34,15 +34,7 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 constexpr int LargeList = 50000;
-
-QTemporaryDir& Home()
-{
-    static QTemporaryDir Dir;
-    return Dir;
-}
 
 QByteArray SmallJpeg()
 {
@@ -66,7 +58,7 @@ struct LargeEditor
         Word = std::make_unique<TMWord>(Editor->WordView(), std::make_unique<EspeakSpeechEngine>(),
             std::make_unique<QtSoundDevice>(), SystemClock::Instance());
         Editor->SetWordPresenter(Word.get());
-        FileName = Home().filePath(QStringLiteral("large.tlo"));
+        FileName = BenchHome() + QStringLiteral("large.tlo");
         QFile::remove(FileName);
         Editor->OpenWordFile(FileName);
 
@@ -125,7 +117,7 @@ struct LargeEditor
         QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
         QApplication::sendEvent(Box, &Release);
         QCoreApplication::processEvents(); // the queued repaints of the grid and the labels
-        return std::chrono::duration<double>(Steady::now() - Start).count();
+        return SecondsSince(Start);
     }
 
     QtProgressRunner Progress;
@@ -208,7 +200,7 @@ void BM_SaveFromTheEditorWithProgress(benchmark::State& State)
         Data.SetModified(true);
         const Steady::time_point Start = Steady::now();
         E.Editor->actSaveExecute();
-        State.SetIterationTime(std::chrono::duration<double>(Steady::now() - Start).count());
+        State.SetIterationTime(SecondsSince(Start));
         if (Data.Modified())
             State.SkipWithError("the list was not saved");
     }
@@ -216,19 +208,7 @@ void BM_SaveFromTheEditorWithProgress(benchmark::State& State)
 }
 BENCHMARK(BM_SaveFromTheEditorWithProgress)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
+// The editor's windows go before the application object does.
+const TBenchSteps Steps({}, {}, [] { TheLargeEditor.reset(); });
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TUMBALO_HOME", Home().path().toUtf8());
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    TheLargeEditor.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace

@@ -2,12 +2,11 @@
 // entries of which half are duplicates (goal: 100,000 under 1 s, and ten times the entries
 // costing less than fifteen times as much), appending a text file of 100,000 lines (goal:
 // under 1 s), and, for comparison, pasting lines into and exporting rows of a large list.
+#include "BenchSupport.h"
 #include "uLogHandler.h"
 #include "uWordData.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +14,6 @@
 #include <memory>
 
 namespace {
-
-QString Root; // the program's folder for this run, ending with "/"
 
 std::unique_ptr<TWordData> NewCollection()
 {
@@ -46,7 +43,7 @@ void FillWithDuplicates(TWordData& Data, int Count)
 void BM_DeleteDuplicates(benchmark::State& State, bool Logged)
 {
     const int Count = static_cast<int>(State.range(0));
-    const QString LogName = Root + QStringLiteral("Log.log");
+    const QString LogName = BenchHome() + QStringLiteral("Log.log");
     auto Log = std::make_unique<TLogHandler>();
     if (Logged)
         Log->SetFileName(LogName);
@@ -55,9 +52,9 @@ void BM_DeleteDuplicates(benchmark::State& State, bool Logged)
         auto Data = NewCollection();
         FillWithDuplicates(*Data, Count);
         QFile::remove(LogName);
-        const auto Start = std::chrono::steady_clock::now();
+        const auto Start = Steady::now();
         const int Deleted = Data->DeleteDuplicates();
-        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        State.SetIterationTime(SecondsSince(Start));
         if (Deleted != Count / 2)
             State.SkipWithError("wrong number of duplicates deleted");
     }
@@ -79,7 +76,7 @@ BENCHMARK_CAPTURE(BM_DeleteDuplicates, NoLog, false)
 void BM_AppendFromTextFile(benchmark::State& State)
 {
     const int Lines = static_cast<int>(State.range(0));
-    const QString Name = Root + QStringLiteral("words.txt");
+    const QString Name = BenchHome() + QStringLiteral("words.txt");
     QByteArray Text;
     for (int I = 0; I < Lines; ++I)
         Text
@@ -90,9 +87,9 @@ void BM_AppendFromTextFile(benchmark::State& State)
     File.close();
     for (auto _ : State) {
         auto Data = NewCollection();
-        const auto Start = std::chrono::steady_clock::now();
+        const auto Start = Steady::now();
         const int Appended = Data->AppendFromTextFile(Name);
-        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        State.SetIterationTime(SecondsSince(Start));
         if (Appended != Lines)
             State.SkipWithError("lines lost");
     }
@@ -109,9 +106,9 @@ void BM_PasteIntoLargeList(benchmark::State& State)
         auto Data = NewCollection();
         FillWithDuplicates(*Data, 100000);
         Data->DataSet().SetRecNo(50000);
-        const auto Start = std::chrono::steady_clock::now();
+        const auto Start = Steady::now();
         Data->InsertLines(Lines);
-        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        State.SetIterationTime(SecondsSince(Start));
     }
 }
 BENCHMARK(BM_PasteIntoLargeList)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -124,27 +121,13 @@ void BM_ExportRows(benchmark::State& State)
     QList<qint32> RowIDs;
     for (qint32 RowID = 2; RowID < 100002; RowID += 2)
         RowIDs << RowID;
-    const QString Name = Root + QStringLiteral("Export.tlo");
+    const QString Name = BenchHome() + QStringLiteral("Export.tlo");
     for (auto _ : State) {
-        const auto Start = std::chrono::steady_clock::now();
+        const auto Start = Steady::now();
         Data->ExportRowsTo(Name, RowIDs);
-        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        State.SetIterationTime(SecondsSince(Start));
     }
 }
 BENCHMARK(BM_ExportRows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir Home;
-    if (!Home.isValid())
-        return 1;
-    Root = Home.path() + QLatin1Char('/');
-    qputenv("TUMBALO_HOME", QFile::encodeName(Root)); // working folders and the log go there
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

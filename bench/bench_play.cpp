@@ -9,6 +9,7 @@
 //   shows the first entry of a 5,000-entry list opened as the start file (goal: under 0.5 s).
 //
 // Speech and sound are silent stand-ins, and the key guard's clock moves 150 ms per key.
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -70,13 +70,6 @@ public:
     std::uint32_t TickCount() const override { return Now; }
     std::uint32_t Now = 1000000;
 };
-
-// A program folder of its own for the whole run.
-QTemporaryDir& Home()
-{
-    static QTemporaryDir Dir;
-    return Dir;
-}
 
 std::unique_ptr<TFrmTumbalo> MakeWindow(SteppedClock& Clock)
 {
@@ -186,10 +179,10 @@ void KeyToRepaint(benchmark::State& State, bool Ahead)
                     ++Misses;
             }
             const double CpuStart = ThreadCpuMs();
-            const auto Start = std::chrono::steady_clock::now();
+            const auto Start = Steady::now();
             QKeyEvent Press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
             QApplication::sendEvent(Window.get(), &Press); // ShowWord repaints before it returns
-            const auto End = std::chrono::steady_clock::now();
+            const auto End = Steady::now();
             Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
             CpuMs.push_back(ThreadCpuMs() - CpuStart);
         }
@@ -216,7 +209,7 @@ BENCHMARK(BM_KeyToRepaint_Cold)->Iterations(1)->UseManualTime()->Unit(benchmark:
 QString StartList()
 {
     static const QString Name = [] {
-        const QString File = Home().path() + QStringLiteral("/Start5000.tlo");
+        const QString File = BenchHome() + QStringLiteral("Start5000.tlo");
         SteppedClock Clock;
         auto Window = MakeWindow(Clock);
         AddEntries(*Window, 1, true);
@@ -232,13 +225,13 @@ struct TFirstFrame : QObject
 {
     QLabel* Label = nullptr;
     QString Text;
-    std::chrono::steady_clock::time_point At {};
+    Steady::time_point At {};
     bool Seen = false;
 
     bool eventFilter(QObject*, QEvent* Event) override
     {
         if (!Seen && Event->type() == QEvent::Paint && Label->text() == Text) {
-            At = std::chrono::steady_clock::now();
+            At = Steady::now();
             Seen = true;
         }
         return false;
@@ -253,7 +246,7 @@ void BM_StartUpToFirstFrame_5000Entries(benchmark::State& State)
         SteppedClock Clock;
         TFirstFrame Frame;
         Frame.Text = QStringLiteral("word 0");
-        const auto Start = std::chrono::steady_clock::now();
+        const auto Start = Steady::now();
         auto Window = MakeWindow(Clock);
         Frame.Label = Window->Label();
         Window->Label()->installEventFilter(&Frame);
@@ -273,17 +266,3 @@ void BM_StartUpToFirstFrame_5000Entries(benchmark::State& State)
 BENCHMARK(BM_StartUpToFirstFrame_5000Entries)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TUMBALO_HOME", Home().path().toUtf8());
-    QApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

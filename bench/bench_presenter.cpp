@@ -4,6 +4,7 @@
 //   played, so only the presenter's own path and the synthesis are measured;
 // - filtering a 50,000-entry word view by a new word criterion with the picture filter on, as
 //   the editor does on every key typed into the word filter box (goal: under 30 ms).
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "EspeakSpeechEngine.h"
 #include "QtSoundDevice.h"
@@ -12,9 +13,7 @@
 #include "uWordData.h"
 #include "uWordView.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +21,6 @@
 #include <memory>
 
 namespace {
-
-using Steady = std::chrono::steady_clock;
 
 // A clock that moves one second at every reading, so the speech guard never drops a request.
 class SteppingClock final : public Clock
@@ -206,15 +203,3 @@ void BM_FilterLargeSortedViewByWordWithPictureFilter(benchmark::State& State)
 BENCHMARK(BM_FilterLargeSortedViewByWordWithPictureFilter)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    // The working folders and settings go to a folder of their own, removed afterwards.
-    QTemporaryDir Home;
-    qputenv("TUMBALO_HOME", Home.path().toUtf8());
-    QCoreApplication App(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

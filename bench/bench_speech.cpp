@@ -1,6 +1,7 @@
 // Latency of text-to-speech for a one-word entry: from the speak request to the first
 // synthesised sample, in English and in Chinese (goal: under 20 ms). The request includes
 // choosing and, where the voice changes, loading the voice; playing is not measured.
+#include "BenchSupport.h"
 #include "EspeakSpeechEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -9,18 +10,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 bool AnyRequestMade = false;
 
 // Times one request; the iteration time is the time to the first sample.
 double SecondsToFirstSample(EspeakSpeechEngine& Engine, const QString& Text)
 {
-    const Clock::time_point Start = Clock::now();
-    Clock::time_point First = Start;
+    const Steady::time_point Start = Steady::now();
+    Steady::time_point First = Start;
     bool Seen = false;
     Engine.Synthesize(Text, [&] {
-        First = Clock::now();
+        First = Steady::now();
         Seen = true;
     });
     AnyRequestMade = true;
@@ -96,5 +95,3 @@ BENCHMARK_CAPTURE(BM_WholeWord, English, "cat")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeWord, Chinese, "海海")->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,9 +1,8 @@
 // The data packet of a large word list: writing and reading 100,000 entries (goal: each under
 // 0.3 s), and the table operations the collection runs over a whole list.
+#include "BenchSupport.h"
 #include "uDataTable.h"
 #include "uWordData.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -106,12 +105,3 @@ void BM_LocateRowIDOrdered(benchmark::State& State)
 BENCHMARK(BM_LocateRowIDOrdered)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

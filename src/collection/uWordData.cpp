@@ -11,12 +11,12 @@
 #include "uProcess.h"
 #include "uWordArchive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <exception>
 #include <filesystem>
@@ -357,8 +357,10 @@ void TWordData::StorePhoto(const QImage& Picture)
     if (Picture.isNull() || IsEmpty())
         return;
     const QString FileName = PhotoFileName();
-    QSaveFile File(FileName);
-    QImageWriter Writer(&File, "JPG");
+    QByteArray Jpeg;
+    QBuffer Buffer(&Jpeg);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, "JPG");
     Writer.setQuality(90);
     // JPEG has no transparency: flatten on white rather than on black.
     QImage Flat = Picture;
@@ -376,10 +378,12 @@ void TWordData::StorePhoto(const QImage& Picture)
             }
         }
     }
-    if (!File.open(QIODevice::WriteOnly) || !Writer.write(Flat) || !File.commit())
-        throw Error(QStringLiteral("Cannot write the picture \"%1\": %2")
-                        .arg(FileName,
-                            Writer.error() != QImageWriter::UnknownError ? Writer.errorString() : File.errorString()));
+    // Encoded in memory first, so the file is written whole or not at all.
+    QString Reason;
+    const bool Written
+        = Writer.write(Flat) ? TryWriteWholeFile(FileName, Jpeg, {}, &Reason) : (Reason = Writer.errorString(), false);
+    if (!Written)
+        throw Error(QStringLiteral("Cannot write the picture \"%1\": %2").arg(FileName, Reason));
     FPhotoIds.insert(CurrentRowID());
     FModified = true;
 }
@@ -572,7 +576,7 @@ bool TWordData::SaveToFile(const QString& Name)
         FModified = FModified || WasModified;
         throw;
     }
-    if (QFileInfo(Name).absoluteFilePath() == QFileInfo(FFileName).absoluteFilePath())
+    if (SameFile(Name, FFileName))
         FOwnsFileName = true;
     return true;
 }

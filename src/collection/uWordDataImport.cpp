@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "uFileIO.h"
 #include "uLogHandler.h"
+#include "uPathUtils.h"
 #include "uText.h"
 
 #include <QFile>
@@ -133,7 +134,7 @@ int TWordData::AppendFromPath(const QString& Folder, const TProgress& Progress)
         throw Error(QStringLiteral("The folder \"%1\" does not exist.").arg(Folder));
     // Whatever way the folder is named (a link, without the trailing separator), the own
     // working folder is never read as a source.
-    if (Info.canonicalFilePath() == QFileInfo(FDataDir).canonicalFilePath())
+    if (SameFile(Folder, FDataDir))
         return 0;
     const TWordData Source(Folder, {}, false);
     return AppendAll(Source, Progress);

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "uMWord.h"
+#include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
 
@@ -55,11 +56,7 @@ TFrmAudio::TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent)
     connect(btnClear, &QPushButton::clicked, this, &TFrmAudio::btnClearClick);
 
     resize(170, 210);
-    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-        QRect Frame(QPoint(0, 0), size());
-        Frame.moveCenter(Screen->availableGeometry().center());
-        move(Frame.topLeft());
-    }
+    CenterOnScreen(*this);
     FormCreate();
 }
 

@@ -14,7 +14,9 @@
 #include "uFrmAudio.h"
 #include "uINIFileForEXE.h"
 #include "uMWord.h"
+#include "uPathUtils.h"
 #include "uTableModel.h"
+#include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
 
@@ -99,18 +101,10 @@ protected:
     }
 };
 
-// An integer setting, or Default when it is missing or not a number.
-int IntegerSetting(const QString& Key, int Default)
-{
-    bool Ok = false;
-    const int Value = TIniFileForEXE::ReadString(Key).trimmed().toInt(&Ok);
-    return Ok ? Value : Default;
-}
-
 // A filter list's index as stored: 0, 1 or 2; anything else is 0 ("全部").
 int FilterIndexSetting(const QString& Key)
 {
-    const int Value = IntegerSetting(Key, 0);
+    const int Value = TIniFileForEXE::ReadInteger(Key, 0);
     return Value >= 0 && Value <= 2 ? Value : 0;
 }
 
@@ -133,13 +127,6 @@ void BindButton(QPushButton* Button, QAction* Action)
         Button->setText(Action->text());
         Button->setEnabled(Action->isEnabled());
     });
-}
-
-bool SameFile(const QString& A, const QString& B)
-{
-    if (A.isEmpty() || B.isEmpty())
-        return false;
-    return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
 }
 
 } // namespace
@@ -214,11 +201,7 @@ void TFrmEditor::BuildWindow()
 {
     setWindowTitle(QStringLiteral("Editor"));
     resize(552, 625);
-    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-        QRect Frame(QPoint(0, 0), size());
-        Frame.moveCenter(Screen->availableGeometry().center());
-        move(Frame.topLeft());
-    }
+    CenterOnScreen(*this);
 
     auto* Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -841,8 +824,7 @@ void TFrmEditor::btnFromFolderClick()
 QString TFrmEditor::WhyNothingFromFolder(const QString& Folder) const
 {
     // Only an unpacked list has its list file; a folder of pictures or sounds is no list.
-    const QFileInfo Info(Folder);
-    if (Info.canonicalFilePath() == QFileInfo(Data()->DataDir()).canonicalFilePath())
+    if (SameFile(Folder, Data()->DataDir()))
         return QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Folder);
     if (!QFileInfo(QDir(Folder).filePath(QFileInfo(Data()->ListFileName()).fileName())).isFile())
         return QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。")

@@ -1,12 +1,12 @@
 #include "uGridSettings.h"
 
-#include "Error.h"
+#include "uFileIO.h"
+#include "uIniLine.h"
 #include "uText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -29,23 +29,16 @@ struct TSection
 QList<TSection> ParseSections(const QByteArray& Text)
 {
     QList<TSection> Sections;
-    const QStringList Lines = QString::fromUtf8(Text).split(QLatin1Char('\n'));
-    for (QString Line : Lines) {
-        if (Line.endsWith(QLatin1Char('\r')))
-            Line.chop(1);
-        const QString Trimmed = Line.trimmed();
-        if (Trimmed.isEmpty() || Trimmed.startsWith(QLatin1Char(';')))
-            continue;
-        if (Trimmed.startsWith(QLatin1Char('[')) && Trimmed.endsWith(QLatin1Char(']'))) {
-            Sections.append({ Trimmed.mid(1, Trimmed.size() - 2).trimmed(), {} });
-            continue;
+    for (const QString& Raw : SplitIniLines(QString::fromUtf8(Text))) {
+        const TIniLine Line = ParseIniLine(Raw);
+        if (Line.Kind == TIniLine::TKind::Section) {
+            Sections.append({ Line.Name, {} });
+        } else if (Line.Kind == TIniLine::TKind::Entry && !Sections.isEmpty()) {
+            // An entry outside any section is not ours; the first of a key counts.
+            const QString Key = Line.Name.toLower();
+            if (!Sections.last().Values.contains(Key))
+                Sections.last().Values.insert(Key, TGridSettings::UnescapeValue(Line.Value));
         }
-        const qsizetype Equals = Line.indexOf(QLatin1Char('='));
-        if (Equals <= 0 || Sections.isEmpty())
-            continue; // a line outside any section, or without a key, is not ours
-        const QString Key = Line.left(Equals).trimmed().toLower();
-        if (!Key.isEmpty() && !Sections.last().Values.contains(Key))
-            Sections.last().Values.insert(Key, TGridSettings::UnescapeValue(Line.mid(Equals + 1)));
     }
     return Sections;
 }
@@ -80,13 +73,6 @@ QByteArray ReadSmallFile(const QString& FileName, bool& Ok)
         return {};
     Ok = true;
     return Text;
-}
-
-void WriteWholeFile(const QString& FileName, const QByteArray& Text)
-{
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size() || !File.commit())
-        throw Error(QStringLiteral("Cannot write \"%1\": %2").arg(FileName, File.errorString()));
 }
 
 void AddLine(QByteArray& Text, const QString& Key, const QString& Value)

@@ -1,10 +1,10 @@
 #include "uFrmHelp.h"
 
-#include <QGuiApplication>
+#include "uWindowPlace.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TFrmHelp::TFrmHelp(QWidget* Parent, bool AdultKeysNeedCtrl)
@@ -31,11 +31,7 @@ TFrmHelp::TFrmHelp(QWidget* Parent, bool AdultKeysNeedCtrl)
     Layout->addLayout(Buttons);
 
     resize(593, 294);
-    if (const QScreen* Screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen()) {
-        QRect Frame(QPoint(0, 0), size());
-        Frame.moveCenter(Screen->availableGeometry().center());
-        move(Frame.topLeft());
-    }
+    CenterOnScreen(*this, Parent ? Parent->screen() : nullptr);
     FormCreate();
     // Enter presses OK even while the text box has the focus.
     cxButton1->setFocus();

@@ -18,6 +18,7 @@
 #include "uRegExt.h"
 #include "uTumbaloMain.h"
 #include "uWindowFocus.h"
+#include "uWindowPlace.h"
 #include "uWordView.h"
 
 #include <QApplication>
@@ -62,14 +63,6 @@ bool IsAdultKey(int Key)
     return Key == VK_ESCAPE || Key == VK_F1 || Key == VK_F2 || Key == VK_F10 || Key == VK_F12;
 }
 
-// An integer setting, or Default when it is missing or not a number.
-int IntegerSetting(const QString& Key, int Default)
-{
-    bool Ok = false;
-    const int Value = TIniFileForEXE::ReadString(Key).trimmed().toInt(&Ok);
-    return Ok ? Value : Default;
-}
-
 void SetTextColor(QLabel* Label, std::uint32_t Value)
 {
     QPalette Palette = Label->palette();
@@ -92,7 +85,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
 {
     TUMBALO_ASSERT(Services.Speech && Services.Sound, QStringLiteral("The play window needs speech and sound"));
 
-    // 1. The window and its controls.
+    // The window and its controls at their design size, in the middle of the screen.
     setObjectName(QStringLiteral("FrmTumbalo"));
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
     lblWord->setObjectName(QStringLiteral("lblWord"));
@@ -102,11 +95,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     resize(DesignWidth, DesignHeight);
-    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
-        QRect Frame(QPoint(0, 0), size());
-        Frame.moveCenter(Screen->availableGeometry().center());
-        move(Frame.topLeft());
-    }
+    CenterOnScreen(*this);
 
     cxImage1->setMouseTracking(true);
     cxImage1->installEventFilter(this);
@@ -141,12 +130,12 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     Timer1->setInterval(FInterval);
     connect(Timer1, &QTimer::timeout, this, &TFrmTumbalo::Timer1Timer);
 
-    // 2. Switches and caption.
+    // Speaking and pictures are on until the settings say otherwise.
     FSpeak = true;
     FShowPicture = true;
     setWindowTitle(QStringLiteral("Tumbalo"));
 
-    // 3. The keyboard lock, before anything else exists.
+    // The keyboard lock comes first, so no key reaches the desktop while the rest is made.
     if (FLock)
         FLock->BeginHook(this);
 
@@ -154,17 +143,17 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     FEditor = std::make_unique<TFrmEditor>(
         TEditorServices { Services.Boxes, Services.Dialogs, Services.Board, Services.Colors, Services.Progress });
 
-    // 4. The presenter on the editor's word view; it makes the empty word list.
+    // The presenter works on the editor's word view; it makes the empty word list.
     FWord = std::make_unique<TMWord>(FEditor->WordView(), std::move(Services.Speech), std::move(Services.Sound), FClock,
         TWordDataServices { Services.Boxes, Services.Dialogs, Services.Board });
     // The editor's listeners "GridSetting" come first, so they run before the window's own.
     FEditor->SetWordPresenter(FWord.get());
     connect(FEditor.get(), &TFrmEditor::WordFileOpened, this, &TFrmTumbalo::EditorOpenedWordFile);
 
-    // 5. The empty list: an empty label on the button face, nothing spoken.
+    // Show the empty list: an empty label on the button face, nothing spoken.
     ShowWord();
 
-    // 6. The picture fills the client area.
+    // The picture fills the client area.
     cxImage1->setGeometry(rect());
 
     // The program-wide log handler, beside the program.
@@ -584,14 +573,14 @@ void TFrmTumbalo::EditorOpenedWordFile(bool NewList)
 
 void TFrmTumbalo::LoadDisplaySettings()
 {
-    // 1. Full screen unless the list says "False".
+    // Full screen unless the list says "False".
     const QString FullShow = TIniFileForEXE::ReadString(QStringLiteral("IsFullShow"));
     SetFullShow(FullShow.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0);
-    // 2. The font face, and the face in effect for the editor's font list.
+    // The font face, and the face in effect for the editor's font list.
     SetLabelFontName(TIniFileForEXE::ReadString(QStringLiteral("FontName")));
     FEditor->SetFontName(LabelFontName());
-    // 3. The font size, without bounds.
-    SetLabelFontSize(IntegerSetting(QStringLiteral("FontSize"), DefaultFontSize));
+    // The font size, without bounds.
+    SetLabelFontSize(TIniFileForEXE::ReadInteger(QStringLiteral("FontSize"), DefaultFontSize));
     // Whether the adult's keys need Ctrl: only "True" (any letter case) switches it on.
     SetAdultKeysNeedCtrl(TIniFileForEXE::ReadString(QStringLiteral("AdultKeysNeedCtrl"))
                              .compare(QStringLiteral("True"), Qt::CaseInsensitive)
@@ -601,7 +590,7 @@ void TFrmTumbalo::LoadDisplaySettings()
 
 void TFrmTumbalo::LoadAutoRunInterval()
 {
-    SetAutoRunInterval(IntegerSetting(QStringLiteral("AutoRunInterval"), DefaultInterval));
+    SetAutoRunInterval(TIniFileForEXE::ReadInteger(QStringLiteral("AutoRunInterval"), DefaultInterval));
     FEditor->SetInterval(AutoRunInterval());
 }
 
@@ -782,20 +771,16 @@ void TFrmTumbalo::PlaceWindowed()
         resize(Size);
         return;
     }
-    const QRect Area = Screen->availableGeometry();
     // The frame the window manager adds, as far as it is known yet.
     const QSize Frame = frameGeometry().size() - size();
-    Size = Size.boundedTo(Area.size() - Frame);
-    resize(Size);
-    QRect Outer(QPoint(0, 0), Size + Frame);
-    Outer.moveCenter(Area.center());
-    move(Outer.topLeft());
+    resize(Size.boundedTo(Screen->availableGeometry().size() - Frame));
+    CenterOnScreen(*this, Screen);
 }
 
 QSize TFrmTumbalo::StoredWindowedSize() const
 {
-    return { IntegerSetting(QStringLiteral("MainFormWidth"), DefaultWindowedWidth),
-        IntegerSetting(QStringLiteral("MainFormHeight"), DefaultWindowedHeight) };
+    return { TIniFileForEXE::ReadInteger(QStringLiteral("MainFormWidth"), DefaultWindowedWidth),
+        TIniFileForEXE::ReadInteger(QStringLiteral("MainFormHeight"), DefaultWindowedHeight) };
 }
 
 // --- Qt events -------------------------------------------------------------------------------

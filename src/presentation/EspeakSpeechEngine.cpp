@@ -15,19 +15,19 @@ namespace {
 bool EspeakStarted = false;
 QByteArray VoiceInEspeak; // the voice last set in espeak, to skip reloading it
 
-// Where the synthesis callback puts the samples of the synthesis in progress. Synthesis is
-// synchronous and on one thread, so one slot suffices.
+// Where the synthesis callback puts the samples of one synthesis. Synthesize hands it to
+// espeak_Synth as the user data, and espeak gives it back with every event of the callback.
 struct SampleCollector
 {
     std::vector<std::int16_t>* Samples;
     const std::function<void()>* OnFirstSample;
     bool Seen;
 };
-SampleCollector* ActiveCollector = nullptr;
 
-int CollectSamples(short* Wave, int Count, espeak_EVENT*)
+int CollectSamples(short* Wave, int Count, espeak_EVENT* Events)
 {
-    SampleCollector* Collector = ActiveCollector;
+    // The event list always holds at least its terminating event, which carries the user data.
+    auto* Collector = Events ? static_cast<SampleCollector*>(Events->user_data) : nullptr;
     if (!Collector || !Wave || Count <= 0)
         return 0;
     if (!Collector->Seen) {
@@ -158,10 +158,8 @@ std::vector<std::int16_t> EspeakSpeechEngine::Synthesize(
     UseVoiceFor(Text);
     const QByteArray Utf8 = Text.toUtf8();
     SampleCollector Collector { &Samples, &OnFirstSample, false };
-    ActiveCollector = &Collector;
     const espeak_ERROR Result = espeak_Synth(
-        Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    ActiveCollector = nullptr;
+        Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &Collector);
     if (Result != EE_OK)
         throw Error(QStringLiteral("The speech engine failed to speak \"%1\".").arg(Text));
     return Samples;

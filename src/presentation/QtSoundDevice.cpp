@@ -1,10 +1,10 @@
 #include "QtSoundDevice.h"
 
 #include "Error.h"
+#include "uPathUtils.h"
 #include "uWaveFile.h"
 
 #include <QAudioSource>
-#include <QFileInfo>
 #include <QMediaDevices>
 
 #include <sndfile.h>
@@ -16,11 +16,6 @@ namespace {
 
 // How often the output is fed while a clip plays; well inside the output's buffer.
 constexpr int FeedIntervalMs = 10;
-
-bool SameFile(const QString& A, const QString& B)
-{
-    return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
-}
 
 } // namespace
 

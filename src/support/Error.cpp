@@ -12,8 +12,16 @@ QString Error::Text() const
 }
 
 AssertionError::AssertionError(const QString& Text, const char* File, int Line)
-    : Error(QStringLiteral("%1 (%2, line %3)").arg(Text, QFileInfo(QString::fromUtf8(File)).fileName()).arg(Line))
+    : std::logic_error(QStringLiteral("%1 (%2, line %3)")
+                           .arg(Text, QFileInfo(QString::fromUtf8(File)).fileName())
+                           .arg(Line)
+                           .toStdString())
 { }
+
+QString AssertionError::Text() const
+{
+    return QString::fromUtf8(what());
+}
 
 QString ErrorText(const std::exception& E)
 {

@@ -15,11 +15,14 @@ public:
 };
 
 // A programming error or a broken precondition. The message names the source file and
-// line where it was raised, after the text.
-class AssertionError : public Error
+// line where it was raised, after the text. It is no Error on purpose: code that catches the
+// failures a user can meet (catch (const Error&)) must not swallow a fault of the program.
+class AssertionError : public std::logic_error
 {
 public:
     AssertionError(const QString& Text, const char* File, int Line);
+
+    QString Text() const;
 };
 
 // Raises an AssertionError naming this source file and line when Condition is false.

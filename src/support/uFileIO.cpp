@@ -18,11 +18,19 @@ QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize)
     return Data;
 }
 
-void WriteWholeFile(const QString& FileName, const QByteArray& Head, const QByteArray& Tail)
+bool TryWriteWholeFile(const QString& FileName, const QByteArray& Head, const QByteArray& Tail, QString* Reason)
 {
     QSaveFile File(FileName);
     const bool Written = File.open(QIODevice::WriteOnly) && File.write(Head) == Head.size()
         && File.write(Tail) == Tail.size() && File.commit();
-    if (!Written)
-        throw Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(FileName, File.errorString()));
+    if (!Written && Reason)
+        *Reason = File.errorString();
+    return Written;
+}
+
+void WriteWholeFile(const QString& FileName, const QByteArray& Head, const QByteArray& Tail)
+{
+    QString Reason;
+    if (!TryWriteWholeFile(FileName, Head, Tail, &Reason))
+        throw Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(FileName, Reason));
 }

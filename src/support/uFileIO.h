@@ -12,5 +12,10 @@ QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize = -1);
 
 // Creates or replaces FileName with Head followed by Tail. The old file stays whole until the
 // new one is complete (written beside it, then renamed), so a failed write never leaves a
-// broken file.
+// broken file. Every file the program writes at once goes through here.
 void WriteWholeFile(const QString& FileName, const QByteArray& Head, const QByteArray& Tail = {});
+
+// The same write for callers whose failure message is their own: false on failure, with the
+// system's reason in Reason when it is given.
+bool TryWriteWholeFile(
+    const QString& FileName, const QByteArray& Head, const QByteArray& Tail = {}, QString* Reason = nullptr);

@@ -2,12 +2,13 @@
 
 #include "Error.h"
 #include "uEXEParam.h"
+#include "uFileIO.h"
+#include "uIniLine.h"
 #include "uPathUtils.h"
 #include "uText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 QString GlobalIniFileName;
@@ -31,40 +32,22 @@ QStringList ReadLines(const QString& FileName, bool& Ok)
         Ok = false;
         return {};
     }
-    QStringList Lines = DecodeText(Bytes).split(QLatin1Char('\n'));
-    // The last line end leaves one empty piece behind it.
-    if (!Lines.isEmpty() && Lines.back().isEmpty())
-        Lines.removeLast();
-    for (QString& Line : Lines)
-        if (Line.endsWith(QLatin1Char('\r')))
-            Line.chop(1);
-    return Lines;
-}
-
-// The section name of a "[name]" line, or a null text for any other line.
-QString SectionOf(const QString& Line)
-{
-    const QString Trimmed = Line.trimmed();
-    if (Trimmed.startsWith(QLatin1Char('[')) && Trimmed.endsWith(QLatin1Char(']')))
-        return Trimmed.mid(1, Trimmed.size() - 2).trimmed();
-    return QString();
+    return SplitIniLines(DecodeText(Bytes));
 }
 
 bool IsSectionLine(const QString& Line)
 {
-    return !SectionOf(Line).isNull();
+    return ParseIniLine(Line).Kind == TIniLine::TKind::Section;
 }
 
 // True when Line is "Key=..." for Key in any letter case; Value receives the trimmed rest.
 bool IsKeyLine(const QString& Line, const QString& Key, QString* Value = nullptr)
 {
-    const qsizetype Equals = Line.indexOf(QLatin1Char('='));
-    if (Equals < 0 || IsSectionLine(Line))
-        return false;
-    if (Line.left(Equals).trimmed().compare(Key.trimmed(), Qt::CaseInsensitive) != 0)
+    const TIniLine Parsed = ParseIniLine(Line);
+    if (Parsed.Kind != TIniLine::TKind::Entry || Parsed.Name.compare(Key.trimmed(), Qt::CaseInsensitive) != 0)
         return false;
     if (Value)
-        *Value = Line.mid(Equals + 1).trimmed();
+        *Value = Parsed.Value.trimmed();
     return true;
 }
 
@@ -72,8 +55,8 @@ bool IsKeyLine(const QString& Line, const QString& Key, QString* Value = nullptr
 qsizetype FindSection(const QStringList& Lines, const QString& Section)
 {
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
-        const QString Name = SectionOf(Lines.at(Index));
-        if (!Name.isNull() && Name.compare(Section, Qt::CaseInsensitive) == 0)
+        const TIniLine Line = ParseIniLine(Lines.at(Index));
+        if (Line.Kind == TIniLine::TKind::Section && Line.Name.compare(Section, Qt::CaseInsensitive) == 0)
             return Index;
     }
     return -1;
@@ -101,8 +84,10 @@ QString CutValue(QString Value)
 
 void CheckKey(const QString& Key)
 {
+    // A key alone must read as no line of its own kind (a section, a comment), or its entry
+    // would not read back.
     TUMBALO_ASSERT(!Key.trimmed().isEmpty() && !Key.contains(QLatin1Char('=')) && !Key.contains(QLatin1Char('\n'))
-            && !Key.contains(QLatin1Char('\r')) && !IsSectionLine(Key),
+            && !Key.contains(QLatin1Char('\r')) && ParseIniLine(Key).Kind == TIniLine::TKind::Other,
         QStringLiteral("Invalid settings key \"%1\"").arg(Key));
 }
 
@@ -137,6 +122,13 @@ QString TIniFileForEXE::ReadString(const QString& Key)
         if (IsKeyLine(Lines.at(Index), Key, &Value))
             return CutValue(Value);
     return QString();
+}
+
+int TIniFileForEXE::ReadInteger(const QString& Key, int Default)
+{
+    bool Ok = false;
+    const int Value = ReadString(Key).toInt(&Ok);
+    return Ok ? Value : Default;
 }
 
 void TIniFileForEXE::WriteString(const QString& Key, const QString& Value)
@@ -182,7 +174,6 @@ void TIniFileForEXE::WriteString(const QString& Key, const QString& Value)
     for (const QString& Line : Lines)
         Bytes += Line.toUtf8() + "\r\n";
 
-    QSaveFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit())
+    if (!TryWriteWholeFile(FileName, Bytes))
         Fail();
 }

@@ -34,6 +34,10 @@ public:
     // The value under Key; the empty text when the file, the section or the key is missing.
     static QString ReadString(const QString& Key);
 
+    // The value under Key read as a whole number, or Default when it is missing or is no
+    // number (blanks around it aside).
+    static int ReadInteger(const QString& Key, int Default);
+
     // Stores Value under Key, creating the file, the section and the key's line as needed.
     // Line breaks in Value become blanks, since a value is one line. Fails with an Error
     // "Unable to write to <file>" when the file cannot be written.

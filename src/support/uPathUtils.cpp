@@ -28,18 +28,6 @@ qsizetype LastSeparator(const QString& Path)
     return -1;
 }
 
-// Compares two folder paths after expansion, ignoring a trailing separator.
-bool SameFolder(const QString& A, const QString& B)
-{
-    auto Bare = [](QString Path) {
-        Path = ExpandFileName(Path);
-        while (Path.size() > 1 && Path.endsWith(QLatin1Char('/')))
-            Path.chop(1);
-        return Path;
-    };
-    return Bare(A) == Bare(B);
-}
-
 } // namespace
 
 QString ExpandFileName(const QString& Name)
@@ -85,7 +73,7 @@ bool ForceFolder(const QString& Path)
     if (QFileInfo(Folder).isDir())
         return true;
     const QString Parent = ParentFolder(Folder);
-    if (SameFolder(Parent, Folder))
+    if (SameFile(Parent, Folder))
         return false;
     if (!ForceFolder(Parent))
         return false;
@@ -117,4 +105,21 @@ QString RemoveExt(const QString& Name)
             break;
     }
     return Name;
+}
+
+bool SameFile(const QString& A, const QString& B)
+{
+    if (A.trimmed().isEmpty() || B.trimmed().isEmpty())
+        return false;
+    const QFileInfo InfoA(ExpandFileName(A));
+    const QFileInfo InfoB(ExpandFileName(B));
+    if (InfoA.exists() && InfoB.exists())
+        return InfoA.canonicalFilePath() == InfoB.canonicalFilePath();
+    // A name not made yet: the same text once expanded, a trailing separator aside.
+    auto Bare = [](QString Path) {
+        while (Path.size() > 1 && Path.endsWith(QLatin1Char('/')))
+            Path.chop(1);
+        return Path;
+    };
+    return Bare(InfoA.filePath()) == Bare(InfoB.filePath());
 }

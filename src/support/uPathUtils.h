@@ -33,3 +33,8 @@ QString RemoveExt(const QString& Name);
 // folder, "." and ".." parts are resolved by text (links are not followed). A trailing
 // separator is kept, so a folder name stays recognisable as one.
 QString ExpandFileName(const QString& Name);
+
+// True when A and B name the same file or folder: for two that exist, whatever the way they
+// are named (a link, "..", a trailing separator); for a name not made yet, the same full path.
+// An empty name is never the same as anything.
+bool SameFile(const QString& A, const QString& B);

@@ -1,13 +1,13 @@
 #include "uRegExt.h"
 
 #include "Error.h"
+#include "uFileIO.h"
 #include "uPathUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -107,9 +107,7 @@ QString EscapeDesktopString(const QString& Text)
 // "Fail to open <FileName>".
 void WriteWhole(const QString& FileName, const QByteArray& Bytes)
 {
-    QSaveFile File(FileName);
-    if (!ForceFolder(QFileInfo(FileName).absolutePath()) || !File.open(QIODevice::WriteOnly)
-        || File.write(Bytes) != Bytes.size() || !File.commit())
+    if (!ForceFolder(QFileInfo(FileName).absolutePath()) || !TryWriteWholeFile(FileName, Bytes))
         throw Error(QStringLiteral("Fail to open ") + FileName);
 }
 

@@ -4,14 +4,7 @@
 // clipboard, colour chooser and progress reporter answer from scripts, the speech engine and
 // the sound device make no sound. Entries go straight into the collection's table.
 
-#include "FakeClipboard.h"
-#include "FakeClock.h"
-#include "FakeColorDialogs.h"
-#include "FakeFileDialogs.h"
-#include "FakeMessageBoxes.h"
-#include "FakeProgressRunner.h"
-#include "FakeSound.h"
-#include "FakeSpeech.h"
+#include "FakeServices.h"
 #include "FileFixtures.h"
 #include "TestHome.h"
 #include "uEditorControls.h"
@@ -58,7 +51,7 @@ inline constexpr auto* ReadBytes = &fixtures::ReadFile;
 
 } // namespace editorfixtures
 
-class EditorFixture : public ::testing::Test
+class EditorFixture : public ::testing::Test, protected TFakeServices
 {
 protected:
     void SetUp() override
@@ -74,12 +67,8 @@ protected:
     void MakeEditor()
     {
         Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
-        auto SpeechFake = std::make_unique<FakeSpeech>();
-        auto SoundFake = std::make_unique<FakeSound>();
-        Speech = SpeechFake.get();
-        Sound = SoundFake.get();
-        Word = std::make_unique<TMWord>(Editor->WordView(), std::move(SpeechFake), std::move(SoundFake), Clock,
-            TWordDataServices { &Boxes, &Dialogs, &Board });
+        Word = std::make_unique<TMWord>(
+            Editor->WordView(), NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
         Editor->SetWordPresenter(Word.get());
     }
 
@@ -134,14 +123,6 @@ protected:
     QString CurrentIdxLabel() { return Find<QLabel>("lblCurrentIdx")->text(); }
 
     TestHome Home;
-    FakeClock Clock;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
-    FakeColorDialogs Colors;
-    FakeProgressRunner Progress;
-    FakeSpeech* Speech = nullptr;
-    FakeSound* Sound = nullptr;
     std::unique_ptr<TFrmEditor> Editor;
     std::unique_ptr<TMWord> Word;
 };

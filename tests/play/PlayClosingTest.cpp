@@ -205,8 +205,9 @@ TEST_F(PlayClosingTest, AnotherCopysListUnderTheSameUntitledNameIsLeftAlone)
         EXPECT_EQ(EntriesIn(Home.Path() + "Untitle2.tlo"), MarkedEntries());
         // Esc asks for a name, as for any untitled list, offering a free one.
         ASSERT_EQ(Dialogs.Calls.size(), SessionEnds ? 0 : 1);
-        if (!SessionEnds)
+        if (!SessionEnds) {
             EXPECT_EQ(Dialogs.Calls[0].ProposedName, Home.Path() + "Untitle2.tlo");
+        }
     }
 }
 

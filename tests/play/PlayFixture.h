@@ -4,15 +4,8 @@
 // guard, the fake speech engine records what was spoken, the lock records its calls. Entries
 // are added straight to the window's word list; ShowFirst makes the first one current.
 
-#include "FakeClipboard.h"
-#include "FakeClock.h"
-#include "FakeColorDialogs.h"
-#include "FakeFileDialogs.h"
 #include "FakeKeyboardLock.h"
-#include "FakeMessageBoxes.h"
-#include "FakeProgressRunner.h"
-#include "FakeSound.h"
-#include "FakeSpeech.h"
+#include "FakeServices.h"
 #include "TestHome.h"
 #include "uFrmTumbalo.h"
 #include "uMWord.h"
@@ -35,7 +28,7 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
     *Out << '"' << Text.toStdString() << '"';
 }
 
-class PlayFixture : public ::testing::Test
+class PlayFixture : public ::testing::Test, protected TFakeServices
 {
 protected:
     void SetUp() override { MakeWindow(); }
@@ -44,12 +37,8 @@ protected:
     {
         TPlayServices Services;
         Services.TickClock = &Clock;
-        auto SpeechFake = std::make_unique<FakeSpeech>();
-        auto SoundFake = std::make_unique<FakeSound>();
-        Speech = SpeechFake.get();
-        Sound = SoundFake.get();
-        Services.Speech = std::move(SpeechFake);
-        Services.Sound = std::move(SoundFake);
+        Services.Speech = NewSpeech();
+        Services.Sound = NewSound();
         Services.Boxes = &Boxes;
         Services.Dialogs = &Dialogs;
         Services.Board = &Board;
@@ -130,15 +119,7 @@ protected:
     QString Status() { return Data().DataSet().FieldByName("Status").AsString(); }
 
     TestHome Home;
-    FakeClock Clock;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
-    FakeColorDialogs Colors;
-    FakeProgressRunner Progress;
     QStringList LockCalls;
     FakeKeyboardLock Lock { &LockCalls };
-    FakeSpeech* Speech = nullptr;
-    FakeSound* Sound = nullptr;
     std::unique_ptr<TFrmTumbalo> Window;
 };

@@ -156,7 +156,8 @@ TEST_F(PlayLayoutTest, EditorOpensWithTheKeyboardOnTheGrid)
     TFrmEditor* Editor = Window->Editor();
     QWidget* Focused = nullptr;
     QTimer::singleShot(0, Editor, [&] {
-        QTest::qWaitForWindowActive(Editor, 5000);
+        // A wait, not a check: what counts is where the focus is afterwards.
+        static_cast<void>(QTest::qWaitForWindowActive(Editor, 5000));
         Focused = QApplication::focusWidget();
         // Keys a child presses next walk the grid; none reaches the word filter.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

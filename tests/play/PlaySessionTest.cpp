@@ -6,9 +6,7 @@
 #include "AudioProbe.h"
 #include "Clock.h"
 #include "EspeakSpeechEngine.h"
-#include "FakeClipboard.h"
-#include "FakeFileDialogs.h"
-#include "FakeMessageBoxes.h"
+#include "FakeServices.h"
 #include "QtSoundDevice.h"
 #include "TestHome.h"
 #include "uDataTable.h"
@@ -77,7 +75,7 @@ std::vector<THeard> Sounds(const std::vector<std::int16_t>& Samples, int GapMs =
     return Result;
 }
 
-class PlaySession : public ::testing::Test
+class PlaySession : public ::testing::Test, protected TFakeServices
 {
 protected:
     void TearDown() override
@@ -112,9 +110,6 @@ protected:
     }
 
     TestHome Home;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
     std::unique_ptr<TFrmTumbalo> Window;
 };
 

@@ -3,12 +3,7 @@
 // Keys are sent with xdotool through the X test extension, as a keyboard would send them
 // (not to a window directly, which would pass by a grab).
 
-#include "FakeClipboard.h"
-#include "FakeClock.h"
-#include "FakeFileDialogs.h"
-#include "FakeMessageBoxes.h"
-#include "FakeSound.h"
-#include "FakeSpeech.h"
+#include "FakeServices.h"
 #include "InstanceChannel.h"
 #include "TestHome.h"
 #include "X11KeyboardLock.h"
@@ -106,15 +101,15 @@ private:
 };
 
 // The play window of this test program on fakes, with the real keyboard lock.
-class XPlayWindowTest : public ::testing::Test
+class XPlayWindowTest : public ::testing::Test, protected TFakeServices
 {
 protected:
     void MakeWindow()
     {
         TPlayServices Services;
         Services.TickClock = &Clock;
-        Services.Speech = std::make_unique<FakeSpeech>();
-        Services.Sound = std::make_unique<FakeSound>();
+        Services.Speech = NewSpeech();
+        Services.Sound = NewSound();
         Services.Boxes = &Boxes;
         Services.Dialogs = &Dialogs;
         Services.Board = &Board;
@@ -144,10 +139,6 @@ protected:
     }
 
     TestHome Home;
-    FakeClock Clock;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
     X11KeyboardLock Lock;
     std::unique_ptr<TFrmTumbalo> Window;
 };

@@ -129,4 +129,35 @@ TEST(PathUtilsTest, CheckFileNameCreatesTheFolderButNotTheFile)
     EXPECT_FALSE(QFileInfo::exists(Name));
 }
 
+TEST(PathUtilsTest, SameFileFollowsLinksAndSeparatorsButNeverMatchesAnEmptyName)
+{
+    QTemporaryDir Dir;
+    const QString Root = Dir.path();
+    ASSERT_TRUE(QDir(Root).mkpath("sub"));
+    QFile File(Root + "/sub/a.tlo");
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.close();
+    ASSERT_TRUE(QFile::link(Root + "/sub", Root + "/link"));
+
+    struct Case
+    {
+        QString A;
+        QString B;
+        bool Same;
+    };
+    const Case Cases[] = {
+        { Root + "/sub/a.tlo", Root + "/sub/../sub/a.tlo", true },
+        { Root + "/sub/a.tlo", Root + "/link/a.tlo", true }, // both exist: through the link
+        { Root + "/sub", Root + "/sub/", true },
+        { Root + "/sub", Root + "\\sub", true }, // either separator, as everywhere here
+        { Root + "/sub/new.tlo", Root + "/sub/./new.tlo", true }, // not made yet: by its full path
+        { Root + "/sub/new.tlo", Root + "/sub/a.tlo", false },
+        { Root + "/sub/a.tlo", Root + "/sub/A.tlo", false },
+        { "", "", false },
+        { Root + "/sub/a.tlo", "", false },
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(SameFile(C.A, C.B), C.Same) << C.A.toStdString() << " | " << C.B.toStdString();
+}
+
 } // namespace

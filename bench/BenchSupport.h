@@ -1,0 +1,40 @@
+#pragma once
+
+// What every benchmark program shares: its program folder, timing, and its own steps around
+// the shared main (BenchMain.cpp), which makes the Qt application object and runs Google
+// Benchmark the same way in each program.
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+using Steady = std::chrono::steady_clock;
+
+// Seconds from Start until now on the monotonic clock, for manually timed iterations.
+inline double SecondsSince(Steady::time_point Start)
+{
+    return std::chrono::duration<double>(Steady::now() - Start).count();
+}
+
+// The program folder of this run ($TUMBALO_HOME, a fresh temporary folder removed at the end),
+// ending with "/". The working folders, the log and the settings go there.
+QString BenchHome();
+
+// A benchmark program's own steps, given once at namespace scope, e.g.
+//     const TBenchSteps Steps({}, MakeTheList, PrintTheSummary);
+struct TBenchSteps
+{
+    // Before anything else, with the whole command line: an exit code >= 0 ends the program
+    // there (the program runs as a child process of itself); -1 goes on.
+    std::function<int(int, char**)> Early;
+    // Once the application object exists, before the benchmarks run; false ends the program
+    // with a failure.
+    std::function<bool()> SetUp;
+    // After the run, while the application object still exists: summaries, and windows that
+    // must go before it.
+    std::function<void()> TearDown;
+
+    TBenchSteps(std::function<int(int, char**)> Early = {}, std::function<bool()> SetUp = {},
+        std::function<void()> TearDown = {});
+};

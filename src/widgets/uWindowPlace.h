@@ -1,0 +1,10 @@
+#pragma once
+
+class QScreen;
+class QWidget;
+
+// Moves the top-level Window, at its present size, to the middle of the free area of Screen
+// (the primary screen when none is given). The window manager's frame counts once the window
+// has one, so the whole window is centred, not only its inside. Without any screen the window
+// stays where it is.
+void CenterOnScreen(QWidget& Window, const QScreen* Screen = nullptr);
