@@ -11,6 +11,7 @@
 
 #include "uWordArchive.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -231,7 +232,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--open-child") == 0) {
         try {
-            TWordData Child(TWordData::CreateWorkDir());
+            TWordData Child(CreateWorkDir());
             Child.OpenFile(QFile::decodeName(argv[2]));
         } catch (const std::exception& E) {
             std::fprintf(stderr, "%s\n", E.what());
@@ -246,8 +247,8 @@ int main(int argc, char** argv)
         return 1;
     const QString Root = Made.Dir.path() + "/";
     qputenv("TUMBALO_HOME", QFile::encodeName(Root)); // the working folders go there
-    Made.List = std::make_unique<TWordData>(TWordData::CreateWorkDir());
-    Made.Opened = std::make_unique<TWordData>(TWordData::CreateWorkDir());
+    Made.List = std::make_unique<TWordData>(CreateWorkDir());
+    Made.Opened = std::make_unique<TWordData>(CreateWorkDir());
     Made.Work = Made.List->DataDir();
     Made.Archive = Root + "Words.tlo";
     Made.ZipArchive = Root + "Words.zip";

@@ -4,6 +4,7 @@
 // under 1 s), and, for comparison, pasting lines into and exporting rows of a large list.
 #include "uLogHandler.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ QString Root; // the program's folder for this run, ending with "/"
 
 std::unique_ptr<TWordData> NewCollection()
 {
-    return std::make_unique<TWordData>(TWordData::CreateWorkDir());
+    return std::make_unique<TWordData>(CreateWorkDir());
 }
 
 // Count entries: Count / 2 words, each twice, the two copies far apart and with the same

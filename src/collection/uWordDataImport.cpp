@@ -9,6 +9,7 @@
 #include "uFileIO.h"
 #include "uLogHandler.h"
 #include "uText.h"
+#include "uWorkFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ public:
     explicit TFolderRemover(const QString& Dir)
         : FDir(Dir)
     { }
-    ~TFolderRemover() { TWordData::DeleteDirectory(FDir); }
+    ~TFolderRemover() { DeleteDirectory(FDir); }
     TFolderRemover(const TFolderRemover&) = delete;
     TFolderRemover& operator=(const TFolderRemover&) = delete;
 
@@ -69,7 +70,7 @@ private:
 QString FreshWorkDir()
 {
     bool Created = false;
-    const QString Dir = TWordData::CreateWorkDir(&Created);
+    const QString Dir = CreateWorkDir(&Created);
     if (!Created)
         throw Error(QStringLiteral("Cannot make the working folder \"%1\".").arg(Dir));
     return Dir;
@@ -154,13 +155,6 @@ int TWordData::AppendAll(const TWordData& Source, const TProgress& Progress)
     }
     Counter.Finish(Done);
     return Done;
-}
-
-void TWordData::AppendRecordFrom(const TWordData& Source)
-{
-    if (Source.IsEmpty())
-        return;
-    AppendRecordAt(Source, Source.DataSet().RecNo());
 }
 
 void TWordData::AppendRecordAt(const TWordData& Source, int Row)
@@ -355,19 +349,6 @@ void TWordData::RunWithIndex(const QString& FieldNames, const std::function<void
         throw;
     }
     FDataSet->SetIndexFieldNames(Previous);
-}
-
-QString TWordData::GetDuplicateKey() const
-{
-    if (IsEmpty())
-        return QStringLiteral(";");
-    return DuplicateKeyAt(FDataSet->RecNo());
-}
-
-QString TWordData::DuplicateKeyAt(int Row) const
-{
-    return TrimBlanks(ValueOf(*FDataSet, Row, QStringLiteral("Word")).toString()) + QLatin1Char(';')
-        + ValueOf(*FDataSet, Row, QStringLiteral("Category")).toString();
 }
 
 void TWordData::MarkDuplicates(std::vector<int>& Rows, QStringList& Keys)

@@ -17,6 +17,7 @@
 #include "uTableModel.h"
 #include "uWordData.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1198,7 +1199,7 @@ void TFrmEditor::ApplyGridFilter(const TGridFilter& Filter)
 
 void TFrmEditor::NewWordFile()
 {
-    Guarded([this] { OpenWordFile(TWordData::NewUntitledName()); });
+    Guarded([this] { OpenWordFile(NewUntitledName()); });
     UpdateCaption();
 }
 
