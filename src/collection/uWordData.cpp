@@ -205,6 +205,14 @@ void TWordData::MarkPicFailed()
     SetStatus(QStringLiteral("FailToReadPic"));
 }
 
+int TWordData::FieldOf(const TDataTable& Table, const QString& Name)
+{
+    const int Field = Table.FieldIndex(Name);
+    if (Field < 0)
+        throw Error(QStringLiteral("Field '%1' not found.").arg(Name));
+    return Field;
+}
+
 QString TWordData::TrimBlanks(const QString& Text)
 {
     qsizetype First = 0;

@@ -44,8 +44,8 @@ struct TWordDataServices
 // load, so the editor's picture and clip filters cost no file-system call per row.
 //
 // The operations are defined by concern: the table and the current entry in uWordData.cpp,
-// opening and saving word files in uWordDataFiles.cpp, import, export and clean-up in
-// uWordDataImport.cpp.
+// opening and saving word files in uWordDataFiles.cpp, import and export in uWordDataImport.cpp,
+// the duplicate clean-up in uWordDataCleanUp.cpp.
 class TWordData
 {
 public:
@@ -160,7 +160,7 @@ public:
     // Text without blanks and control characters at both ends (everything up to U+0020).
     static QString TrimBlanks(const QString& Text);
 
-    // --- Import, export and clean-up (uWordDataImport.cpp) ------------------------------------
+    // --- Import and export (uWordDataImport.cpp), clean-up (uWordDataCleanUp.cpp) -------------
     //
     // Import and clean-up work on the whole table, whatever the editor's filter hides. Text read
     // from files and the clipboard is UTF-8, or GB18030 when it is not valid UTF-8; the Word
@@ -233,6 +233,8 @@ private:
     void DataSetAfterPost(TDataTable& Table);
     void DataSetAfterDelete(TDataTable& Table);
     void HookTableEvents();
+    // The position of Table's field Name; an Error naming the field when the table has none.
+    static int FieldOf(const TDataTable& Table, const QString& Name);
 
     // --- Word files --------------------------------------------------------------------------
 
@@ -245,10 +247,16 @@ private:
     void LoadListFile();
     QByteArray SaveToXmlText();
 
-    // --- Import, export and clean-up ----------------------------------------------------------
+    // --- Import and export -------------------------------------------------------------------
 
     // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
     static QStringList SplitLines(const QString& Text);
+    // Appends a copy of Source's entry at Row (see AppendAll).
+    void AppendRecordAt(const TWordData& Source, int Row);
+    void CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo);
+
+    // --- Clean-up ------------------------------------------------------------------------------
+
     // Runs Operation with the table ordered by FieldNames and its controls disabled, then
     // restores the previous ordering and the controls, also after an error.
     void RunWithIndex(const QString& FieldNames, const std::function<void()>& Operation);
@@ -264,9 +272,6 @@ private:
     void MarkDuplicates(std::vector<int>& Rows, QStringList& Keys);
     void MarkGroup(std::vector<TDuplicate>& Group, const QString& Key, std::vector<int>& Rows, QStringList& Keys);
     int DeleteMarked(const std::vector<int>& Rows, const QStringList& Keys, const TProgress& Progress);
-    // Appends a copy of Source's entry at Row (see AppendAll).
-    void AppendRecordAt(const TWordData& Source, int Row);
-    void CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo);
 
     std::unique_ptr<TNotifier> FBeforeSaveNotifier;
     std::unique_ptr<TNotifier> FAfterOpenNotifier;
