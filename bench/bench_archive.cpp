@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -231,7 +232,7 @@ int OpenAsChild(int argc, char** argv)
     if (argc != 3 || std::strcmp(argv[1], "--open-child") != 0)
         return -1;
     try {
-        TWordData Child(TWordData::CreateWorkDir());
+        TWordData Child(CreateWorkDir());
         Child.OpenFile(QFile::decodeName(argv[2]));
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
@@ -245,8 +246,8 @@ bool MakeTheList()
 {
     static TBenchFolders Made;
     const QString Root = BenchHome();
-    Made.List = std::make_unique<TWordData>(TWordData::CreateWorkDir());
-    Made.Opened = std::make_unique<TWordData>(TWordData::CreateWorkDir());
+    Made.List = std::make_unique<TWordData>(CreateWorkDir());
+    Made.Opened = std::make_unique<TWordData>(CreateWorkDir());
     Made.Work = Made.List->DataDir();
     Made.Archive = Root + "Words.tlo";
     Made.ZipArchive = Root + "Words.zip";

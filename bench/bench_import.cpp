@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "uLogHandler.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@ namespace {
 
 std::unique_ptr<TWordData> NewCollection()
 {
-    return std::make_unique<TWordData>(TWordData::CreateWorkDir());
+    return std::make_unique<TWordData>(CreateWorkDir());
 }
 
 // Count entries: Count / 2 words, each twice, the two copies far apart and with the same

@@ -12,6 +12,7 @@
 #include "uTableModel.h"
 #include "uWordData.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QFile>
 
@@ -131,7 +132,7 @@ struct LargeView
     LargeView()
     {
         bool Created = false;
-        Data = std::make_unique<TWordData>(TWordData::CreateWorkDir(&Created));
+        Data = std::make_unique<TWordData>(CreateWorkDir(&Created));
         const QString Syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
             QStringLiteral("ko"), QStringLiteral("mi"), QStringLiteral("tus"), QStringLiteral("la"),
             QStringLiteral("do"), QStringLiteral("pe"), QStringLiteral("gri") };

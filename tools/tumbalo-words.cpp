@@ -30,6 +30,7 @@
 #include "uLogHandler.h"
 #include "uText.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,12 +145,12 @@ class TWorkRootTidy
 {
 public:
     TWorkRootTidy()
-        : FExisted(QFileInfo::exists(TWordData::WorkRoot()))
+        : FExisted(QFileInfo::exists(WorkRoot()))
     { }
     ~TWorkRootTidy()
     {
         if (!FExisted)
-            QDir().rmdir(TWordData::WorkRoot());
+            QDir().rmdir(WorkRoot());
     }
     TWorkRootTidy(const TWorkRootTidy&) = delete;
     TWorkRootTidy& operator=(const TWorkRootTidy&) = delete;

@@ -1,140 +1,22 @@
 #include "uDataTable.h"
 
 #include "Error.h"
-
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include "uDataPacket.h"
+#include "uTableOrdering.h"
 
 #include <algorithm>
 #include <limits>
-#include <optional>
+
+using TableCells::FindField;
+using TableCells::FitText;
+using TableCells::IsXmlName;
+using TableCells::ParseInteger;
 
 namespace {
 
 // Gap between the order numbers of neighbouring records: room for 32 insertions at one
 // place before the numbers are handed out afresh.
 constexpr qint64 SeqStep = qint64(1) << 32;
-
-// Reads decimal text as a 32-bit value; numbers from 2^31 to 2^32-1 give their bit pattern.
-bool ParseInteger(QStringView Text, qint32* Result)
-{
-    bool Ok = false;
-    const qlonglong Number = Text.trimmed().toLongLong(&Ok, 10);
-    if (!Ok || Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<quint32>::max())
-        return false;
-    *Result = static_cast<qint32>(static_cast<quint32>(Number));
-    return true;
-}
-
-bool IsXmlChar(char16_t C)
-{
-    return C >= 0x20 ? (C != 0xFFFE && C != 0xFFFF) : (C == u'\t' || C == u'\n' || C == u'\r');
-}
-
-// Text fit for a field of width Size: characters an XML file cannot hold are dropped and at
-// most Size code points are kept, so a surrogate pair is never split. Returns Text itself
-// (shared, no copy) when nothing has to change.
-QString FitText(const QString& Text, int Size)
-{
-    const char16_t* Units = reinterpret_cast<const char16_t*>(Text.utf16());
-    const qsizetype Length = Text.size();
-    QString Fitted;
-    bool Copying = false;
-    qsizetype I = 0;
-    int Points = 0;
-    while (I < Length && Points < Size) {
-        const char16_t C = Units[I];
-        qsizetype Width = 1;
-        bool Keep;
-        if (QChar::isHighSurrogate(C)) {
-            Keep = I + 1 < Length && QChar::isLowSurrogate(Units[I + 1]);
-            Width = Keep ? 2 : 1;
-        } else {
-            Keep = !QChar::isLowSurrogate(C) && IsXmlChar(C);
-        }
-        if (!Keep && !Copying) {
-            Fitted = Text.left(I);
-            Copying = true;
-        } else if (Keep && Copying) {
-            Fitted.append(reinterpret_cast<const QChar*>(Units + I), Width);
-        }
-        I += Width;
-        if (Keep)
-            ++Points;
-    }
-    if (Copying)
-        return Fitted;
-    return I == Length ? Text : Text.left(I);
-}
-
-// Orders UTF-16 text by code point: only where surrogates meet units from U+E000 up does
-// that differ from comparing the units.
-inline char32_t CodePointRank(char16_t C)
-{
-    if (C < 0xD800)
-        return C;
-    return C >= 0xE000 ? C - 0x800 : C + 0x2000;
-}
-
-int CompareUnits(const char16_t* PA, qsizetype SizeA, const char16_t* PB, qsizetype SizeB)
-{
-    const qsizetype N = std::min(SizeA, SizeB);
-    for (qsizetype I = 0; I < N; ++I) {
-        if (PA[I] != PB[I])
-            return CodePointRank(PA[I]) < CodePointRank(PB[I]) ? -1 : 1;
-    }
-    return SizeA < SizeB ? -1 : (SizeA > SizeB ? 1 : 0);
-}
-
-int CompareText(const QString& A, const QString& B)
-{
-    return CompareUnits(reinterpret_cast<const char16_t*>(A.constData()), A.size(),
-        reinterpret_cast<const char16_t*>(B.constData()), B.size());
-}
-
-// One value of a sort key, copied out of its record for the length of a sort: null first,
-// then numbers, then text, as the table orders its cells.
-struct TSortValue
-{
-    int Kind = 0; // 0 null, 1 number, 2 text
-    qint32 Number = 0;
-    const char16_t* Text = nullptr;
-    qsizetype Size = 0;
-};
-
-int CompareSortValues(const TSortValue& A, const TSortValue& B)
-{
-    if (A.Kind != B.Kind)
-        return A.Kind < B.Kind ? -1 : 1;
-    if (A.Kind == 1)
-        return A.Number < B.Number ? -1 : (A.Number > B.Number ? 1 : 0);
-    if (A.Kind == 2)
-        return CompareUnits(A.Text, A.Size, B.Text, B.Size);
-    return 0;
-}
-
-// Field names end up as XML attribute names in every ROW.
-bool IsXmlName(const QString& Name)
-{
-    if (Name.isEmpty() || !(Name[0].isLetter() || Name[0] == u'_'))
-        return false;
-    return std::all_of(
-        Name.begin(), Name.end(), [](QChar C) { return C.isLetterOrNumber() || C == u'_' || C == u'-' || C == u'.'; });
-}
-
-int FindField(const std::vector<TFieldDef>& Fields, const QString& Name)
-{
-    for (std::size_t I = 0; I < Fields.size(); ++I) {
-        if (Fields[I].Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(I);
-    }
-    return -1;
-}
-
-QString FieldTypeName(TFieldType Type)
-{
-    return Type == TFieldType::Integer ? QStringLiteral("i4") : QStringLiteral("string");
-}
 
 } // namespace
 
@@ -321,29 +203,6 @@ QVariant TDataTable::ToVariant(const TCell& Cell)
     return QVariant();
 }
 
-int TDataTable::CompareCells(const TCell& A, const TCell& B)
-{
-    if (A.index() != B.index())
-        return A.index() < B.index() ? -1 : 1; // null first
-    if (const qint32* IA = std::get_if<qint32>(&A)) {
-        const qint32 IB = std::get<qint32>(B);
-        return *IA < IB ? -1 : (*IA > IB ? 1 : 0);
-    }
-    if (const QString* SA = std::get_if<QString>(&A))
-        return CompareText(*SA, std::get<QString>(B));
-    return 0;
-}
-
-bool TDataTable::IndexLess(const TRecord& A, const TRecord& B) const
-{
-    for (int F : FIndexFields) {
-        const int C = CompareCells(A.Cells[static_cast<std::size_t>(F)], B.Cells[static_cast<std::size_t>(F)]);
-        if (C != 0)
-            return C < 0;
-    }
-    return A.Seq < B.Seq;
-}
-
 QVariant TDataTable::Value(int Row, int Field) const
 {
     TUMBALO_ASSERT(Row >= 0 && Row < RecordCount(), QStringLiteral("Row %1 out of range.").arg(Row));
@@ -521,78 +380,6 @@ void TDataTable::RenumberSeqs()
     FMaxSeq = Seq;
 }
 
-void TDataTable::SortRows()
-{
-    // The sort works on an array of its own that holds the first two key values of every
-    // record (texts by their characters' address): comparing two records then reads that
-    // array and the characters, instead of chasing record, cell array and text for each, which
-    // on a large list is what the time goes on. Further key fields are read from the records.
-    constexpr std::size_t Copied = 2;
-    struct TEntry
-    {
-        TSortValue Key[Copied];
-        qint64 Seq;
-        std::size_t Row;
-    };
-    const std::size_t Fields = FIndexFields.size();
-    const std::size_t Direct = std::min(Fields, Copied);
-    std::vector<TEntry> Entries(FRows.size());
-    for (std::size_t Row = 0; Row < FRows.size(); ++Row) {
-        const TRecord& Record = *FRows[Row];
-        TEntry& Entry = Entries[Row];
-        Entry.Seq = Record.Seq;
-        Entry.Row = Row;
-        for (std::size_t F = 0; F < Direct; ++F) {
-            const TCell& Cell = Record.Cells[static_cast<std::size_t>(FIndexFields[F])];
-            TSortValue& Value = Entry.Key[F];
-            if (const qint32* Number = std::get_if<qint32>(&Cell)) {
-                Value.Kind = 1;
-                Value.Number = *Number;
-            } else if (const QString* Text = std::get_if<QString>(&Cell)) {
-                Value.Kind = 2;
-                Value.Text = reinterpret_cast<const char16_t*>(Text->constData());
-                Value.Size = Text->size();
-            }
-        }
-    }
-    std::sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
-        for (std::size_t F = 0; F < Direct; ++F) {
-            const int C = CompareSortValues(A.Key[F], B.Key[F]);
-            if (C != 0)
-                return C < 0;
-        }
-        for (std::size_t F = Direct; F < Fields; ++F) {
-            const std::size_t Field = static_cast<std::size_t>(FIndexFields[F]);
-            const int C = CompareCells(FRows[A.Row]->Cells[Field], FRows[B.Row]->Cells[Field]);
-            if (C != 0)
-                return C < 0;
-        }
-        return A.Seq < B.Seq;
-    });
-    std::vector<TRecordPtr> Sorted;
-    Sorted.reserve(FRows.size());
-    for (const TEntry& Entry : Entries)
-        Sorted.push_back(std::move(FRows[Entry.Row]));
-    FRows = std::move(Sorted);
-}
-
-int TDataTable::SortedPlace(int Row) const
-{
-    // Bisection over the other records, which are in order.
-    const TRecord& Record = *FRows[static_cast<std::size_t>(Row)];
-    int Low = 0;
-    int High = RecordCount() - 1;
-    while (Low < High) {
-        const int Mid = Low + (High - Low) / 2;
-        const int Actual = Mid < Row ? Mid : Mid + 1;
-        if (IndexLess(*FRows[static_cast<std::size_t>(Actual)], Record))
-            Low = Mid + 1;
-        else
-            High = Mid;
-    }
-    return Low;
-}
-
 void TDataTable::Edit()
 {
     CheckActive("Edit");
@@ -614,7 +401,7 @@ void TDataTable::Post()
     FSavedCells.clear();
     if (!FIndexFields.empty()) {
         const int From = FRecNo;
-        const int To = SortedPlace(From);
+        const int To = TableOrdering::SortedPlace(FRows, From, FIndexFields);
         if (To != From) {
             Announce([&] { emit RowAboutToBeMoved(From, To); });
             if (To < From)
@@ -780,10 +567,7 @@ bool TDataTable::Locate(const QString& FieldName, const QVariant& Value, Qt::Cas
 
     int Found = -1;
     if (!IgnoreCase && !FIndexFields.empty() && FIndexFields.front() == Field) {
-        const auto It = std::lower_bound(FRows.begin(), FRows.end(), Key,
-            [F](const TRecordPtr& R, const TCell& K) { return CompareCells(R->Cells[F], K) < 0; });
-        if (It != FRows.end() && CompareCells((*It)->Cells[F], Key) == 0)
-            Found = static_cast<int>(It - FRows.begin());
+        Found = TableOrdering::FindInOrder(FRows, Field, Key);
     } else {
         const QString* KeyText = std::get_if<QString>(&Key);
         for (int Row = 0; Row < RecordCount() && Found < 0; ++Row) {
@@ -835,7 +619,7 @@ void TDataTable::SetIndexFieldNames(const QString& Names)
         FRows[static_cast<std::size_t>(Row)]->Mark = Row;
     FIndexFields = std::move(Fields);
     FIndexFieldNames = Canonical;
-    SortRows();
+    TableOrdering::SortRecords(FRows, FIndexFields);
     QList<int> NewRows(RecordCount());
     for (int Row = 0; Row < RecordCount(); ++Row)
         NewRows[FRows[static_cast<std::size_t>(Row)]->Mark] = Row;
@@ -857,166 +641,7 @@ QByteArray TDataTable::SaveToXml()
     if (!FIndexFields.empty())
         std::sort(Records.begin(), Records.end(), [](const TRecord* A, const TRecord* B) { return A->Seq < B->Seq; });
 
-    QByteArray Packet;
-    Packet.reserve(static_cast<qsizetype>(Records.size()) * 96 + 512);
-    QXmlStreamWriter W(&Packet);
-    W.writeStartDocument(QStringLiteral("1.0"), true);
-    W.writeStartElement(QStringLiteral("DATAPACKET"));
-    W.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
-    W.writeStartElement(QStringLiteral("METADATA"));
-    W.writeStartElement(QStringLiteral("FIELDS"));
-    for (const TFieldDef& F : FFields) {
-        W.writeEmptyElement(QStringLiteral("FIELD"));
-        W.writeAttribute(QStringLiteral("attrname"), F.Name);
-        W.writeAttribute(QStringLiteral("fieldtype"), FieldTypeName(F.Type));
-        if (F.Type == TFieldType::String)
-            W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Size));
-    }
-    W.writeEndElement(); // FIELDS
-    W.writeEmptyElement(QStringLiteral("PARAMS"));
-    W.writeEndElement(); // METADATA
-    W.writeStartElement(QStringLiteral("ROWDATA"));
-    for (const TRecord* R : Records) {
-        W.writeEmptyElement(QStringLiteral("ROW"));
-        for (std::size_t F = 0; F < FFields.size(); ++F) {
-            const TCell& Cell = R->Cells[F];
-            if (const qint32* I = std::get_if<qint32>(&Cell))
-                W.writeAttribute(FFields[F].Name, QString::number(*I));
-            else if (const QString* S = std::get_if<QString>(&Cell))
-                W.writeAttribute(FFields[F].Name, *S);
-        }
-    }
-    W.writeEndElement(); // ROWDATA
-    W.writeEndElement(); // DATAPACKET
-    W.writeEndDocument();
-    if (W.hasError())
-        throw Error(QStringLiteral("The table could not be written as a data packet."));
-    return Packet;
-}
-
-void TDataTable::ParsePacket(
-    const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<TRecordPtr>& Rows) const
-{
-    QXmlStreamReader R(Packet);
-    auto Fail = [&R](const QString& Why) {
-        return Error(QStringLiteral("The data packet cannot be read: %1 (line %2, column %3).")
-                         .arg(Why)
-                         .arg(R.lineNumber())
-                         .arg(R.columnNumber()));
-    };
-
-    if (Packet.trimmed().isEmpty())
-        throw Fail(QStringLiteral("the packet is empty"));
-    if (!R.readNextStartElement())
-        throw Fail(R.hasError() ? R.errorString() : QStringLiteral("it holds no XML element"));
-    if (R.name() != u"DATAPACKET")
-        throw Fail(QStringLiteral("the root element is <%1>, not <DATAPACKET>").arg(R.name()));
-
-    bool HaveFields = false;
-    auto ReadFields = [&] {
-        while (R.readNextStartElement()) {
-            if (R.name() != u"FIELD") {
-                R.skipCurrentElement();
-                continue;
-            }
-            const QXmlStreamAttributes A = R.attributes();
-            TFieldDef Def;
-            Def.Name = A.value(QLatin1String("attrname")).toString();
-            const QStringView Type = A.value(QLatin1String("fieldtype"));
-            if (Def.Name.isEmpty())
-                throw Fail(QStringLiteral("a field has no name"));
-            if (!IsXmlName(Def.Name))
-                throw Fail(QStringLiteral("the field name \"%1\" cannot be used").arg(Def.Name));
-            if (FindField(Fields, Def.Name) >= 0)
-                throw Fail(QStringLiteral("the field \"%1\" is defined twice").arg(Def.Name));
-            if (Type == u"i4") {
-                Def.Type = TFieldType::Integer;
-            } else if (Type == u"string") {
-                Def.Type = TFieldType::String;
-                bool Ok = false;
-                Def.Size = A.value(QLatin1String("WIDTH")).toInt(&Ok);
-                if (!Ok || Def.Size <= 0)
-                    throw Fail(QStringLiteral("the text field \"%1\" has no valid WIDTH").arg(Def.Name));
-            } else {
-                throw Fail(QStringLiteral("the field \"%1\" has the type \"%2\", which this program cannot read")
-                               .arg(Def.Name, Type));
-            }
-            Fields.push_back(Def);
-            R.skipCurrentElement();
-        }
-        if (!R.hasError() && Fields.empty())
-            throw Fail(QStringLiteral("the packet defines no fields"));
-    };
-
-    auto ReadRows = [&] {
-        const std::size_t Count = Fields.size();
-        // Categories and marks repeat from row to row: such a text is shared, not copied.
-        std::vector<std::optional<QString>> Previous(Count);
-        while (R.readNextStartElement()) {
-            if (R.name() != u"ROW") {
-                R.skipCurrentElement();
-                continue;
-            }
-            auto Record = std::make_unique<TRecord>();
-            Record->Cells.resize(Count);
-            const QXmlStreamAttributes Attributes = R.attributes();
-            std::size_t Guess = 0;
-            for (const QXmlStreamAttribute& A : Attributes) {
-                // Attributes mostly come in field order: try the next field first.
-                const QStringView Name = A.qualifiedName();
-                std::size_t F = Guess;
-                if (F >= Count || Fields[F].Name != Name) {
-                    F = 0;
-                    while (F < Count && Fields[F].Name != Name)
-                        ++F;
-                    if (F == Count)
-                        continue; // RowState and other attributes of no field
-                }
-                Guess = F + 1;
-                const QStringView Value = A.value();
-                if (Fields[F].Type == TFieldType::String) {
-                    if (!Previous[F] || Value != *Previous[F])
-                        Previous[F] = FitText(Value.toString(), Fields[F].Size);
-                    Record->Cells[F] = *Previous[F];
-                } else if (!Value.trimmed().isEmpty()) {
-                    qint32 Number = 0;
-                    if (!ParseInteger(Value, &Number))
-                        throw Fail(QStringLiteral("the value \"%1\" of the field \"%2\" in row %3 is not an integer")
-                                       .arg(Value)
-                                       .arg(Fields[F].Name)
-                                       .arg(static_cast<qulonglong>(Rows.size() + 1)));
-                    Record->Cells[F] = Number;
-                }
-            }
-            Rows.push_back(std::move(Record));
-            R.skipCurrentElement();
-        }
-    };
-
-    while (R.readNextStartElement()) {
-        if (R.name() == u"METADATA") {
-            while (R.readNextStartElement()) {
-                if (R.name() == u"FIELDS" && !HaveFields) {
-                    ReadFields();
-                    HaveFields = true;
-                } else {
-                    R.skipCurrentElement();
-                }
-            }
-        } else if (R.name() == u"ROWDATA") {
-            if (!HaveFields)
-                throw Fail(QStringLiteral("the rows come before the field definitions"));
-            ReadRows();
-        } else {
-            R.skipCurrentElement();
-        }
-    }
-    if (!R.hasError() && !HaveFields)
-        throw Fail(QStringLiteral("the packet has no field definitions (METADATA/FIELDS)"));
-    while (!R.hasError() && !R.atEnd())
-        R.readNext(); // anything after the root element is an error
-    if (R.hasError())
-        throw Fail(R.errorString());
+    return DataPacket::Write(FFields, Records);
 }
 
 void TDataTable::LoadFromXml(const QByteArray& Packet)
@@ -1025,7 +650,7 @@ void TDataTable::LoadFromXml(const QByteArray& Packet)
     std::vector<TRecordPtr> Rows;
     DropPending();
     try {
-        ParsePacket(Packet, Fields, Rows);
+        DataPacket::Read(Packet, Fields, Rows);
     } catch (const Error&) {
         ReplaceContent({}, {}, false, false);
         throw;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uTableCells.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -7,25 +9,7 @@
 #include <QVariant>
 
 #include <functional>
-#include <memory>
-#include <variant>
 #include <vector>
-
-// The two kinds of value a table field holds.
-enum class TFieldType {
-    Integer, // 32-bit signed integer
-    String, // text of at most Size characters (Unicode code points)
-};
-
-// One field of the table: its name, its type and, for text, its width in characters.
-struct TFieldDef
-{
-    QString Name;
-    TFieldType Type = TFieldType::String;
-    int Size = 0; // width of a text field (> 0); ignored for integers
-
-    bool operator==(const TFieldDef&) const = default;
-};
 
 // What the table is doing with its current record.
 enum class TTableState {
@@ -117,16 +101,12 @@ private:
 // (AfterInsert, ...) are for the table's owner and fire also while controls are disabled.
 // A slot on these signals must not change the table.
 //
-// The data packet. SaveToXml writes, in UTF-8:
-//   <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-//   <DATAPACKET Version="2.0"><METADATA><FIELDS>
-//     <FIELD attrname="RowID" fieldtype="i4"/><FIELD attrname="Word" fieldtype="string" WIDTH="50"/>...
-//   </FIELDS><PARAMS/></METADATA><ROWDATA><ROW RowID="2" Word="cat"/>...</ROWDATA></DATAPACKET>
-// with one ROW attribute per non-null value (an empty text is written as ""). LoadFromXml
-// takes the fields from the packet, ignores elements and ROW attributes it does not know,
-// reads an empty integer attribute as null and cuts over-long text to the field's width. A
-// packet it cannot read raises Error naming the fault and leaves the table closed, without
-// fields; the owner then builds a fresh table with CreateDataSet.
+// The data packet (its form in uDataPacket.h). SaveToXml writes the records in the table's
+// own order. A packet LoadFromXml cannot read raises Error naming the fault and leaves the
+// table closed, without fields; the owner then builds a fresh table with CreateDataSet.
+//
+// The table's parts: the cells and the value rules in uTableCells.h, the orderings (code-point
+// compare, sort, bisection) in uTableOrdering.h, the data packet in uDataPacket.h.
 class TDataTable : public QObject
 {
     Q_OBJECT
@@ -261,15 +241,9 @@ signals:
     void CurrentChanged(int Row);
 
 private:
-    using TCell = std::variant<std::monostate, qint32, QString>;
-    struct TRecord
-    {
-        std::vector<TCell> Cells;
-        qint64 Seq = 0; // position in the table's own order
-        quint64 Id = 0; // unique for the table's lifetime, to tell records apart
-        int Mark = 0; // scratch for reordering
-    };
-    using TRecordPtr = std::unique_ptr<TRecord>;
+    using TCell = TableCells::TCell;
+    using TRecord = TableCells::TRecord;
+    using TRecordPtr = TableCells::TRecordPtr;
 
     // Emits one observer signal (Notifying() is true meanwhile), or only notes the change
     // while controls are disabled.
@@ -279,20 +253,15 @@ private:
     void CheckField(int Field) const;
     TCell ToCell(int Field, const QVariant& Value) const;
     static QVariant ToVariant(const TCell& Cell);
-    static int CompareCells(const TCell& A, const TCell& B);
-    bool IndexLess(const TRecord& A, const TRecord& B) const;
     std::vector<int> ParseIndexFields(const QString& Names, QString* Canonical) const;
 
     qint64 SeqForInsertBefore(int Row);
     void RenumberSeqs();
-    void SortRows();
-    int SortedPlace(int Row) const;
 
     TRecordPtr NewRecord();
     void StartRecord(int Row, qint64 Seq);
     void DropPending();
     void ReplaceContent(std::vector<TFieldDef> Fields, std::vector<TRecordPtr> Rows, bool Active, bool KeepIndex);
-    void ParsePacket(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<TRecordPtr>& Rows) const;
 
     bool Announcing() const { return FDisableCount == 0; }
     void AnnounceCurrent();

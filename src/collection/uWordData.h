@@ -3,6 +3,7 @@
 #include "Progress.h"
 #include "uDataTable.h"
 #include "uEventList.h"
+#include "uMediaStore.h"
 
 #include <QImage>
 #include <QString>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class Clipboard;
@@ -34,15 +34,18 @@ struct TWordDataServices
 // file and the windows' state files. Everything in the working folder travels in the word
 // archive.
 //
-// Ownership: the collection owns its table, its two notifiers and its working folder, which
-// it deletes when it is destroyed (unless it was made only to read somebody else's folder,
-// see OwnsDataDir). The main collection belongs to the presenter; import and export make
-// short-lived ones.
+// Ownership: the collection owns its table, its media store, its two notifiers and its working
+// folder, which it deletes when it is destroyed (unless it was made only to read somebody
+// else's folder, see OwnsDataDir). The main collection belongs to the presenter; import and
+// export make short-lived ones. The working folder comes from CreateWorkDir (uWorkFolders.h).
 //
-// Media presence: whether an entry has a picture or a clip is whether its file exists. The
-// collection keeps that knowledge in memory, rebuilt from the folder after every load and
-// updated by every operation of its own that writes or deletes a media file, so the editor's
-// picture and clip filters cost no file-system call per row.
+// Media presence: whether an entry has a picture or a clip is whether its file exists; the
+// media store (TMediaStore) keeps that knowledge in memory, rebuilt from the folder after every
+// load, so the editor's picture and clip filters cost no file-system call per row.
+//
+// The operations are defined by concern: the table and the current entry in uWordData.cpp,
+// opening and saving word files in uWordDataFiles.cpp, import and export in uWordDataImport.cpp,
+// the duplicate clean-up in uWordDataCleanUp.cpp.
 class TWordData
 {
 public:
@@ -60,16 +63,8 @@ public:
 
     // --- The table ---------------------------------------------------------------------------
 
-    // Loads the list file or makes an empty table, numbers from the largest RowID on, hooks
-    // the table's events and rebuilds the media presence. After a list file that cannot be
-    // read the table is open and empty and the error is raised.
-    void InitData();
-    void LoadOrCreateTable();
-    void CreateEmptyTable();
     // The five fields of a word list, in their order: RowID, Word, BackColor, Category, Status.
     static std::vector<TFieldDef> WordFields();
-    // The largest RowID of the table, at least 1; the first record is current afterwards.
-    qint32 MaxRowID();
 
     TDataTable& DataSet() { return *FDataSet; }
     const TDataTable& DataSet() const { return *FDataSet; }
@@ -84,24 +79,22 @@ public:
     // Makes the first entry whose Word is exactly Word current (in the table's current order).
     bool LocateWord(const QString& Word);
 
-    void SetStatus(const QString& Status);
     void MarkWordRead();
     void MarkWordFailed();
     void MarkPicRead();
     void MarkPicFailed();
 
-    // --- Media files -------------------------------------------------------------------------
+    // --- Media files (kept by the media store) -----------------------------------------------
 
-    QString MediaFileName(const QString& Kind, const QString& Ext, qint32 RowID) const;
-    QString PhotoFileName() const;
-    QString AudioFileName() const;
-    QString PhotoFileNameOf(qint32 RowID) const;
-    QString AudioFileNameOf(qint32 RowID) const;
-    bool HasPhoto() const;
-    bool HasAudio() const;
-    bool HasMedia() const;
-    bool HasPhotoOf(qint32 RowID) const;
-    bool HasAudioOf(qint32 RowID) const;
+    QString PhotoFileName() const { return PhotoFileNameOf(CurrentRowID()); }
+    QString AudioFileName() const { return AudioFileNameOf(CurrentRowID()); }
+    QString PhotoFileNameOf(qint32 RowID) const { return FMedia->PhotoFileName(RowID); }
+    QString AudioFileNameOf(qint32 RowID) const { return FMedia->AudioFileName(RowID); }
+    bool HasPhoto() const { return HasPhotoOf(CurrentRowID()); }
+    bool HasAudio() const { return HasAudioOf(CurrentRowID()); }
+    bool HasMedia() const { return HasPhoto() || HasAudio(); }
+    bool HasPhotoOf(qint32 RowID) const { return FMedia->HasPhoto(RowID); }
+    bool HasAudioOf(qint32 RowID) const { return FMedia->HasAudio(RowID); }
 
     // The clipboard's picture becomes the current entry's picture, stored as JPEG; gives the
     // picture (null when the clipboard held none, and then no file is written).
@@ -115,23 +108,13 @@ public:
     // The sound file SourceFile, followed by the clip trailer, becomes the current entry's
     // clip. SourceFile is not changed.
     void StoreAudio(const QString& SourceFile);
-    // Writes the clip ClipFile without its trailer to the program's folder as "temp" plus the
-    // clip's extension and gives that name; the empty text when ClipFile is missing or carries
-    // no trailer.
-    static QString ExtractClip(const QString& ClipFile);
+    // A playable copy of a clip; see TMediaStore::ExtractClip.
+    static QString ExtractClip(const QString& ClipFile) { return TMediaStore::ExtractClip(ClipFile); }
+    // Brings the media presence of RowID up to date after a media file was written or removed
+    // by other code than the collection's own (a copy during an import).
+    void NoteMediaFile(qint32 RowID, bool Photo) { FMedia->Note(RowID, Photo); }
 
-    // --- Working folders (no collection needed) ---------------------------------------------
-
-    static QString WorkRoot();
-    static QString NewWorkDirName();
-    // Makes the first free working folder, empty; Created tells whether that worked.
-    static QString CreateWorkDir(bool* Created = nullptr);
-    static bool DeleteDirectory(const QString& Dir);
-    static bool RecreateDirectory(const QString& Dir);
-    // Removes the working root when this is the only running copy of the program.
-    static void CleanWorkRoot();
-
-    // --- Word files --------------------------------------------------------------------------
+    // --- Word files (uWordDataFiles.cpp) -----------------------------------------------------
 
     // Makes the archive Name this collection's list, or starts a new, empty list under that
     // name when no such file exists. Asks first about unsaved changes (Cancel changes nothing).
@@ -149,14 +132,6 @@ public:
     // files, the list file is brought up to date, then the folder is packed. False for a blank
     // name; a failure raises Error and leaves an existing archive of that name intact.
     bool SaveToFile(const QString& Name);
-    // Empties the table and the working folder.
-    void ClearData();
-    // Unpacks the archive ZipFile into Dir; raises Error "Fail to unzip ..." when it cannot.
-    bool UnzipTo(const QString& Dir, const QString& ZipFile);
-    // The archive library needs no registration; kept so callers read as they always have.
-    bool RegisterZipComponent();
-    // The program's folder + "Untitle" + N + ".tlo", N the smallest from 1 whose file is missing.
-    static QString NewUntitledName();
     bool IsUntitled() const;
     // The list's file name names a file this collection neither opened nor wrote: another copy
     // of the program saved under the same name since (two copies started untitled both get
@@ -166,9 +141,7 @@ public:
     // another copy meanwhile is given up for a new untitled one first, so it is asked for too.
     bool EnsureFileName();
     QString ListFileName() const;
-    void LoadListFile();
     void WriteListFile();
-    QByteArray SaveToXmlText();
     // The save dialog for a word file or an export; the empty text when cancelled.
     QString AskSaveFileName(const QString& Filter);
 
@@ -178,7 +151,6 @@ public:
     qint32 LastRowID() const { return FLastRowID; }
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
-    bool ZipRegistered() const { return FZipRegistered; }
     const QString& FileName() const { return FFileName; }
     QStringList& DeleteList() { return FDeleteList; }
     TNotifier& BeforeSaveNotifier() { return *FBeforeSaveNotifier; }
@@ -187,11 +159,8 @@ public:
 
     // Text without blanks and control characters at both ends (everything up to U+0020).
     static QString TrimBlanks(const QString& Text);
-    // Brings the media presence of RowID up to date after a media file was written or removed
-    // by other code than the collection's own (a copy during an import).
-    void NoteMediaFile(qint32 RowID, bool Photo);
 
-    // --- Import, export and clean-up (uWordDataImport.cpp) ------------------------------------
+    // --- Import and export (uWordDataImport.cpp), clean-up (uWordDataCleanUp.cpp) -------------
     //
     // Import and clean-up work on the whole table, whatever the editor's filter hides. Text read
     // from files and the clipboard is UTF-8, or GB18030 when it is not valid UTF-8; the Word
@@ -213,12 +182,11 @@ public:
     // is only read, never changed or removed; one without a list file appends nothing. A blank
     // name or this collection's own working folder does nothing; a missing folder is an Error.
     int AppendFromPath(const QString& Folder, const TProgress& Progress = {});
-    // Appends every entry of Source, in Source's order, after all existing entries.
+    // Appends every entry of Source, in Source's order, after all existing entries, each as
+    // a copy under a new RowID: the Word trimmed, a missing colour made clBtnFace, category and
+    // status as text, and copies of its picture and clip. A media file that exists but cannot
+    // be copied raises Error; that entry is not appended, the ones before it stay.
     int AppendAll(const TWordData& Source, const TProgress& Progress = {});
-    // Appends a copy of Source's current entry under a new RowID: the Word trimmed, a missing
-    // colour made clBtnFace, category and status as text, and copies of its picture and clip.
-    // A media file that exists but cannot be copied raises Error and appends nothing.
-    void AppendRecordFrom(const TWordData& Source);
     // Inserts the clipboard's lines before the current entry (see InsertLines).
     int PasteLines(const TProgress& Progress = {});
     // Inserts one entry per line that is not blank, the Word being the line unchanged, so that
@@ -227,8 +195,6 @@ public:
     int InsertLines(const QStringList& Lines, const TProgress& Progress = {});
     // The clipboard's plain text, or the empty text (also without a clipboard service).
     QString GetClipboardText() const;
-    // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
-    static QStringList SplitLines(const QString& Text);
 
     // Writes the entries RowIDs, in that order, as a word archive FileName: copies under new
     // RowIDs (numbered from 2) with their pictures and clips, without settings or grid files;
@@ -248,13 +214,52 @@ public:
     // table's ordering is restored, and the current entry stays current when it stays.
     // Gives the number deleted; DeleteList keeps the RowIDs chosen.
     int DeleteDuplicates(const TProgress& Progress = {});
+
+private:
+    // --- The table ---------------------------------------------------------------------------
+
+    // Loads the list file or makes an empty table, numbers from the largest RowID on, hooks
+    // the table's events and rebuilds the media presence. After a list file that cannot be
+    // read the table is open and empty and the error is raised. Also run after an archive
+    // was unpacked.
+    void InitData();
+    void LoadOrCreateTable();
+    void CreateEmptyTable();
+    // The largest RowID of the table, at least 1; the first record is current afterwards.
+    qint32 MaxRowID();
+    // Stores Status in the current entry's Status field and posts it.
+    void SetStatus(const QString& Status);
+    void DataSetAfterInsert(TDataTable& Table);
+    void DataSetAfterPost(TDataTable& Table);
+    void DataSetAfterDelete(TDataTable& Table);
+    void HookTableEvents();
+    // The position of Table's field Name; an Error naming the field when the table has none.
+    static int FieldOf(const TDataTable& Table, const QString& Name);
+
+    // --- Word files --------------------------------------------------------------------------
+
+    // Empties the table and the working folder.
+    void ClearData();
+    // Unpacks the archive ZipFile into Dir; raises Error "Fail to unzip ..." when it cannot.
+    bool UnzipTo(const QString& Dir, const QString& ZipFile);
+    // The archive library needs no registration; kept so callers read as they always have.
+    bool RegisterZipComponent();
+    void LoadListFile();
+    QByteArray SaveToXmlText();
+
+    // --- Import and export -------------------------------------------------------------------
+
+    // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
+    static QStringList SplitLines(const QString& Text);
+    // Appends a copy of Source's entry at Row (see AppendAll).
+    void AppendRecordAt(const TWordData& Source, int Row);
+    void CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo);
+
+    // --- Clean-up ------------------------------------------------------------------------------
+
     // Runs Operation with the table ordered by FieldNames and its controls disabled, then
     // restores the previous ordering and the controls, also after an error.
     void RunWithIndex(const QString& FieldNames, const std::function<void()>& Operation);
-    // The current entry's trimmed Word, ";" and its Category.
-    QString GetDuplicateKey() const;
-
-private:
     // One entry of a group of equal duplicate keys: its row in the walk, RowID and media.
     struct TDuplicate
     {
@@ -267,16 +272,6 @@ private:
     void MarkDuplicates(std::vector<int>& Rows, QStringList& Keys);
     void MarkGroup(std::vector<TDuplicate>& Group, const QString& Key, std::vector<int>& Rows, QStringList& Keys);
     int DeleteMarked(const std::vector<int>& Rows, const QStringList& Keys, const TProgress& Progress);
-    QString DuplicateKeyAt(int Row) const;
-    void AppendRecordAt(const TWordData& Source, int Row);
-    void CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo);
-
-private:
-    void DataSetAfterInsert(TDataTable& Table);
-    void DataSetAfterPost(TDataTable& Table);
-    void DataSetAfterDelete(TDataTable& Table);
-    void HookTableEvents();
-    void ScanMedia();
 
     std::unique_ptr<TNotifier> FBeforeSaveNotifier;
     std::unique_ptr<TNotifier> FAfterOpenNotifier;
@@ -290,6 +285,5 @@ private:
     bool FOwnsFileName = false; // FFileName's file was opened or written by this collection
     TWordDataServices FServices;
     bool FOwnsDataDir = true;
-    std::unordered_set<qint32> FPhotoIds;
-    std::unordered_set<qint32> FAudioIds;
+    std::unique_ptr<TMediaStore> FMedia;
 };

@@ -19,6 +19,7 @@
 #include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -1180,7 +1181,7 @@ void TFrmEditor::ApplyGridFilter(const TGridFilter& Filter)
 
 void TFrmEditor::NewWordFile()
 {
-    Guarded([this] { OpenWordFile(TWordData::NewUntitledName()); });
+    Guarded([this] { OpenWordFile(NewUntitledName()); });
     UpdateCaption();
 }
 

@@ -20,6 +20,7 @@
 #include "uWindowFocus.h"
 #include "uWindowPlace.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -174,7 +175,7 @@ TFrmTumbalo::~TFrmTumbalo()
     FEditor.reset(); // with the word view the presenter walked
     if (FLock)
         FLock->EndHook();
-    TWordData::CleanWorkRoot();
+    CleanWorkRoot();
 }
 
 // --- Event handlers --------------------------------------------------------------------------
@@ -289,7 +290,7 @@ void TFrmTumbalo::WriteBackUnasked()
     }
     // Nobody is there to choose another place: the list goes beside the program under a new
     // untitled name, where the adult finds it next time.
-    const QString Rescue = TWordData::NewUntitledName();
+    const QString Rescue = NewUntitledName();
     try {
         if (Data.SaveToFile(Rescue))
             qWarning("The word list was saved as %s", qPrintable(Rescue));
@@ -646,7 +647,7 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
 {
     lblWord->setText(QStringLiteral("Loading..."));
     FitLabel();
-    const QString Name = Argument.isEmpty() ? TWordData::NewUntitledName() : Argument;
+    const QString Name = Argument.isEmpty() ? NewUntitledName() : Argument;
     FPictureCache->Clear();
     try {
         FEditor->OpenWordFile(Name);
@@ -656,7 +657,7 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
         // saved, and the file that could not be read is never written over.
         if (FBoxes)
             FBoxes->ShowError(ErrorText(Failure));
-        FEditor->OpenWordFile(TWordData::NewUntitledName());
+        FEditor->OpenWordFile(NewUntitledName());
     }
     ShowWord();
 }

@@ -10,6 +10,7 @@
 #include "uLogHandler.h"
 #include "uWaveFile.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ TMWord::~TMWord()
 
 void TMWord::CreateWordData()
 {
-    const QString Dir = TWordData::CreateWorkDir();
+    const QString Dir = CreateWorkDir();
     // From here on every setting is read from and written to the list's working folder, so the
     // settings are packed into each word archive and come back with it.
     GlobalIniFileName = Dir + QStringLiteral("Tumbalo.ini");

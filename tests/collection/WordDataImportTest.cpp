@@ -6,6 +6,7 @@
 #include "TestHome.h"
 #include "uLogHandler.h"
 #include "uWordArchive.h"
+#include "uWorkFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ protected:
     std::unique_ptr<TWordData> MakeCollection()
     {
         bool Created = false;
-        const QString Dir = TWordData::CreateWorkDir(&Created);
+        const QString Dir = CreateWorkDir(&Created);
         EXPECT_TRUE(Created);
         return std::make_unique<TWordData>(Dir, TWordDataServices { nullptr, nullptr, &Board });
     }
@@ -133,10 +134,10 @@ protected:
     QStringList ArchiveFiles(const QString& Name)
     {
         const QString Folder = Home.Path() + "look/";
-        TWordData::DeleteDirectory(Folder);
+        DeleteDirectory(Folder);
         TWordArchive::UnpackArchive(Name, Folder);
         QStringList Files = QDir(Folder).entryList(QDir::Files, QDir::Name);
-        TWordData::DeleteDirectory(Folder);
+        DeleteDirectory(Folder);
         return Files;
     }
 
@@ -244,7 +245,7 @@ TEST_F(WordDataImportTest, PastedLinesGoBeforeTheCurrentEntryInTheirOrder)
     Board.PlainText = "a\nb";
     EXPECT_EQ(Empty->PasteLines(), 2);
     EXPECT_EQ(Words(*Empty), (QStringList { "a", "b" }));
-    TWordData Boardless(TWordData::CreateWorkDir());
+    TWordData Boardless(CreateWorkDir());
     EXPECT_EQ(Boardless.GetClipboardText(), "");
     EXPECT_EQ(Boardless.PasteLines(), 0);
 }
@@ -298,7 +299,7 @@ TEST_F(WordDataImportTest, ImportCopiesEntriesWithMediaAndRemovesItsFolder)
     // The own list already has an entry with a picture under the RowID the source's cat had.
     Add("x", {}, "P");
     const QByteArray OwnPicture = ReadFile(Data->PhotoFileNameOf(2));
-    const auto RootBefore = QDir(TWordData::WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const auto RootBefore = QDir(WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 
     EXPECT_EQ(Data->AppendFromFile(Archive), 3);
     // The Word is trimmed, a missing colour becomes the button face, the rest is copied as text.
@@ -310,7 +311,7 @@ TEST_F(WordDataImportTest, ImportCopiesEntriesWithMediaAndRemovesItsFolder)
     EXPECT_EQ(TWordData::ExtractClip(Data->AudioFileNameOf(4)), Home.Path() + "temp.wav");
     EXPECT_EQ(ReadFile(Home.Path() + "temp.wav"), WaveBytes + "3");
     EXPECT_TRUE(Data->Modified());
-    EXPECT_EQ(QDir(TWordData::WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), RootBefore);
+    EXPECT_EQ(QDir(WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), RootBefore);
 
     // An archive that cannot be unpacked appends nothing and leaves no folder behind.
     WriteFile(Home.Path() + "broken.tlo", "no archive at all");
@@ -321,7 +322,7 @@ TEST_F(WordDataImportTest, ImportCopiesEntriesWithMediaAndRemovesItsFolder)
         EXPECT_TRUE(E.Text().startsWith("Fail to unzip")) << E.Text().toStdString();
     }
     EXPECT_EQ(Data->DataSet().RecordCount(), 4);
-    EXPECT_EQ(QDir(TWordData::WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), RootBefore);
+    EXPECT_EQ(QDir(WorkRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), RootBefore);
 }
 
 TEST_F(WordDataImportTest, FolderAppendsReadTheFolderAndNeverChangeIt)

@@ -10,6 +10,7 @@
 #include "uEncrypt.h"
 #include "uINIFileForEXE.h"
 #include "uProcess.h"
+#include "uWorkFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ protected:
     std::unique_ptr<TWordData> MakeCollection()
     {
         bool Created = false;
-        const QString Dir = TWordData::CreateWorkDir(&Created);
+        const QString Dir = CreateWorkDir(&Created);
         EXPECT_TRUE(Created);
         return std::make_unique<TWordData>(Dir, Services());
     }
@@ -91,7 +92,7 @@ protected:
     }
 
     // Starts Data as a new untitled list, as the program does at start.
-    void StartUntitled() { Data->OpenFile(TWordData::NewUntitledName()); }
+    void StartUntitled() { Data->OpenFile(NewUntitledName()); }
 
     // Opens Name and gives the error text, or the empty text when it opened.
     QString OpenError(TWordData& Target, const QString& Name)
@@ -301,20 +302,20 @@ TEST_F(WordDataTest, ClipsWithoutAUsableTrailerGiveNoFile)
 
 TEST_F(WordDataTest, WorkingFolders)
 {
-    const QString Root = TWordData::WorkRoot();
+    const QString Root = WorkRoot();
     EXPECT_EQ(Root, Home.Path() + "Temp/");
     // Temp1 belongs to the fixture's collection; Temp3 is taken too.
     QDir().mkpath(Root + "Temp3");
-    EXPECT_EQ(TWordData::NewWorkDirName(), Root + "Temp2/");
+    EXPECT_EQ(NewWorkDirName(), Root + "Temp2/");
 
     bool Created = false;
-    const QString Dir = TWordData::CreateWorkDir(&Created);
+    const QString Dir = CreateWorkDir(&Created);
     EXPECT_TRUE(Created);
     EXPECT_EQ(Dir, Root + "Temp2/");
-    EXPECT_EQ(TWordData::NewWorkDirName(), Root + "Temp4/");
+    EXPECT_EQ(NewWorkDirName(), Root + "Temp4/");
 
-    EXPECT_TRUE(TWordData::DeleteDirectory(""));
-    EXPECT_TRUE(TWordData::DeleteDirectory(Root + "missing/"));
+    EXPECT_TRUE(DeleteDirectory(""));
+    EXPECT_TRUE(DeleteDirectory(Root + "missing/"));
 
     // Deleting follows no link out of the folder.
     const QString Outside = Home.Path() + "outside/";
@@ -322,7 +323,7 @@ TEST_F(WordDataTest, WorkingFolders)
     WriteFile(Outside + "keep.txt", "keep");
     WriteFile(Dir + "file", "x");
     ASSERT_TRUE(QFile::link(Outside, Dir + "link"));
-    EXPECT_TRUE(TWordData::DeleteDirectory(Dir));
+    EXPECT_TRUE(DeleteDirectory(Dir));
     EXPECT_FALSE(QFileInfo::exists(Dir));
     EXPECT_EQ(ReadFile(Outside + "keep.txt"), "keep");
 
@@ -439,9 +440,9 @@ TEST_F(WordDataTest, UnchangedListWritesNoListFileAndAnArchiveWithoutOneOpensEmp
 TEST_F(WordDataTest, UntitledNames)
 {
     const QString First = Home.Path() + "Untitle1.tlo";
-    EXPECT_EQ(TWordData::NewUntitledName(), First);
+    EXPECT_EQ(NewUntitledName(), First);
     WriteFile(First, "");
-    EXPECT_EQ(TWordData::NewUntitledName(), Home.Path() + "Untitle2.tlo");
+    EXPECT_EQ(NewUntitledName(), Home.Path() + "Untitle2.tlo");
 
     struct Case
     {
@@ -495,7 +496,7 @@ TEST_F(WordDataTest, SaveQuestionAnswers)
 
 TEST_F(WordDataTest, UntitledListAsksForANameAndCancelWritesNothing)
 {
-    const QString Untitled = TWordData::NewUntitledName();
+    const QString Untitled = NewUntitledName();
     Data->OpenFile(Untitled);
     Add("cat");
 
@@ -673,15 +674,15 @@ TEST_F(WordDataTest, CleanWorkRootLeavesTheRootWhileAnotherCopyRuns)
     QProcess Other;
     Other.start(Copy, { "30" });
     ASSERT_TRUE(Other.waitForStarted());
-    TWordData::CleanWorkRoot();
-    EXPECT_TRUE(QFileInfo(TWordData::WorkRoot()).isDir());
+    CleanWorkRoot();
+    EXPECT_TRUE(QFileInfo(WorkRoot()).isDir());
     Other.kill();
     Other.waitForFinished();
 
     // Alone (unless somebody runs this very test program beside us), the root goes.
     const bool Alone = TProcessHandler::IsOnlyInstance();
-    TWordData::CleanWorkRoot();
-    EXPECT_EQ(QFileInfo::exists(TWordData::WorkRoot()), !Alone);
+    CleanWorkRoot();
+    EXPECT_EQ(QFileInfo::exists(WorkRoot()), !Alone);
 }
 
 } // namespace

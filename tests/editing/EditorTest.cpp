@@ -6,6 +6,7 @@
 #include "uGridSettings.h"
 #include "uINIFileForEXE.h"
 #include "uTableModel.h"
+#include "uWorkFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -524,7 +525,7 @@ TEST_F(EditorTest, ArchiveWithoutStateFilesKeepsLayoutFilterAndVoice)
     // An archive written by a collection without listeners holds no grid files or settings.
     const QString Plain = Home.Path() + "plain.tlo";
     {
-        TWordData Other(TWordData::CreateWorkDir());
+        TWordData Other(CreateWorkDir());
         Other.DataSet().Append();
         Other.DataSet().FieldByName("Word").SetAsString("solo");
         Other.DataSet().Post();
@@ -585,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest,
 
 TEST_F(EditorTest, SavingAnUntitledListAsksItsNameFirst)
 {
-    Editor->OpenWordFile(TWordData::NewUntitledName());
+    Editor->OpenWordFile(NewUntitledName());
     Add("cat");
     Settle();
     const QString Chosen = Home.Path() + "named.tlo";
@@ -596,7 +597,7 @@ TEST_F(EditorTest, SavingAnUntitledListAsksItsNameFirst)
     EXPECT_FALSE(Data().Modified());
 
     // Cancelling the name saves nothing and keeps the changes.
-    Editor->OpenWordFile(TWordData::NewUntitledName());
+    Editor->OpenWordFile(NewUntitledName());
     Add("dog");
     const int RunsBefore = int(Progress.Runs.size());
     Find<QAbstractButton>("btnSave")->click();

@@ -8,6 +8,7 @@
 #include "uDataTable.h"
 #include "uFrmEditor.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -30,7 +31,7 @@ protected:
     // their own; empty when the file holds no list.
     static QStringList EntriesIn(const QString& Name)
     {
-        TWordData List(TWordData::CreateWorkDir());
+        TWordData List(CreateWorkDir());
         List.OpenFile(Name);
         QStringList Result;
         TDataTable& Table = List.DataSet();

@@ -10,6 +10,7 @@
 #include "uLogHandler.h"
 #include "uRegExt.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -39,7 +40,7 @@ QByteArray ReadAll(const QString& Path)
 // Settings, when given, go into its "Tumbalo.ini" by hand.
 void MakeArchive(const QString& Name, const QStringList& Words, const QByteArray& Settings = {})
 {
-    TWordData List(TWordData::CreateWorkDir());
+    TWordData List(CreateWorkDir());
     for (const QString& Word : Words) {
         List.DataSet().Append();
         List.DataSet().FieldByName("Word").SetAsString(Word);

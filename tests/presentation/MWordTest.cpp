@@ -14,6 +14,7 @@
 #include "uTableModel.h"
 #include "uWaveFile.h"
 #include "uWordView.h"
+#include "uWorkFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -579,7 +580,7 @@ TEST_F(MWordTest, ExportingTheWholeListWritesItsArchiveAndKeepsItUnsaved)
     EXPECT_TRUE(Data().Modified()) << "mine.tlo itself still lacks the entries";
     EXPECT_FALSE(QFileInfo::exists(Home.Path() + "copy.~lo"));
 
-    TWordData Copy(TWordData::CreateWorkDir());
+    TWordData Copy(CreateWorkDir());
     Copy.OpenFile(Export);
     EXPECT_EQ(Copy.DataSet().RecordCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(Copy.DataDir() + "Tumbalo.ini")) << "the settings travel with it";
@@ -600,7 +601,7 @@ TEST_F(MWordTest, ExportingShownRowsWritesThemInTheViewsOrder)
     const QString Rows = Home.Path() + "shown.tlo";
     Word->ExportToFile(Rows);
     EXPECT_EQ(Word->GetWordText(), "bee") << "the focus stays";
-    TWordData Copy(TWordData::CreateWorkDir());
+    TWordData Copy(CreateWorkDir());
     Copy.OpenFile(Rows);
     QStringList Words;
     for (TDataTable& Table = Copy.DataSet(); !Table.Eof(); Table.Next())

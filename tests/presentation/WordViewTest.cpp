@@ -5,6 +5,7 @@
 #include "WordFixtures.h"
 #include "uTableModel.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ protected:
     {
         TesterComplaints().clear();
         FOldHandler = qInstallMessageHandler(CollectTesterMessages);
-        Data = std::make_unique<TWordData>(TWordData::CreateWorkDir());
+        Data = std::make_unique<TWordData>(CreateWorkDir());
         View = std::make_unique<TWordView>();
         View->SetWordData(Data.get());
         Tester = std::make_unique<QAbstractItemModelTester>(

@@ -2,6 +2,7 @@
 #include "uEncrypt.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
+#include "uWorkFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ protected:
     // picture (the "+" is not part of it).
     void MakeList(const QString& Name, const QStringList& Words)
     {
-        TWordData Data(TWordData::CreateWorkDir());
+        TWordData Data(CreateWorkDir());
         for (QString Word : Words) {
             const bool Picture = Word.endsWith('+');
             if (Picture)
@@ -98,7 +99,7 @@ TEST_F(WordsToolTest, DumpPrintsOneLinePerEntryInTableOrder)
 {
     const QString Name = Home.Path() + "Words.tlo";
     {
-        TWordData Data(TWordData::CreateWorkDir());
+        TWordData Data(CreateWorkDir());
         TDataTable& Table = Data.DataSet();
         const auto Add = [&](const QString& Word, const QVariant& Color, const QString& Category) {
             Table.Append();
@@ -180,7 +181,7 @@ TEST_F(WordsToolTest, AppendTakesTextArchivesAndFoldersAndSavesWithABackup)
     EXPECT_EQ(Run.Status, 0) << Run.Err.toStdString();
     EXPECT_EQ(ReadFile(Backup), Before);
     EXPECT_EQ(Dump(List).mid(4), (QStringList { "6\tdog\t4278190095\t\t\tyes\tno", "7\tcow\t4278190095\t\t\tno\tno" }));
-    EXPECT_TRUE(QDir(TWordData::WorkRoot()).isEmpty()); // the import's folder is gone
+    EXPECT_TRUE(QDir(WorkRoot()).isEmpty()); // the import's folder is gone
 
     // A folder holding an unpacked list is read and left as it was.
     const QString Folder = Home.Path() + "unpacked";

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "uTableCells.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// The XML data packet that stores the in-memory table (TDataTable) in the list file. Written,
+// in UTF-8:
+//   <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+//   <DATAPACKET Version="2.0"><METADATA><FIELDS>
+//     <FIELD attrname="RowID" fieldtype="i4"/><FIELD attrname="Word" fieldtype="string" WIDTH="50"/>...
+//   </FIELDS><PARAMS/></METADATA><ROWDATA><ROW RowID="2" Word="cat"/>...</ROWDATA></DATAPACKET>
+// with one ROW attribute per non-null value (an empty text is written as ""). Reading takes
+// the fields from the packet, ignores elements and ROW attributes it does not know, reads an
+// empty integer attribute as null and cuts over-long text to the field's width.
+namespace DataPacket {
+
+// The packet of the fields Fields and the records Records, in the order given.
+QByteArray Write(const std::vector<TFieldDef>& Fields, const std::vector<const TableCells::TRecord*>& Records);
+
+// Fills Fields and Rows (both empty on entry) from Packet; the records' cells only. A packet
+// it cannot read raises Error naming the fault, its line and its column.
+void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<TableCells::TRecordPtr>& Rows);
+
+} // namespace DataPacket

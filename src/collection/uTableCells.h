@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+// The two kinds of value a table field holds.
+enum class TFieldType {
+    Integer, // 32-bit signed integer
+    String, // text of at most Size characters (Unicode code points)
+};
+
+// One field of the table: its name, its type and, for text, its width in characters.
+struct TFieldDef
+{
+    QString Name;
+    TFieldType Type = TFieldType::String;
+    int Size = 0; // width of a text field (> 0); ignored for integers
+
+    bool operator==(const TFieldDef&) const = default;
+};
+
+// How the in-memory table (TDataTable) holds its records, and the rules for the values its
+// fields take, shared by the table, its ordering (uTableOrdering.h) and its data packet
+// (uDataPacket.h). Nothing outside those needs this namespace.
+namespace TableCells {
+
+// One value: null, an integer or a text.
+using TCell = std::variant<std::monostate, qint32, QString>;
+
+// One record: its cells in the order of the fields, and the table's bookkeeping.
+struct TRecord
+{
+    std::vector<TCell> Cells;
+    qint64 Seq = 0; // position in the table's own order
+    quint64 Id = 0; // unique for the table's lifetime, to tell records apart
+    int Mark = 0; // scratch for reordering
+};
+using TRecordPtr = std::unique_ptr<TRecord>;
+
+// Reads decimal text as a 32-bit value; numbers from 2^31 to 2^32-1 give their bit pattern.
+// False, and Result untouched, for other text.
+bool ParseInteger(QStringView Text, qint32* Result);
+
+// Text fit for a field of width Size: characters an XML file cannot hold are dropped and at
+// most Size code points are kept, so a surrogate pair is never split. Returns Text itself
+// (shared, no copy) when nothing has to change.
+QString FitText(const QString& Text, int Size);
+
+// Whether Name can be a field's name: field names end up as XML attribute names in every ROW.
+bool IsXmlName(const QString& Name);
+
+// The position of the field named Name in Fields, letter case ignored, or -1.
+int FindField(const std::vector<TFieldDef>& Fields, const QString& Name);
+
+} // namespace TableCells

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "uTableCells.h"
+
+#include <QString>
+
+#include <vector>
+
+// The orderings of the in-memory table (TDataTable): how two values compare, sorting the
+// records by key fields, and finding a place or a value in records that are in order by
+// bisection. Values compare null first, then integers by value, then text by Unicode code
+// point with letter case counting; records with equal keys keep the table's own order (their
+// Seq). Fields are given as positions in the records' cells.
+namespace TableOrdering {
+
+// Text by code point (not by UTF-16 unit): -1, 0 or 1.
+int CompareText(const QString& A, const QString& B);
+// -1, 0 or 1.
+int CompareCells(const TableCells::TCell& A, const TableCells::TCell& B);
+// A comes before B when ordered by Fields.
+bool IndexLess(const std::vector<int>& Fields, const TableCells::TRecord& A, const TableCells::TRecord& B);
+
+// Sorts Rows by the fields IndexFields.
+void SortRecords(std::vector<TableCells::TRecordPtr>& Rows, const std::vector<int>& IndexFields);
+// The row that Rows[Row] belongs at when every other record is in order by Fields, counted
+// as if it were taken out first.
+int SortedPlace(const std::vector<TableCells::TRecordPtr>& Rows, int Row, const std::vector<int>& Fields);
+// The first row whose cell Field equals Key, in Rows ordered by Field first; -1 when none.
+int FindInOrder(const std::vector<TableCells::TRecordPtr>& Rows, int Field, const TableCells::TCell& Key);
+
+} // namespace TableOrdering
