@@ -92,7 +92,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
 {
     TUMBALO_ASSERT(Services.Speech && Services.Sound, QStringLiteral("The play window needs speech and sound"));
 
-    // 1. The window and its controls.
+    // The window and its controls.
     setObjectName(QStringLiteral("FrmTumbalo"));
     cxImage1->setObjectName(QStringLiteral("cxImage1"));
     lblWord->setObjectName(QStringLiteral("lblWord"));
@@ -141,30 +141,31 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     Timer1->setInterval(FInterval);
     connect(Timer1, &QTimer::timeout, this, &TFrmTumbalo::Timer1Timer);
 
-    // 2. Switches and caption.
+    // Switches and caption.
     FSpeak = true;
     FShowPicture = true;
     setWindowTitle(QStringLiteral("Tumbalo"));
 
-    // 3. The keyboard lock, before anything else exists.
+    // The keyboard lock, before anything else exists.
     if (FLock)
         FLock->BeginHook(this);
 
-    // The editor window, hidden and without owner: its grid's view is the word view.
+    // The editor window, hidden and without owner.
     FEditor = std::make_unique<TFrmEditor>(
         TEditorServices { Services.Boxes, Services.Dialogs, Services.Board, Services.Colors, Services.Progress });
 
-    // 4. The presenter on the editor's word view; it makes the empty word list.
-    FWord = std::make_unique<TMWord>(FEditor->WordView(), std::move(Services.Speech), std::move(Services.Sound), FClock,
+    // The presenter with its word view; it makes the empty word list.
+    FWord = std::make_unique<TMWord>(std::move(Services.Speech), std::move(Services.Sound), FClock,
         TWordDataServices { Services.Boxes, Services.Dialogs, Services.Board });
-    // The editor's listeners "GridSetting" come first, so they run before the window's own.
+    // The editor's grid shows the presenter's view. Its listeners "GridSetting" come first, so
+    // they run before the window's own.
     FEditor->SetWordPresenter(FWord.get());
     connect(FEditor.get(), &TFrmEditor::WordFileOpened, this, &TFrmTumbalo::EditorOpenedWordFile);
 
-    // 5. The empty list: an empty label on the button face, nothing spoken.
+    // The empty list: an empty label on the button face, nothing spoken.
     ShowWord();
 
-    // 6. The picture fills the client area.
+    // The picture fills the client area.
     cxImage1->setGeometry(rect());
 
     // The program-wide log handler, beside the program.
@@ -181,8 +182,10 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
 TFrmTumbalo::~TFrmTumbalo()
 {
     Timer1->stop();
-    FWord.reset(); // the word list and its working folder, the voice, the player
-    FEditor.reset(); // with the word view the presenter walked
+    // The word list and its working folder, the voice and the player go before the editor, and
+    // the keyboard lock is let go once both are gone.
+    FWord.reset();
+    FEditor.reset();
     if (FLock)
         FLock->EndHook();
     TWordData::CleanWorkRoot();
@@ -584,13 +587,13 @@ void TFrmTumbalo::EditorOpenedWordFile(bool NewList)
 
 void TFrmTumbalo::LoadDisplaySettings()
 {
-    // 1. Full screen unless the list says "False".
+    // Full screen unless the list says "False".
     const QString FullShow = TIniFileForEXE::ReadString(QStringLiteral("IsFullShow"));
     SetFullShow(FullShow.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0);
-    // 2. The font face, and the face in effect for the editor's font list.
+    // The font face, and the face in effect for the editor's font list.
     SetLabelFontName(TIniFileForEXE::ReadString(QStringLiteral("FontName")));
     FEditor->SetFontName(LabelFontName());
-    // 3. The font size, without bounds.
+    // The font size, without bounds.
     SetLabelFontSize(IntegerSetting(QStringLiteral("FontSize"), DefaultFontSize));
     // Whether the adult's keys need Ctrl: only "True" (any letter case) switches it on.
     SetAdultKeysNeedCtrl(TIniFileForEXE::ReadString(QStringLiteral("AdultKeysNeedCtrl"))
@@ -707,7 +710,7 @@ void TFrmTumbalo::RestoreFromOtherCopy()
 
 TWordView* TFrmTumbalo::WordView() const
 {
-    return FEditor->WordView();
+    return FWord->View();
 }
 
 void TFrmTumbalo::SetAutoRunInterval(int Milliseconds)

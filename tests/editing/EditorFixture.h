@@ -15,6 +15,7 @@
 #include "FileFixtures.h"
 #include "TestHome.h"
 #include "uEditorControls.h"
+#include "uEditorGrid.h"
 #include "uFrmAudio.h"
 #include "uFrmEditor.h"
 #include "uMWord.h"
@@ -70,7 +71,7 @@ protected:
 
     void TearDown() override { FreeEditor(); }
 
-    // The play window's order: the editor, then the presenter on its view, then the hook-up.
+    // The play window's order: the editor, then the presenter with its view, then the hook-up.
     void MakeEditor()
     {
         Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
@@ -78,8 +79,8 @@ protected:
         auto SoundFake = std::make_unique<FakeSound>();
         Speech = SpeechFake.get();
         Sound = SoundFake.get();
-        Word = std::make_unique<TMWord>(Editor->WordView(), std::move(SpeechFake), std::move(SoundFake), Clock,
-            TWordDataServices { &Boxes, &Dialogs, &Board });
+        Word = std::make_unique<TMWord>(
+            std::move(SpeechFake), std::move(SoundFake), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
         Editor->SetWordPresenter(Word.get());
     }
 
@@ -93,6 +94,8 @@ protected:
     TWordData& Data() { return Word->WordData(); }
     TDataTable& Table() { return Data().DataSet(); }
     TWordView* View() { return Editor->WordView(); }
+    TEditorGrid* Grid() { return Find<TEditorGrid>("cxGrid1"); }
+    TFrmAudio* FrmAudio() { return Find<TFrmAudio>("FrmAudio"); }
 
     template <typename T> T* Find(const char* Name)
     {
