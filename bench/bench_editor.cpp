@@ -11,6 +11,7 @@
 #include "QtProgressRunner.h"
 #include "QtSoundDevice.h"
 #include "uEditorControls.h"
+#include "uEditorGrid.h"
 #include "uFrmEditor.h"
 #include "uMWord.h"
 #include "uTableModel.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +57,8 @@ struct LargeEditor
     {
         Editor = std::make_unique<TFrmEditor>(TEditorServices { nullptr, nullptr, nullptr, nullptr, &Progress });
         Progress.SetParent(Editor.get());
-        Word = std::make_unique<TMWord>(Editor->WordView(), std::make_unique<EspeakSpeechEngine>(),
-            std::make_unique<QtSoundDevice>(), SystemClock::Instance());
+        Word = std::make_unique<TMWord>(
+            std::make_unique<EspeakSpeechEngine>(), std::make_unique<QtSoundDevice>(), SystemClock::Instance());
         Editor->SetWordPresenter(Word.get());
         FileName = BenchHome() + QStringLiteral("large.tlo");
         QFile::remove(FileName);
@@ -99,6 +101,8 @@ struct LargeEditor
         Editor->show();
         QCoreApplication::processEvents();
         Box = Editor->findChild<QLineEdit*>(QStringLiteral("edWordFilter"));
+        Grid = Editor->findChild<TEditorGrid*>(QStringLiteral("cxGrid1"));
+        Save = Editor->findChild<QPushButton*>(QStringLiteral("btnSave"));
     }
 
     ~LargeEditor()
@@ -125,6 +129,8 @@ struct LargeEditor
     std::unique_ptr<TMWord> Word;
     QString FileName;
     QLineEdit* Box = nullptr;
+    TEditorGrid* Grid = nullptr;
+    QPushButton* Save = nullptr;
 };
 
 // Made by the first benchmark that needs it, freed before the application object goes.
@@ -151,7 +157,7 @@ void TypeIntoTheFilter(benchmark::State& State, bool Sorted)
 {
     LargeEditor& E = Large();
     const int WordColumn = E.Word->View()->TableModel()->FieldColumn(QStringLiteral("Word"));
-    E.Editor->Grid()->sortByColumn(Sorted ? WordColumn : -1, Qt::AscendingOrder);
+    E.Grid->sortByColumn(Sorted ? WordColumn : -1, Qt::AscendingOrder);
     E.Box->setFocus();
     E.Box->clear();
     QCoreApplication::processEvents();
@@ -174,7 +180,7 @@ void TypeIntoTheFilter(benchmark::State& State, bool Sorted)
     }
     State.counters["rows shown"] = benchmark::Counter(static_cast<double>(Shown), benchmark::Counter::kAvgIterations);
     E.Box->clear();
-    E.Editor->Grid()->sortByColumn(-1, Qt::AscendingOrder);
+    E.Grid->sortByColumn(-1, Qt::AscendingOrder);
     QCoreApplication::processEvents();
 }
 
@@ -198,8 +204,11 @@ void BM_SaveFromTheEditorWithProgress(benchmark::State& State)
     TWordData& Data = E.Word->WordData();
     for (auto _ : State) {
         Data.SetModified(true);
+        // The save button comes on with the editor's next look at the list, as the adult sees.
+        while (!E.Save->isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const Steady::time_point Start = Steady::now();
-        E.Editor->actSaveExecute();
+        E.Save->click();
         State.SetIterationTime(SecondsSince(Start));
         if (Data.Modified())
             State.SkipWithError("the list was not saved");

@@ -4,65 +4,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
-#include <QStyledItemDelegate>
 
 #include <cstdint>
-
-// --- TEditorGrid -----------------------------------------------------------------------------
-
-// The grid's item delegate, which remembers the cell editor it made last.
-class TEditorGrid::TDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
-    {
-        QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
-        LastEditor = Editor;
-        return Editor;
-    }
-
-    mutable QPointer<QWidget> LastEditor;
-};
-
-TEditorGrid::TEditorGrid(QWidget* Parent)
-    : QTableView(Parent)
-    , FDelegate(new TDelegate(this))
-{
-    setItemDelegate(FDelegate);
-}
-
-void TEditorGrid::CommitEdit()
-{
-    if (state() != QAbstractItemView::EditingState || !FDelegate->LastEditor)
-        return;
-    QWidget* Editor = FDelegate->LastEditor;
-    commitData(Editor);
-    closeEditor(Editor, QAbstractItemDelegate::NoHint);
-}
-
-void TEditorGrid::mousePressEvent(QMouseEvent* Event)
-{
-    QTableView::mousePressEvent(Event);
-    emit MouseDown(Event->button(), Event->position().toPoint());
-}
-
-void TEditorGrid::mouseMoveEvent(QMouseEvent* Event)
-{
-    QTableView::mouseMoveEvent(Event);
-    emit MouseMove(Event->buttons(), Event->position().toPoint());
-}
-
-void TEditorGrid::mouseReleaseEvent(QMouseEvent* Event)
-{
-    QTableView::mouseReleaseEvent(Event);
-    emit MouseUp(Event->button(), Event->position().toPoint());
-}
 
 // --- TColorBox -------------------------------------------------------------------------------
 

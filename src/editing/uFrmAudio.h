@@ -27,14 +27,18 @@ public:
 
     TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent = nullptr);
 
-    // Once, before the window is first shown.
+    // Once, before the window is first shown; nullptr when the presenter goes.
     void SetWordPresenter(TMWord* Presenter);
     TMWord* WordPresenter() const { return MWord; }
 
     bool Recording() const { return FRecording; }
     QString OpenDialog1Filter() const { return FOpenDialogFilter; }
 
-    // --- Event handlers ------------------------------------------------------------------------
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private slots:
+    // --- Event handlers, named as the form names them ---------------------------------------------
 
     void FormCreate();
     void FormShow();
@@ -44,14 +48,10 @@ public:
     void btnFromFileClick();
     void btnClearClick();
 
+private:
     // Play only with a clip and while not recording; start and stop by the recording state;
     // clear only with a clip; importing from a file always.
     void UpdateButtons();
-
-protected:
-    void showEvent(QShowEvent* Event) override;
-
-private:
     // Runs a command; its error is shown instead of leaving the window.
     template <typename TCommand> void Guarded(TCommand Command);
 

@@ -140,14 +140,15 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     if (FLock)
         FLock->BeginHook(this);
 
-    // The editor window, hidden and without owner: its grid's view is the word view.
+    // The editor window, hidden and without owner.
     FEditor = std::make_unique<TFrmEditor>(
         TEditorServices { Services.Boxes, Services.Dialogs, Services.Board, Services.Colors, Services.Progress });
 
-    // The presenter works on the editor's word view; it makes the empty word list.
-    FWord = std::make_unique<TMWord>(FEditor->WordView(), std::move(Services.Speech), std::move(Services.Sound), FClock,
+    // The presenter with its word view; it makes the empty word list.
+    FWord = std::make_unique<TMWord>(std::move(Services.Speech), std::move(Services.Sound), FClock,
         TWordDataServices { Services.Boxes, Services.Dialogs, Services.Board });
-    // The editor's listeners "GridSetting" come first, so they run before the window's own.
+    // The editor's grid shows the presenter's view. Its listeners "GridSetting" come first, so
+    // they run before the window's own.
     FEditor->SetWordPresenter(FWord.get());
     connect(FEditor.get(), &TFrmEditor::WordFileOpened, this, &TFrmTumbalo::EditorOpenedWordFile);
 
@@ -171,8 +172,10 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
 TFrmTumbalo::~TFrmTumbalo()
 {
     Timer1->stop();
-    FWord.reset(); // the word list and its working folder, the voice, the player
-    FEditor.reset(); // with the word view the presenter walked
+    // The word list and its working folder, the voice and the player go before the editor, and
+    // the keyboard lock is let go once both are gone.
+    FWord.reset();
+    FEditor.reset();
     if (FLock)
         FLock->EndHook();
     CleanWorkRoot();
@@ -697,7 +700,7 @@ void TFrmTumbalo::RestoreFromOtherCopy()
 
 TWordView* TFrmTumbalo::WordView() const
 {
-    return FEditor->WordView();
+    return FWord->View();
 }
 
 void TFrmTumbalo::SetAutoRunInterval(int Milliseconds)

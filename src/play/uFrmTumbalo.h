@@ -63,11 +63,11 @@ struct TPlayServices
 //
 // Ownership: the window owns the editor window (hidden, a top-level window of its own, shown
 // modally on F2), the presenter (and through it the word list and its working folder), the
-// picture, the label and the automatic-play timer. The presenter walks the editor's word
-// view, so it is made after the editor and freed before it. The keyboard lock is switched on
-// while the window is made and off when it goes, after the presenter and the editor are
-// gone; the temporary folder of the word lists is removed last when no other copy of the
-// program runs. The window also puts the program-wide log handler in place.
+// picture, the label and the automatic-play timer. The presenter owns the word view it walks,
+// which the editor's grid shows; the two may go in either order. The keyboard lock is
+// switched on while the window is made and off when it goes, after the presenter and the
+// editor are gone; the temporary folder of the word lists is removed last when no other copy
+// of the program runs. The window also puts the program-wide log handler in place.
 class TFrmTumbalo final : public QWidget
 {
     Q_OBJECT
@@ -287,5 +287,5 @@ private:
     QTimer* Timer1; // Qt child
     TPictureCache* FPictureCache; // Qt child
     std::unique_ptr<TFrmEditor> FEditor; // a window of its own, hidden until F2
-    std::unique_ptr<TMWord> FWord; // walks the editor's word view: made after it, freed before
+    std::unique_ptr<TMWord> FWord; // with the word view that the editor shows
 };

@@ -49,11 +49,26 @@ private:
 
 } // namespace
 
+TMWord::TMWord(std::unique_ptr<SpeechEngine> Voice, std::unique_ptr<SoundDevice> Player, const Clock& TickClock,
+    TWordDataServices Services)
+    : TMWord(std::make_unique<TWordView>(), nullptr, std::move(Voice), std::move(Player), TickClock, Services)
+{ }
+
 TMWord::TMWord(TWordView* View, std::unique_ptr<SpeechEngine> Voice, std::unique_ptr<SoundDevice> Player,
     const Clock& TickClock, TWordDataServices Services)
-    : FClock(TickClock)
+    : TMWord(nullptr, View, std::move(Voice), std::move(Player), TickClock, Services)
+{ }
+
+TMWord::TMWord(std::unique_ptr<TWordView> OwnView, TWordView* View, std::unique_ptr<SpeechEngine> Voice,
+    std::unique_ptr<SoundDevice> Player, const Clock& TickClock, TWordDataServices Services)
+    : FOwnView(std::move(OwnView))
+    , FClock(TickClock)
     , FServices(Services)
 {
+    if (FOwnView) {
+        FOwnView->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+        View = FOwnView.get();
+    }
     TUMBALO_ASSERT(View, QStringLiteral("Assertion failure"));
     TUMBALO_ASSERT(Voice && Player, QStringLiteral("Assertion failure"));
     FView = View;
@@ -68,6 +83,7 @@ TMWord::~TMWord()
     StopClip();
     if (FView && FView->WordData() == FWordData.get())
         FView->SetWordData(nullptr);
+    FOwnView.reset();
     FWordData.reset();
     FVoice.reset();
     FPlayer.reset();

@@ -22,12 +22,14 @@ class TWordView;
 // text-to-speech), records clips, lists and selects voices, opens word lists and exports the
 // shown entries. One presenter serves the play window, the editor and the audio clip window.
 //
-// Ownership: the presenter owns the word collection, the speech engine and the sound device
-// (its hidden player and recorder); it only walks the view, which the editor owns and which
-// must outlive it or at least be left alone once gone. Creating it makes a fresh working
-// folder, points the settings store at that folder's "Tumbalo.ini" (so every setting travels
-// with the word list) and shows the new, empty collection in the view. Destroying it frees
-// the collection (which deletes the working folder), then the engine, then the player.
+// Ownership: the presenter owns the word collection, the speech engine, the sound device (its
+// hidden player and recorder) and the word view it walks, which the editor's grid shows (a
+// view given by the caller instead is only walked, and must outlive the presenter). Creating
+// it makes a fresh working folder, points the settings store at that folder's "Tumbalo.ini"
+// (so every setting travels with the word list) and shows the new, empty collection in the
+// view. Destroying it takes the collection off the view, frees its own view (so whoever shows
+// it lets go of the presenter before the rest goes), then the collection (which deletes the
+// working folder), then the engine, then the player.
 //
 // The current entry is the view's focused row (see TWordView: when the table's current record
 // is hidden, the first shown row takes the focus). With no rows shown there is no current
@@ -39,9 +41,14 @@ class TWordView;
 class TMWord
 {
 public:
-    // View must not be missing (an AssertionError before anything is made). The clock and the
-    // services (message boxes for the recording messages and the collection's questions, file
-    // dialogs and clipboard for the collection) must outlive the presenter.
+    // The presenter makes its own word view, named as the editor's form names the grid's table
+    // view ("cxGrid1DBTableView1"). The clock and the services (message boxes for the recording
+    // messages and the collection's questions, file dialogs and clipboard for the collection)
+    // must outlive the presenter.
+    TMWord(std::unique_ptr<SpeechEngine> Voice, std::unique_ptr<SoundDevice> Player, const Clock& TickClock,
+        TWordDataServices Services = {});
+    // The presenter walks View, which the caller owns (a presenter studied without an editor).
+    // View must not be missing (an AssertionError before anything is made).
     TMWord(TWordView* View, std::unique_ptr<SpeechEngine> Voice, std::unique_ptr<SoundDevice> Player,
         const Clock& TickClock, TWordDataServices Services = {});
     ~TMWord();
@@ -154,11 +161,14 @@ public:
     std::uint32_t LastSpeakTick() const { return FLastSpeakTick; }
 
 private:
+    TMWord(std::unique_ptr<TWordView> OwnView, TWordView* View, std::unique_ptr<SpeechEngine> Voice,
+        std::unique_ptr<SoundDevice> Player, const Clock& TickClock, TWordDataServices Services);
     void CreateWordData();
     // True when the view focuses a row, which is then the table's current record.
     bool HasCurrent();
 
     // In the order the parts are made.
+    std::unique_ptr<TWordView> FOwnView; // the view made here; none when the caller gave one
     QPointer<TWordView> FView;
     std::unique_ptr<SpeechEngine> FVoice;
     std::uint32_t FLastSpeakTick = 0;

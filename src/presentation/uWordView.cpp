@@ -465,3 +465,20 @@ QStringList TWordView::ShownWords() const
         Result.append(WordAt(Row));
     return Result;
 }
+
+int TWordView::TableRowOf(qint32 RowID) const
+{
+    if (!FWordData || RowID == 0)
+        return -1;
+    const TDataTable& Table = FWordData->DataSet();
+    if (Table.IsEmpty())
+        return -1;
+    if (FWordData->CurrentRowID() == RowID)
+        return Table.RecNo();
+    const int Column = Table.FieldIndex(RowIDField);
+    for (int Row = 0; Row < Table.RecordCount(); ++Row) {
+        if (Table.Value(Row, Column).toInt() == RowID)
+            return Row;
+    }
+    return -1;
+}

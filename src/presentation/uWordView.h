@@ -105,6 +105,9 @@ public:
     // The RowIDs and Words of all shown rows, in the view's order.
     QList<qint32> ShownRowIDs() const;
     QStringList ShownWords() const;
+    // The table row of the entry with RowID, shown or not; -1 when there is none (RowID 0
+    // included).
+    int TableRowOf(qint32 RowID) const;
 
 signals:
     // The focused row changed: another record, or the same record at another row; -1 when

@@ -17,7 +17,7 @@ namespace {
 class AudioTest : public EditorFixture
 {
 protected:
-    TFrmAudio* Audio() { return Editor->FrmAudio(); }
+    TFrmAudio* Audio() { return FrmAudio(); }
 
     QAbstractButton* Button(const char* Name)
     {
@@ -61,7 +61,9 @@ TEST_F(AudioTest, ButtonsFollowTheClipAndTheRecording)
 {
     Add("cat");
     Settle();
-    Audio()->UpdateButtons();
+    // The window shown from the editor's button, and closed again.
+    QTimer::singleShot(0, Editor.get(), [this] { Audio()->accept(); });
+    Find<QAbstractButton>("btnAudio")->click();
     EXPECT_EQ(Enabled(), "-S-F-"); // no clip: play and clear off
 
     Button("btnStartRecord")->click();

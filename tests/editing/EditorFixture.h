@@ -8,6 +8,7 @@
 #include "FileFixtures.h"
 #include "TestHome.h"
 #include "uEditorControls.h"
+#include "uEditorGrid.h"
 #include "uFrmAudio.h"
 #include "uFrmEditor.h"
 #include "uMWord.h"
@@ -63,12 +64,11 @@ protected:
 
     void TearDown() override { FreeEditor(); }
 
-    // The play window's order: the editor, then the presenter on its view, then the hook-up.
+    // The play window's order: the editor, then the presenter with its view, then the hook-up.
     void MakeEditor()
     {
         Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
-        Word = std::make_unique<TMWord>(
-            Editor->WordView(), NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
+        Word = std::make_unique<TMWord>(NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
         Editor->SetWordPresenter(Word.get());
     }
 
@@ -82,6 +82,8 @@ protected:
     TWordData& Data() { return Word->WordData(); }
     TDataTable& Table() { return Data().DataSet(); }
     TWordView* View() { return Editor->WordView(); }
+    TEditorGrid* Grid() { return Find<TEditorGrid>("cxGrid1"); }
+    TFrmAudio* FrmAudio() { return Find<TFrmAudio>("FrmAudio"); }
 
     template <typename T> T* Find(const char* Name)
     {

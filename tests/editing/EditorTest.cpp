@@ -34,10 +34,10 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
     EXPECT_EQ(Editor->GetInterval(), 2000);
     EXPECT_EQ(Editor->GetFontName(), QStringLiteral("MS Sans Serif"));
     EXPECT_FALSE(Editor->FileOpened());
-    EXPECT_EQ(Editor->FrmAudio()->WordPresenter(), Word.get());
+    EXPECT_EQ(FrmAudio()->WordPresenter(), Word.get());
 
     // Columns in their order with their captions and widths; RowID hidden, the colour no column.
-    QHeaderView* Header = Editor->Grid()->horizontalHeader();
+    QHeaderView* Header = Grid()->horizontalHeader();
     TTableModel* Model = View()->TableModel();
     ASSERT_NE(Model, nullptr);
     QStringList Captions;
@@ -101,7 +101,6 @@ TEST_F(EditorTest, FilterHidingEveryRowDisablesTheBoxesButNoButton)
 {
     AddWords({ "cat", "dog" });
     Settle();
-    Editor->UpdateRecordView();
     EXPECT_TRUE(Find<QLineEdit>("edWord")->isEnabled());
     EXPECT_EQ(RowCountLabel(), "2");
 
@@ -135,7 +134,7 @@ TEST_F(EditorTest, BoxesShowTheFocusedEntryAndWriteItBack)
     EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "apple");
     EXPECT_EQ(Find<QLineEdit>("edCategory")->text(), "fruit");
     EXPECT_EQ(CurrentIdxLabel(), "2");
-    EXPECT_EQ(Editor->Grid()->currentIndex().row(), 1);
+    EXPECT_EQ(Grid()->currentIndex().row(), 1);
 
     // Passing through a box without typing changes nothing.
     auto* WordBox = Find<QLineEdit>("edWord");
@@ -249,12 +248,12 @@ protected:
     QPoint Cell(int Row, const char* Field)
     {
         const int Column = View()->TableModel()->FieldColumn(Field);
-        return Editor->Grid()->visualRect(View()->index(Row, Column)).center();
+        return Grid()->visualRect(View()->index(Row, Column)).center();
     }
 
     void Mouse(QEvent::Type Type, const QPoint& At, Qt::MouseButton Button, Qt::MouseButtons Buttons)
     {
-        QWidget* Surface = Editor->Grid()->viewport();
+        QWidget* Surface = Grid()->viewport();
         QMouseEvent Event(Type, At, Surface->mapToGlobal(At), Button, Buttons, Qt::NoModifier);
         QApplication::sendEvent(Surface, &Event);
     }
@@ -284,22 +283,22 @@ protected:
 TEST_F(FillDragTest, DraggingDownACategoryFillsOneRowAfterTheOther)
 {
     Press(0, "Category");
-    EXPECT_TRUE(Editor->Dragging());
-    EXPECT_EQ(Editor->DragValue(), "fruit");
-    EXPECT_EQ(Editor->DragFieldName(), "Category");
-    EXPECT_EQ(Editor->DragRowIndex(), 0);
+    EXPECT_TRUE(Grid()->Dragging());
+    EXPECT_EQ(Grid()->DragValue(), "fruit");
+    EXPECT_EQ(Grid()->DragFieldName(), "Category");
+    EXPECT_EQ(Grid()->DragRowIndex(), 0);
     for (int Row = 1; Row <= 3; ++Row) {
         MoveTo(Row, "Category");
-        EXPECT_EQ(Editor->DragRowIndex(), Row);
+        EXPECT_EQ(Grid()->DragRowIndex(), Row);
     }
     EXPECT_EQ(CategoriesNow(), (QStringList { "fruit", "fruit", "fruit", "fruit", "", "" }));
     EXPECT_TRUE(Data().Modified());
     Release(3, "Category");
-    EXPECT_FALSE(Editor->Dragging());
-    EXPECT_EQ(Editor->DragRowIndex(), -99);
-    EXPECT_EQ(Editor->DragColumnIndex(), -99);
-    EXPECT_TRUE(Editor->DragFieldName().isEmpty());
-    EXPECT_TRUE(Editor->DragValue().isEmpty());
+    EXPECT_FALSE(Grid()->Dragging());
+    EXPECT_EQ(Grid()->DragRowIndex(), -99);
+    EXPECT_EQ(Grid()->DragColumnIndex(), -99);
+    EXPECT_TRUE(Grid()->DragFieldName().isEmpty());
+    EXPECT_TRUE(Grid()->DragValue().isEmpty());
 
     // Moving without the button writes nothing.
     MoveTo(4, "Category");
@@ -331,27 +330,27 @@ TEST_F(FillDragTest, SidewaysWritesNothing)
 TEST_F(FillDragTest, NeverStartsFromAHeader)
 {
     // A press on a column header sorts; one on the row indicator selects a row: no fill-drag.
-    QHeaderView* Header = Editor->Grid()->horizontalHeader();
+    QHeaderView* Header = Grid()->horizontalHeader();
     const int Column = View()->TableModel()->FieldColumn("Category");
     const QPoint OnHeader(Header->sectionViewportPosition(Column) + 5, Header->height() / 2);
     QTest::mousePress(Header->viewport(), Qt::LeftButton, {}, OnHeader);
-    EXPECT_FALSE(Editor->Dragging());
+    EXPECT_FALSE(Grid()->Dragging());
     QTest::mouseRelease(Header->viewport(), Qt::LeftButton, {}, OnHeader);
 
-    QHeaderView* Indicator = Editor->Grid()->verticalHeader();
+    QHeaderView* Indicator = Grid()->verticalHeader();
     const QPoint OnIndicator(Indicator->width() / 2, Indicator->sectionViewportPosition(0) + 3);
     QTest::mousePress(Indicator->viewport(), Qt::LeftButton, {}, OnIndicator);
-    EXPECT_FALSE(Editor->Dragging());
+    EXPECT_FALSE(Grid()->Dragging());
     QTest::mouseRelease(Indicator->viewport(), Qt::LeftButton, {}, OnIndicator);
 
     // Nor from the right button, nor below the last row.
     Mouse(QEvent::MouseButtonPress, Cell(0, "Category"), Qt::RightButton, Qt::RightButton);
-    EXPECT_FALSE(Editor->Dragging());
+    EXPECT_FALSE(Grid()->Dragging());
     Mouse(QEvent::MouseButtonRelease, Cell(0, "Category"), Qt::RightButton, Qt::NoButton);
-    const QPoint Below(Cell(5, "Category").x(), Editor->Grid()->viewport()->height() - 2);
-    ASSERT_FALSE(Editor->Grid()->indexAt(Below).isValid());
+    const QPoint Below(Cell(5, "Category").x(), Grid()->viewport()->height() - 2);
+    ASSERT_FALSE(Grid()->indexAt(Below).isValid());
     Mouse(QEvent::MouseButtonPress, Below, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(Editor->Dragging());
+    EXPECT_FALSE(Grid()->Dragging());
 }
 
 // --- Word files --------------------------------------------------------------------------------
@@ -400,7 +399,7 @@ TEST_F(EditorTest, NewListStartsWithoutTheLastListsSortAndFilters)
     Find<QLineEdit>("edWordFilter")->setText("o");
     Find<QComboBox>("edPhotoFilter")->setCurrentIndex(2);
     Find<QComboBox>("edAudioFilter")->setCurrentIndex(1);
-    Editor->Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
+    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
     Find<QAbstractButton>("btnNew")->click();
     Settle();
     EXPECT_TRUE(Find<QLineEdit>("edWordFilter")->text().isEmpty());
@@ -410,8 +409,8 @@ TEST_F(EditorTest, NewListStartsWithoutTheLastListsSortAndFilters)
     EXPECT_EQ(View()->PhotoFilter(), 0);
     EXPECT_EQ(View()->AudioFilter(), 0);
     EXPECT_EQ(View()->sortColumn(), -1);
-    EXPECT_TRUE(Editor->GridLayout().SortField.isEmpty());
-    EXPECT_EQ(Editor->Grid()->horizontalHeader()->sortIndicatorSection(), -1);
+    EXPECT_TRUE(Grid()->Layout().SortField.isEmpty());
+    EXPECT_EQ(Grid()->horizontalHeader()->sortIndicatorSection(), -1);
     // Entries made now show in the order they were made.
     AddWords({ "ant", "bee", "zebra" });
     Settle();
@@ -453,7 +452,7 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     Add("Dog");
     Add("cow", false, true);
     Data().SetModified(false);
-    Editor->actSaveUpdate();
+    Settle();
     EXPECT_FALSE(Find<QAction>("actSave")->isEnabled());
     // A post marks the list changed after the table announced it; the action follows.
     Add("ant");
@@ -464,12 +463,12 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     // word descending, Category moved before Word and widened, a voice chosen.
     Find<QLineEdit>("edWordFilter")->setText("o");
     Find<QComboBox>("edAudioFilter")->setCurrentIndex(2);
-    QHeaderView* Header = Editor->Grid()->horizontalHeader();
+    QHeaderView* Header = Grid()->horizontalHeader();
     const int WordColumn = View()->TableModel()->FieldColumn("Word");
     const int CategoryColumn = View()->TableModel()->FieldColumn("Category");
     Header->moveSection(Header->visualIndex(CategoryColumn), 0);
     Header->resizeSection(CategoryColumn, 80);
-    Editor->Grid()->sortByColumn(WordColumn, Qt::DescendingOrder);
+    Grid()->sortByColumn(WordColumn, Qt::DescendingOrder);
     Find<QComboBox>("edVoiceList")->setCurrentIndex(1);
     EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
     EXPECT_EQ(ShownWords(), QStringList { "Dog" });
@@ -511,8 +510,8 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 1);
     EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
-    EXPECT_EQ(Editor->GridLayout(), *Layout);
-    Header = Editor->Grid()->horizontalHeader();
+    EXPECT_EQ(Grid()->Layout(), *Layout);
+    Header = Grid()->horizontalHeader();
     EXPECT_EQ(Header->sortIndicatorSection(), View()->TableModel()->FieldColumn("Word"));
     EXPECT_EQ(Header->sortIndicatorOrder(), Qt::DescendingOrder);
     Find<QLineEdit>("edWordFilter")->clear();
@@ -533,11 +532,11 @@ TEST_F(EditorTest, ArchiveWithoutStateFilesKeepsLayoutFilterAndVoice)
     }
     Find<QComboBox>("edVoiceList")->setCurrentIndex(2);
     Find<QComboBox>("edPhotoFilter")->setCurrentIndex(2);
-    Editor->Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
-    const TGridLayout Before = Editor->GridLayout();
+    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
+    const TGridLayout Before = Grid()->Layout();
     ASSERT_TRUE(Editor->OpenWordFile(Plain));
     Settle();
-    EXPECT_EQ(Editor->GridLayout(), Before);
+    EXPECT_EQ(Grid()->Layout(), Before);
     // Missing filter indexes read as 0; the voice stays.
     EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
@@ -566,7 +565,7 @@ TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
     TIniFileForEXE::WriteString("PhotoFilter", Case.Photo);
     TIniFileForEXE::WriteString("AutoFilter", Case.Auto);
     TIniFileForEXE::WriteString("VoiceName", Case.Voice);
-    Editor->LoadGridSetting(&Data());
+    Data().AfterOpenNotifier().NotifyAll(); // as every opening does
     EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), Case.PhotoIndex);
     EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), Case.AudioIndex);
     EXPECT_EQ(View()->PhotoFilter(), Case.PhotoIndex);
@@ -618,7 +617,6 @@ TEST_F(EditorTest, SaveTakesAWordStillBeingTyped)
     WordBox->setFocus();
     WordBox->selectAll();
     QTest::keyClicks(WordBox, "cow");
-    Editor->actSaveUpdate(); // as the action's update does while the window is shown
     ASSERT_TRUE(Find<QAction>("actSave")->isEnabled());
     QTest::keyClick(Editor.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Table().FieldByName("Word").AsString(), "cow");
@@ -856,7 +854,7 @@ TEST_F(EditorTest, NavigatorAppendsMovesAndDeletesWithoutAsking)
     // The new entry's word is being typed in its cell; moving on writes it into that entry.
     QWidget* CellEditor = QApplication::focusWidget();
     ASSERT_NE(CellEditor, nullptr);
-    ASSERT_TRUE(Editor->Grid()->isAncestorOf(CellEditor));
+    ASSERT_TRUE(Grid()->isAncestorOf(CellEditor));
     QTest::keyClicks(CellEditor, "ant");
 
     Find<QToolButton>("NavigatorPrior")->click();
@@ -968,10 +966,10 @@ TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
     EXPECT_EQ(RowCountLabel(), "3");
     ASSERT_GE(View()->FocusedRow(), 0);
     EXPECT_EQ(View()->RowIDAt(View()->FocusedRow()), NewID);
-    EXPECT_EQ(Editor->Grid()->currentIndex().row(), View()->FocusedRow());
+    EXPECT_EQ(Grid()->currentIndex().row(), View()->FocusedRow());
     QWidget* CellEditor = QApplication::focusWidget();
     ASSERT_NE(CellEditor, nullptr);
-    ASSERT_TRUE(Editor->Grid()->isAncestorOf(CellEditor));
+    ASSERT_TRUE(Grid()->isAncestorOf(CellEditor));
     QTest::keyClicks(CellEditor, Case.Typed);
     Settle();
     EXPECT_EQ(RowCountLabel(), "3");
@@ -1005,6 +1003,53 @@ TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
     ASSERT_EQ(Table().RecordCount(), 2);
     Editor->hide();
     EXPECT_EQ(Table().RecordCount(), 1);
+}
+
+// --- Going ------------------------------------------------------------------------------------
+
+// The editor and the presenter may go in either order; whichever stays goes on without the other.
+TEST_F(EditorTest, EditorGoingWhileTheAdultTypesKeepsTheWordAndLeavesTheListAlone)
+{
+    Add("cat");
+    Settle();
+    Editor->activateWindow();
+    auto* WordBox = Find<QLineEdit>("edWord");
+    WordBox->setFocus();
+    WordBox->selectAll();
+    QTest::keyClicks(WordBox, "cow");
+    Editor.reset();
+    EXPECT_EQ(Table().FieldByName("Word").AsString(), "cow");
+    // Saving and opening no longer reach the editor.
+    const QString Name = Home.Path() + "alone.tlo";
+    ASSERT_TRUE(Data().SaveToFile(Name));
+    EXPECT_FALSE(QFileInfo::exists(Data().DataDir() + "Grid.ini"));
+    ASSERT_TRUE(Word->OpenWordList(Name));
+    EXPECT_EQ(Word->GetWordText(), "cow");
+}
+
+TEST_F(EditorTest, PresenterGoingFirstLeavesAnEditorThatDoesNothing)
+{
+    Add("cat");
+    Settle();
+    auto* WordBox = Find<QLineEdit>("edWord");
+    WordBox->setFocus();
+    QTest::keyClicks(WordBox, "x");
+    Word.reset();
+    Settle();
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_EQ(Editor->WordPresenter(), nullptr);
+    EXPECT_EQ(FrmAudio()->WordPresenter(), nullptr);
+    for (const char* Name : { "NavigatorAppend", "NavigatorDelete", "NavigatorFirst" })
+        Find<QToolButton>(Name)->click();
+    for (const char* Name : { "btnSave", "btnPaste", "btnSpeak", "btnPlay", "cxButton2" })
+        Find<QAbstractButton>(Name)->click();
+    Find<QLineEdit>("edWordFilter")->setText("a");
+    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(1);
+    Find<QLineEdit>("edStatus")->setFocus();
+    Settle();
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    EXPECT_EQ(RowCountLabel(), "0");
+    EXPECT_FALSE(Editor->OpenWordFile(Home.Path() + "other.tlo"));
 }
 
 TEST_F(EditorTest, SpeakButtonSpeaksTheCurrentWordByTextToSpeech)

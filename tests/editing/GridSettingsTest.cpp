@@ -140,15 +140,15 @@ TEST_F(GridStateTest, DamagedStateFilesInAnArchiveGiveDefaultsWithoutACrash)
     // An archive whose grid files are garbage: the grid keeps its columns in their order
     // and loses its sort and word criterion, as a file holding nothing usable says.
     AddWords({ "b", "a" });
-    Editor->Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
+    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
     Find<QLineEdit>("edWordFilter")->setText("a");
     WriteBytes(Data().DataDir() + "Grid.ini", QByteArray("\x89PNG\r\n\x1a\n garbage [Column1", 26));
     WriteBytes(Data().DataDir() + "Grid.Flt", QByteArray("[Criterion1]\nField=Word\nOperator=", 33));
-    Editor->LoadGridSetting(&Data());
+    Data().AfterOpenNotifier().NotifyAll(); // as every opening does
     Settle();
     EXPECT_EQ(ShownWords(), (QStringList { "b", "a" }));
-    EXPECT_TRUE(Editor->GridLayout().SortField.isEmpty());
-    EXPECT_EQ(Editor->GridLayout().Columns.size(), 4);
+    EXPECT_TRUE(Grid()->Layout().SortField.isEmpty());
+    EXPECT_EQ(Grid()->Layout().Columns.size(), 4);
     EXPECT_TRUE(Find<QLineEdit>("edWordFilter")->text().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "PlayFixture.h"
 #include "uEditorControls.h"
+#include "uEditorGrid.h"
 #include "uFrmAudio.h"
 #include "uFrmEditor.h"
 #include "uTableModel.h"
@@ -65,7 +66,7 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
         for (const char* Word : { "cat", "dog", "Apple", "bee" }) {
             Child<QToolButton>(Editor, "NavigatorAppend")->click();
             QWidget* Cell = QApplication::focusWidget();
-            ASSERT_TRUE(Cell && Editor->Grid()->isAncestorOf(Cell));
+            ASSERT_TRUE(Cell && Child<TEditorGrid>(Editor, "cxGrid1")->isAncestorOf(Cell));
             QTest::keyClicks(Cell, Word);
         }
         Child<QToolButton>(Editor, "NavigatorFirst")->click();
@@ -84,7 +85,7 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
         // The dog's clip from a file, in the audio clip window.
         Child<QToolButton>(Editor, "NavigatorNext")->click();
         Dialogs.OpenAnswers.push_back(Clip);
-        TFrmAudio* Audio = Editor->FrmAudio();
+        TFrmAudio* Audio = Child<TFrmAudio>(Editor, "FrmAudio");
         QTimer::singleShot(0, Audio, [Audio] {
             Child<QPushButton>(Audio, "btnFromFile")->click();
             Audio->accept();
@@ -94,7 +95,8 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
         // Filter, sort, voice, font and interval.
         Child<QLineEdit>(Editor, "edWordFilter")->setText("e");
         Child<QComboBox>(Editor, "edPhotoFilter")->setCurrentIndex(2);
-        Editor->Grid()->sortByColumn(Editor->WordView()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
+        Child<TEditorGrid>(Editor, "cxGrid1")
+            ->sortByColumn(Editor->WordView()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
         Child<QComboBox>(Editor, "edVoiceList")->setCurrentIndex(2);
         Child<QFontComboBox>(Editor, "edFontName")->setCurrentText("DejaVu Serif");
         Child<QSpinBox>(Editor, "edInterval")->setValue(3500);
@@ -138,7 +140,7 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
     EXPECT_EQ(Window->WordView()->ShownWords(), (QStringList { "bee", "Apple" }));
     EXPECT_EQ(Child<QLineEdit>(Editor, "edWordFilter")->text(), "e");
     EXPECT_EQ(Child<QComboBox>(Editor, "edPhotoFilter")->currentIndex(), 2);
-    QHeaderView* Header = Editor->Grid()->horizontalHeader();
+    QHeaderView* Header = Child<TEditorGrid>(Editor, "cxGrid1")->horizontalHeader();
     EXPECT_EQ(Header->sortIndicatorSection(), Editor->WordView()->TableModel()->FieldColumn("Word"));
     EXPECT_EQ(Header->sortIndicatorOrder(), Qt::DescendingOrder);
 

@@ -74,7 +74,7 @@ TEST_F(PlayTiesTest, EditorIsMadeBeforeThePresenterAndFreedAfterIt)
     EXPECT_EQ(Window->Word().View(), Editor->WordView());
     EXPECT_EQ(Window->WordView(), Editor->WordView());
     EXPECT_EQ(Editor->WordPresenter(), &Window->Word());
-    EXPECT_EQ(Editor->FrmAudio()->WordPresenter(), &Window->Word());
+    EXPECT_EQ(Editor->findChild<TFrmAudio*>("FrmAudio")->WordPresenter(), &Window->Word());
     EXPECT_EQ(LogHandler().FileName(), Home.Path() + "Log.log");
 
     // The editor's listeners run before the window's, on both notifiers.
@@ -299,7 +299,7 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromThe
         EditorInterval = Editor->GetInterval();
         EditorFace = Editor->GetFontName();
         Add("sun");
-        Editor->actSaveUpdate(); // as the action's update does while the window is shown
+        QCoreApplication::processEvents(); // the editor catches up with the new entry
         Editor->findChild<QPushButton*>("btnSave")->click();
         StoredFullShow = TIniFileForEXE::ReadString("IsFullShow");
         StoredFontSize = TIniFileForEXE::ReadString("FontSize");

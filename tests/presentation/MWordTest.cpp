@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,22 @@ TEST_F(MWordTest, CreationPointsTheSettingsAtAFreshWorkingFolderAndShowsItsTable
     EXPECT_FALSE(QFileInfo::exists(Dir));
     EXPECT_EQ(View.WordData(), nullptr);
     EXPECT_EQ(View.rowCount(), 0);
+}
+
+TEST_F(MWordTest, WithoutAViewGivenItMakesItsOwnAndFreesIt)
+{
+    Word.reset();
+    auto Own = std::make_unique<TMWord>(
+        std::make_unique<FakeSpeech>(), std::make_unique<FakeSound>(), Ticks, TWordDataServices { &Boxes });
+    QPointer<TWordView> Made(Own->View());
+    ASSERT_FALSE(Made.isNull());
+    EXPECT_NE(Made.data(), &View);
+    EXPECT_EQ(Made->objectName(), "cxGrid1DBTableView1");
+    EXPECT_EQ(Made->WordData(), &Own->WordData());
+    const QString Dir = Own->WordData().DataDir();
+    Own.reset();
+    EXPECT_TRUE(Made.isNull());
+    EXPECT_FALSE(QFileInfo::exists(Dir));
 }
 
 TEST_F(MWordTest, WalkingFollowsTheViewsFiltersAndOrderAndWrapsAround)

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "uGridSettings.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <QWidget>
+
+class TWordView;
+
+// The grid's navigator bar: buttons to the first, prior, next and last entry, to insert an
+// entry before the focused one or append one at the end, and to delete the focused one. The
+// bar only reports its clicks; the grid it is given to (TEditorGrid::SetNavigator) does the
+// work. The buttons are named "Navigator" + First, Prior, Next, Last, Insert, Append, Delete.
+class TGridNavigator final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class TButton { First, Prior, Next, Last, Insert, Append, Delete };
+    Q_ENUM(TButton)
+
+    explicit TGridNavigator(QWidget* Parent = nullptr);
+
+signals:
+    void Clicked(TGridNavigator::TButton Button);
+};
+
+// The editor's grid: a table view on the word view that owns everything of the grid.
+// - Columns: the Word, Category and Status columns with their captions, the RowID column kept
+//   hidden (the media filters read it), no other field shown. Their order, widths, visibility
+//   and the sort order are the layout, which survives the view's resets (an opening, a
+//   reload) and goes to and comes from "Grid.ini" (TGridSettings).
+// - The row indicator at the left, a marker at the focused row.
+// - Focus: the current cell stays on the view's focused row, and a cell the adult picks
+//   makes its row the focused one.
+// - Fill-drag: a left press on a cell, then each move to the next row up or down in the same
+//   column writes the start cell's value there; the release ends it.
+// - The navigator bar's moves, inserts and deletes. An entry the navigator started goes again
+//   when the adult leaves it without filling anything in (no word, category, status, colour,
+//   picture or clip).
+//
+// The grid does not own the word view (the presenter does): it lets go of it when the view
+// goes. What the entry side of the window must do around the navigator's work it learns from
+// the signals. Errors of a fill-drag write are reported through Failed; the row keeps its value.
+class TEditorGrid final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit TEditorGrid(QWidget* Parent = nullptr);
+
+    // Shows View (not owned), once; its columns get the layout kept so far.
+    void SetWordView(TWordView* View);
+    TWordView* WordView() const;
+    // Bar's buttons work on this grid from now on.
+    void SetNavigator(TGridNavigator* Bar);
+
+    // --- Layout --------------------------------------------------------------------------------
+
+    // The layout as it stands (columns in their order, widths, visibility, sort).
+    TGridLayout Layout() const;
+    // Puts columns in the order Layout names them (the grid's others follow in their order),
+    // sets their widths (0 keeps the width) and visibility, and sorts as it says.
+    void ApplyLayout(const TGridLayout& Layout);
+    // Back to the table's own order.
+    void ClearSort();
+    // Writes the layout to FileName (Error "Cannot write ..." when it cannot), or applies the
+    // layout FileName holds; a missing file leaves the layout as it is.
+    void SaveLayout(const QString& FileName) const;
+    void LoadLayout(const QString& FileName);
+
+    // --- Focus and editing ---------------------------------------------------------------------
+
+    // The current cell goes to the view's focused row; an entry the navigator started goes
+    // when the focus has left it untouched.
+    void FollowFocus();
+    // Writes what an open cell editor holds into its cell and closes it, so that a command
+    // that moves the focus does not have the editor write into the entry it moved to.
+    void CommitEdit();
+    // The entry the navigator started goes when left untouched, whatever is focused now.
+    void DropUntouchedNewEntry();
+
+    // --- Fill-drag -----------------------------------------------------------------------------
+
+    bool Dragging() const { return FDragging; }
+    int DragRowIndex() const { return FDragRowIndex; }
+    int DragColumnIndex() const { return FDragColumnIndex; }
+    const QString& DragFieldName() const { return FDragFieldName; }
+    const QString& DragValue() const { return FDragValue; }
+    void EndCellDrag();
+
+signals:
+    // The navigator is about to move the focus or start an entry: what the entry side holds
+    // goes into the current entry now.
+    void EditsDue();
+    // The navigator is about to delete the focused entry: what was typed for it goes with it.
+    void EntryAboutToGo();
+    // The navigator moved, started or deleted an entry.
+    void Navigated();
+    // A fill-drag write failed; Message says why.
+    void Failed(const QString& Message);
+
+protected:
+    // The view handles the mouse first, so that the focus is on the cell under the pointer
+    // when the fill-drag looks at it. The headers are widgets of their own and never get here.
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    class TDelegate;
+
+    // The grid's columns, as the table's fields in grid order (BackColor is no grid column).
+    static const QStringList& GridFields();
+    int FieldColumn(const QString& FieldName) const;
+    QString FieldNameOf(int Column) const;
+    // After the rows were taken away and given back the header starts afresh: the layout
+    // kept here goes back on it.
+    void ViewAboutToBeReset();
+    void ViewWasReset();
+    void SetColumnCaptions();
+    void SyncGridToFocus();
+    void GridCurrentChanged(const QModelIndex& Current);
+
+    void cxGrid1DBTableView1MouseDown(Qt::MouseButton Button, const QPoint& Position);
+    void cxGrid1DBTableView1MouseMove(Qt::MouseButtons Buttons);
+    void cxGrid1DBTableView1MouseUp(Qt::MouseButton Button);
+    void BeginCellDrag();
+    void DragCellValue();
+
+    void Navigate(TGridNavigator::TButton Button);
+    void NavigatorMove(int Row);
+    void NavigatorInsert(bool AtEnd);
+    void NavigatorDelete();
+
+    QPointer<TWordView> FView;
+    TDelegate* FDelegate; // Qt child
+    TGridLayout FLayout; // the layout while the header has no columns
+    bool FHeaderReady = false; // the header shows the view's columns with FLayout applied
+    bool FSyncingFocus = false;
+    // The entry the navigator's insert or append started, until the adult leaves it (0: none).
+    qint32 FNewRowID = 0;
+
+    bool FDragging = false;
+    int FDragRowIndex = -99;
+    int FDragColumnIndex = -99;
+    QString FDragFieldName;
+    QString FDragValue;
+};
