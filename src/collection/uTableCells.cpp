@@ -1,7 +1,6 @@
 #include "uTableCells.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -13,16 +12,6 @@ bool IsXmlChar(char16_t C)
 } // namespace
 
 namespace TableCells {
-
-bool ParseInteger(QStringView Text, qint32* Result)
-{
-    bool Ok = false;
-    const qlonglong Number = Text.trimmed().toLongLong(&Ok, 10);
-    if (!Ok || Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<quint32>::max())
-        return false;
-    *Result = static_cast<qint32>(static_cast<quint32>(Number));
-    return true;
-}
 
 QString FitText(const QString& Text, int Size)
 {
@@ -63,15 +52,6 @@ bool IsXmlName(const QString& Name)
         return false;
     return std::all_of(
         Name.begin(), Name.end(), [](QChar C) { return C.isLetterOrNumber() || C == u'_' || C == u'-' || C == u'.'; });
-}
-
-int FindField(const std::vector<TFieldDef>& Fields, const QString& Name)
-{
-    for (std::size_t I = 0; I < Fields.size(); ++I) {
-        if (Fields[I].Name.compare(Name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(I);
-    }
-    return -1;
 }
 
 } // namespace TableCells

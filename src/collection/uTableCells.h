@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <limits>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -43,8 +44,17 @@ struct TRecord
 using TRecordPtr = std::unique_ptr<TRecord>;
 
 // Reads decimal text as a 32-bit value; numbers from 2^31 to 2^32-1 give their bit pattern.
-// False, and Result untouched, for other text.
-bool ParseInteger(QStringView Text, qint32* Result);
+// False, and Result untouched, for other text. Inline: the data packet's reader runs it for
+// every integer of a list.
+inline bool ParseInteger(QStringView Text, qint32* Result)
+{
+    bool Ok = false;
+    const qlonglong Number = Text.trimmed().toLongLong(&Ok, 10);
+    if (!Ok || Number < std::numeric_limits<qint32>::min() || Number > std::numeric_limits<quint32>::max())
+        return false;
+    *Result = static_cast<qint32>(static_cast<quint32>(Number));
+    return true;
+}
 
 // Text fit for a field of width Size: characters an XML file cannot hold are dropped and at
 // most Size code points are kept, so a surrogate pair is never split. Returns Text itself
@@ -54,7 +64,15 @@ QString FitText(const QString& Text, int Size);
 // Whether Name can be a field's name: field names end up as XML attribute names in every ROW.
 bool IsXmlName(const QString& Name);
 
-// The position of the field named Name in Fields, letter case ignored, or -1.
-int FindField(const std::vector<TFieldDef>& Fields, const QString& Name);
+// The position of the field named Name in Fields, letter case ignored, or -1. Inline: every
+// lookup of a field by name (a search, a value by name) runs it.
+inline int FindField(const std::vector<TFieldDef>& Fields, const QString& Name)
+{
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+        if (Fields[I].Name.compare(Name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(I);
+    }
+    return -1;
+}
 
 } // namespace TableCells

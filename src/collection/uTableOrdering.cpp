@@ -153,14 +153,4 @@ int SortedPlace(const std::vector<TRecordPtr>& Rows, int Row, const std::vector<
     return Low;
 }
 
-int FindInOrder(const std::vector<TRecordPtr>& Rows, int Field, const TCell& Key)
-{
-    const std::size_t F = static_cast<std::size_t>(Field);
-    const auto It = std::lower_bound(Rows.begin(), Rows.end(), Key,
-        [F](const TRecordPtr& R, const TCell& K) { return CompareCells(R->Cells[F], K) < 0; });
-    if (It != Rows.end() && CompareCells((*It)->Cells[F], Key) == 0)
-        return static_cast<int>(It - Rows.begin());
-    return -1;
-}
-
 } // namespace TableOrdering

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 // The orderings of the in-memory table (TDataTable): how two values compare, sorting the
@@ -26,6 +27,16 @@ void SortRecords(std::vector<TableCells::TRecordPtr>& Rows, const std::vector<in
 // as if it were taken out first.
 int SortedPlace(const std::vector<TableCells::TRecordPtr>& Rows, int Row, const std::vector<int>& Fields);
 // The first row whose cell Field equals Key, in Rows ordered by Field first; -1 when none.
-int FindInOrder(const std::vector<TableCells::TRecordPtr>& Rows, int Field, const TableCells::TCell& Key);
+// Inline: a search by the ordering's first field is a handful of comparisons, and a call
+// more would be a good part of its cost.
+inline int FindInOrder(const std::vector<TableCells::TRecordPtr>& Rows, int Field, const TableCells::TCell& Key)
+{
+    const std::size_t F = static_cast<std::size_t>(Field);
+    const auto It = std::lower_bound(Rows.begin(), Rows.end(), Key,
+        [F](const TableCells::TRecordPtr& R, const TableCells::TCell& K) { return CompareCells(R->Cells[F], K) < 0; });
+    if (It != Rows.end() && CompareCells((*It)->Cells[F], Key) == 0)
+        return static_cast<int>(It - Rows.begin());
+    return -1;
+}
 
 } // namespace TableOrdering
