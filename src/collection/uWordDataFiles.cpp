@@ -13,6 +13,7 @@
 #include "uWordArchive.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,9 +47,9 @@ bool TWordData::SaveIfModified(bool Ask)
     if (!FModified)
         return true;
     if (Ask) {
-        const auto Answer = FServices.Boxes
-            ? FServices.Boxes->Confirm(QStringLiteral("The current file has been modified, do you want to save it?"))
-            : MessageBoxes::Answer::Cancel;
+        const auto Answer = FServices.Boxes ? FServices.Boxes->Confirm(QCoreApplication::translate(
+                                "TWordData", "The current file has been modified, do you want to save it?"))
+                                            : MessageBoxes::Answer::Cancel;
         if (Answer == MessageBoxes::Answer::Cancel)
             return false;
         if (Answer == MessageBoxes::Answer::No)
@@ -139,7 +140,7 @@ bool TWordData::EnsureFileName()
         FFileName = NewUntitledName();
     if (!IsUntitled())
         return true;
-    const QString Name = AskSaveFileName(QStringLiteral("Tumbalo(*.tlo)|*.tlo"));
+    const QString Name = AskSaveFileName(QCoreApplication::translate("TWordData", "Tumbalo(*.tlo)|*.tlo"));
     if (Name.isEmpty())
         return false;
     FFileName = Name;

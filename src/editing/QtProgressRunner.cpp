@@ -18,12 +18,12 @@ void QtProgressRunner::SetParent(QWidget* Parent)
 void QtProgressRunner::Run(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work)
 {
     QProgressDialog Dialog(Caption, QString(), 0, 0, FParent);
-    Dialog.setWindowTitle(QStringLiteral("Tumbalo"));
+    Dialog.setWindowTitle(QCoreApplication::translate("QtProgressRunner", "Tumbalo"));
     Dialog.setWindowModality(Qt::ApplicationModal);
     Dialog.setAutoClose(false);
     Dialog.setAutoReset(false);
     if (CanCancel) {
-        Dialog.setCancelButtonText(QStringLiteral("Cancel"));
+        Dialog.setCancelButtonText(QCoreApplication::translate("QtProgressRunner", "Cancel"));
         Dialog.setMinimumDuration(FMinimumDuration);
         // The dialog shows itself from the first report that comes after the minimum duration.
         Dialog.setValue(0);

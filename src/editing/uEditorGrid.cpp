@@ -2,12 +2,14 @@
 
 #include "Error.h"
 #include "uDataTable.h"
+#include "uStatusWords.h"
 #include "uTableModel.h"
 #include "uWordData.h"
 #include "uWordView.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -86,26 +88,23 @@ TGridNavigator::TGridNavigator(QWidget* Parent)
         Layout->addWidget(Tool);
         connect(Tool, &QToolButton::clicked, this, [this, Button] { emit Clicked(Button); });
     };
-    Add(TButton::First, QStringLiteral("NavigatorFirst"), QStringLiteral("First record"), QStyle::SP_MediaSkipBackward,
-        QString());
-    Add(TButton::Prior, QStringLiteral("NavigatorPrior"), QStringLiteral("Prior record"), QStyle::SP_MediaSeekBackward,
-        QString());
-    Add(TButton::Next, QStringLiteral("NavigatorNext"), QStringLiteral("Next record"), QStyle::SP_MediaSeekForward,
-        QString());
-    Add(TButton::Last, QStringLiteral("NavigatorLast"), QStringLiteral("Last record"), QStyle::SP_MediaSkipForward,
-        QString());
-    Add(TButton::Insert, QStringLiteral("NavigatorInsert"), QStringLiteral("Insert record"), QStyle::SP_CustomBase,
+    Add(TButton::First, QStringLiteral("NavigatorFirst"), tr("First record"), QStyle::SP_MediaSkipBackward, QString());
+    Add(TButton::Prior, QStringLiteral("NavigatorPrior"), tr("Prior record"), QStyle::SP_MediaSeekBackward, QString());
+    Add(TButton::Next, QStringLiteral("NavigatorNext"), tr("Next record"), QStyle::SP_MediaSeekForward, QString());
+    Add(TButton::Last, QStringLiteral("NavigatorLast"), tr("Last record"), QStyle::SP_MediaSkipForward, QString());
+    Add(TButton::Insert, QStringLiteral("NavigatorInsert"), tr("Insert record"), QStyle::SP_CustomBase,
         QStringLiteral("+"));
-    Add(TButton::Append, QStringLiteral("NavigatorAppend"), QStringLiteral("Append record"), QStyle::SP_CustomBase,
+    Add(TButton::Append, QStringLiteral("NavigatorAppend"), tr("Append record"), QStyle::SP_CustomBase,
         QStringLiteral("+|"));
-    Add(TButton::Delete, QStringLiteral("NavigatorDelete"), QStringLiteral("Delete record"), QStyle::SP_CustomBase,
+    Add(TButton::Delete, QStringLiteral("NavigatorDelete"), tr("Delete record"), QStyle::SP_CustomBase,
         QString::fromUtf8("\u2212"));
     Layout->addStretch();
 }
 
 // --- TEditorGrid -----------------------------------------------------------------------------
 
-// The grid's item delegate, which remembers the cell editor it made last.
+// The grid's item delegate, which remembers the cell editor it made last, and shows and edits
+// the status codes as words.
 class TEditorGrid::TDelegate final : public QStyledItemDelegate
 {
 public:
@@ -118,6 +117,41 @@ public:
         return Editor;
     }
 
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override
+    {
+        auto* Line = qobject_cast<QLineEdit*>(Editor);
+        if (Line && IsStatus(Index))
+            Line->setText(StatusWord(Index.data(Qt::EditRole).toString()));
+        else
+            QStyledItemDelegate::setEditorData(Editor, Index);
+    }
+
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override
+    {
+        auto* Line = qobject_cast<QLineEdit*>(Editor);
+        if (Line && IsStatus(Index))
+            Model->setData(Index, StatusCode(Line->text()), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(Editor, Model, Index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (IsStatus(Index))
+            Option->text = StatusWord(Option->text);
+    }
+
+private:
+    static bool IsStatus(const QModelIndex& Index)
+    {
+        const auto* View = qobject_cast<const TWordView*>(Index.model());
+        const TTableModel* Model = View ? View->TableModel() : nullptr;
+        return Model && Index.column() == Model->FieldColumn(StatusField);
+    }
+
+public:
     mutable QPointer<QWidget> LastEditor;
 };
 
@@ -212,10 +246,21 @@ void TEditorGrid::SetColumnCaptions()
         if (Column >= 0 && Model->headerData(Column, Qt::Horizontal).toString() != Text)
             Model->setHeaderData(Column, Qt::Horizontal, Text);
     };
-    Caption(WordField, QString::fromUtf8("字词"));
-    Caption(CategoryField, QString::fromUtf8("类目"));
-    Caption(StatusField, QString::fromUtf8("状态"));
+    Caption(WordField, tr("字词"));
+    Caption(CategoryField, tr("类目"));
+    Caption(StatusField, tr("状态"));
     Caption(RowIDField, QString());
+}
+
+int TEditorGrid::MinimumWidth(const QString& FieldName) const
+{
+    // The status words are longer than the codes' old column was wide, in English most of all.
+    if (FieldName != StatusField)
+        return 0;
+    int Widest = 0;
+    for (const QString& Word : StatusWords())
+        Widest = std::max(Widest, fontMetrics().horizontalAdvance(Word));
+    return Widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
 }
 
 void TEditorGrid::ViewAboutToBeReset()
@@ -321,7 +366,7 @@ void TEditorGrid::ApplyLayout(const TGridLayout& Layout)
             Header->moveSection(From, Target);
         ++Target;
         if (Column.Width > 0)
-            Header->resizeSection(Logical, Column.Width);
+            Header->resizeSection(Logical, std::max(Column.Width, MinimumWidth(Column.FieldName)));
         Header->setSectionHidden(Logical, !Column.Visible);
     }
     // Fields that are no grid column (the colour) are never shown.

@@ -122,6 +122,8 @@ private:
     void ViewAboutToBeReset();
     void ViewWasReset();
     void SetColumnCaptions();
+    // The narrowest a column may be to show its values whole (0: no limit).
+    int MinimumWidth(const QString& FieldName) const;
     void SyncGridToFocus();
     void GridCurrentChanged(const QModelIndex& Current);
 

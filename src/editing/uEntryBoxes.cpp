@@ -5,10 +5,12 @@
 #include "uColorValue.h"
 #include "uDataTable.h"
 #include "uEditorControls.h"
+#include "uStatusWords.h"
 #include "uTableModel.h"
 #include "uWordData.h"
 #include "uWordView.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -40,6 +42,10 @@ TEntryBoxes::TEntryBoxes(
             [this, Box, Field] { Reported([&] { PostTypedText(Box, Field); }); });
         connect(Box, &QLineEdit::textEdited, this, &TEntryBoxes::EditsChanged);
     }
+    // The status words to pick from; any other text may be typed as well.
+    auto* Words = new QCompleter(StatusWords(), edStatus);
+    Words->setCaseSensitivity(Qt::CaseInsensitive);
+    edStatus->setCompleter(Words);
     connect(edColor, &QPushButton::clicked, this, &TEntryBoxes::edColorClick);
     connect(edColor, &TColorBox::Cleared, this, &TEntryBoxes::edColorCleared);
 }
@@ -111,7 +117,7 @@ void TEntryBoxes::Show()
     TDataTable& Table = Collection->DataSet();
     ShowText(edWord, Table.FieldByName(WordField).AsString());
     ShowText(edCategory, Table.FieldByName(CategoryField).AsString());
-    ShowText(edStatus, Table.FieldByName(StatusField).AsString());
+    ShowText(edStatus, StatusWord(Table.FieldByName(StatusField).AsString()));
     edColor->SetValue(Table.FieldByName(BackColorField).Value());
 }
 
@@ -155,8 +161,10 @@ void TEntryBoxes::PostTypedText(QLineEdit* Box, const QString& FieldName)
         return;
     }
     const int Current = Table.RecNo();
-    if (Table.Value(Row, Column).toString() != Box->text()) {
-        Model->setData(Model->index(Row, Column), Box->text());
+    // The status box shows the status codes as words and writes them back as codes.
+    const QString Text = Box == edStatus ? StatusCode(Box->text()) : Box->text();
+    if (Table.Value(Row, Column).toString() != Text) {
+        Model->setData(Model->index(Row, Column), Text);
         // The entry typed for was no longer the current one: the focus goes back where it was.
         if (Row != Current && Current >= 0 && Current < Table.RecordCount())
             Model->SetCurrentRow(Current);

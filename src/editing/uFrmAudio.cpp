@@ -15,20 +15,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString TFrmAudio::OpenDialogFilter = QString::fromUtf8("音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*");
+QString TFrmAudio::OpenDialogFilter()
+{
+    return tr("音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*");
+}
 
 TFrmAudio::TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent)
     : QDialog(Parent)
     , FDialogs(Dialogs)
     , FBoxes(Boxes)
     , btnPlay(new QToolButton(this))
-    , btnStartRecord(new QPushButton(QString::fromUtf8("开始录音"), this))
-    , btnStopRecord(new QPushButton(QString::fromUtf8("停止录音"), this))
-    , btnFromFile(new QPushButton(QString::fromUtf8("从文件导入..."), this))
-    , btnClear(new QPushButton(QString::fromUtf8("清空"), this))
+    , btnStartRecord(new QPushButton(tr("开始录音"), this))
+    , btnStopRecord(new QPushButton(tr("停止录音"), this))
+    , btnFromFile(new QPushButton(tr("从文件导入..."), this))
+    , btnClear(new QPushButton(tr("清空"), this))
 {
     setObjectName(QStringLiteral("FrmAudio"));
-    setWindowTitle(QString::fromUtf8("读词音频"));
+    setWindowTitle(tr("读词音频"));
     btnPlay->setObjectName(QStringLiteral("btnPlay"));
     btnStartRecord->setObjectName(QStringLiteral("btnStartRecord"));
     btnStopRecord->setObjectName(QStringLiteral("btnStopRecord"));
@@ -79,7 +82,7 @@ template <typename TCommand> void TFrmAudio::Guarded(TCommand Command)
 
 void TFrmAudio::FormCreate()
 {
-    FOpenDialogFilter = OpenDialogFilter;
+    FOpenDialogFilter = OpenDialogFilter();
 }
 
 void TFrmAudio::FormShow()

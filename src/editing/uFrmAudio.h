@@ -23,7 +23,7 @@ class TFrmAudio final : public QDialog
 
 public:
     // The file dialog's filter, set when the window is made.
-    static const QString OpenDialogFilter;
+    static QString OpenDialogFilter();
 
     TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent = nullptr);
 

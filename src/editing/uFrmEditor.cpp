@@ -14,6 +14,7 @@
 #include "uEntryBoxes.h"
 #include "uFrmAudio.h"
 #include "uINIFileForEXE.h"
+#include "uLanguage.h"
 #include "uMWord.h"
 #include "uPathUtils.h"
 #include "uWindowPlace.h"
@@ -37,11 +38,13 @@
 namespace {
 
 // The file-type lists of the dialogs.
-const QString OpenFilter = QStringLiteral("Tumbalo(*.tlo)|*.tlo");
-const QString AppendFilter = QStringLiteral("Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*");
-const QString ExportFilter = QStringLiteral("Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt");
+const char* const OpenFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo");
+const char* const AppendFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*");
+const char* const ExportFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt");
 // Listener name on the collection's notifiers.
 const QString ListenerName = QStringLiteral("GridSetting");
+// The language list's items: following the desktop, Chinese, English.
+const QStringList LanguageCodes { QString(), QStringLiteral("zh"), QStringLiteral("en") };
 // The state files in the list's working folder.
 const QString GridLayoutFile = QStringLiteral("Grid.ini");
 const QString GridFilterFile = QStringLiteral("Grid.Flt");
@@ -137,6 +140,9 @@ void TFrmEditor::Connect()
     connect(FUi->edPhotoFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edAudioFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edVoiceList, &QComboBox::currentIndexChanged, this, &TFrmEditor::edVoiceListPropertiesChange);
+    // The language is the user's choice, not the list's, and takes effect at the next start.
+    FUi->edLanguage->setCurrentIndex(std::max(0, int(LanguageCodes.indexOf(StoredLanguage()))));
+    connect(FUi->edLanguage, &QComboBox::activated, this, [](int Index) { StoreLanguage(LanguageCodes.value(Index)); });
 
     connect(FUi->btnPlay, &QToolButton::clicked, this, &TFrmEditor::btnPlayClick);
     connect(FUi->btnAudio, &QPushButton::clicked, this, &TFrmEditor::btnAudioClick);
@@ -201,14 +207,14 @@ void TFrmEditor::RunListCommand(const QString& Caption, bool CanCancel, const st
 void TFrmEditor::Report(const QString& Text)
 {
     if (FServices.Boxes)
-        FServices.Boxes->ShowInformation(Text, QString::fromUtf8("信息"));
+        FServices.Boxes->ShowInformation(Text, tr("信息"));
 }
 
 void TFrmEditor::ReportCount(const QString& Done, int Count, bool Finished)
 {
     // A stopped run keeps what it did: the adult learns how much that was.
     const QString Text = Done.arg(Count);
-    Report(Finished ? Text : QString::fromUtf8("操作已取消。") + Text);
+    Report(Finished ? Text : tr("操作已取消。") + Text);
 }
 
 TWordData* TFrmEditor::Data() const
@@ -323,7 +329,7 @@ void TFrmEditor::UpdateCaption()
     // The list's own file name: after a save under a new name, or after an opening that was
     // called off at the question about unsaved changes, this is the file really open.
     const QString Name = Data() ? Data()->FileName() : QString();
-    setWindowTitle(Name.isEmpty() ? QStringLiteral("Editor") : QStringLiteral("Editor--") + Name);
+    setWindowTitle(Name.isEmpty() ? tr("Editor") : tr("Editor--") + Name);
 }
 
 // --- Event handlers --------------------------------------------------------------------------
@@ -451,20 +457,20 @@ void TFrmEditor::btnAppendFromClick()
 {
     if (!MWord)
         return;
-    const QString FileName = AskOpenFileName(AppendFilter);
+    const QString FileName = AskOpenFileName(tr(AppendFilter));
     if (TWordData::TrimBlanks(FileName).isEmpty())
         return;
     RunListCommand(
-        QStringLiteral("Appending entries..."), true,
+        tr("Appending entries..."), true,
         [&] {
             // A typed name that names no file appends nothing: say so rather than nothing at all.
             if (QFileInfo(FileName).isFile())
                 return true;
-            Report(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
+            Report(tr("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
             return false;
         },
         [&](const TProgress& Progress) { return MWord->AppendFrom(FileName, Progress); },
-        [this](int Count, bool Finished) { ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished); });
+        [this](int Count, bool Finished) { ReportCount(tr("已添加 %1 个词条。"), Count, Finished); });
 }
 
 void TFrmEditor::btnFromFolderClick()
@@ -475,13 +481,13 @@ void TFrmEditor::btnFromFolderClick()
     if (TWordData::TrimBlanks(Folder).isEmpty())
         return;
     RunListCommand(
-        QStringLiteral("Appending entries..."), true, {},
+        tr("Appending entries..."), true, {},
         [&](const TProgress& Progress) { return Data()->AppendFromPath(Folder, Progress); },
         [&](int Count, bool Finished) {
             if (Count == 0 && Finished)
                 Report(WhyNothingFromFolder(Folder));
             else
-                ReportCount(QString::fromUtf8("已添加 %1 个词条。"), Count, Finished);
+                ReportCount(tr("已添加 %1 个词条。"), Count, Finished);
         });
 }
 
@@ -489,30 +495,30 @@ QString TFrmEditor::WhyNothingFromFolder(const QString& Folder) const
 {
     // Only an unpacked list has its list file; a folder of pictures or sounds is no list.
     if (SameFile(Folder, Data()->DataDir()))
-        return QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Folder);
+        return tr("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Folder);
     if (!QFileInfo(QDir(Folder).filePath(QFileInfo(Data()->ListFileName()).fileName())).isFile())
-        return QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。")
+        return tr("\"%1\" 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。")
             .arg(Folder, QFileInfo(Data()->ListFileName()).fileName());
-    return QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(Folder);
+    return tr("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(Folder);
 }
 
 void TFrmEditor::btnExportClick()
 {
     if (!MWord)
         return;
-    const QString FileName = Data()->AskSaveFileName(ExportFilter);
+    const QString FileName = Data()->AskSaveFileName(tr(ExportFilter));
     if (TWordData::TrimBlanks(FileName).isEmpty())
         return;
     RunListCommand(
-        QStringLiteral("Exporting..."), true,
+        tr("Exporting..."), true,
         [&] {
             // Only the shown entries would go into the list's own archive, which holds them all:
             // the hidden ones would be lost from the file.
             const bool Archive = QFileInfo(FileName).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0;
             if (Archive && FView->rowCount() != Data()->DataSet().RecordCount()
                 && SameFile(FileName, Data()->FileName()))
-                throw Error(QStringLiteral("The shown entries cannot be exported into the list's own file \"%1\". "
-                                           "Choose another file name.")
+                throw Error(tr("The shown entries cannot be exported into the list's own file \"%1\". "
+                               "Choose another file name.")
                                 .arg(FileName));
             return true;
         },
@@ -520,9 +526,9 @@ void TFrmEditor::btnExportClick()
         [&](int Count, bool) {
             // A run stopped on the way writes nothing at all.
             if (Count >= 0)
-                Report(QString::fromUtf8("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
+                Report(tr("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
             else
-                Report(QString::fromUtf8("导出已取消,没有写入 \"%1\"。").arg(FileName));
+                Report(tr("导出已取消,没有写入 \"%1\"。").arg(FileName));
         });
 }
 
@@ -532,7 +538,7 @@ void TFrmEditor::actSaveExecute()
     if (!Collection)
         return;
     RunListCommand(
-        QStringLiteral("Saving..."), false,
+        tr("Saving..."), false,
         // An untitled list asks for its name before the progress dialog comes up.
         [Collection] { return Collection->Modified() && Collection->EnsureFileName(); },
         [Collection](const TProgress&) {
@@ -552,7 +558,7 @@ void TFrmEditor::actOpenExecute()
 {
     if (!MWord)
         return;
-    const QString FileName = AskOpenFileName(OpenFilter);
+    const QString FileName = AskOpenFileName(tr(OpenFilter));
     Guarded([&] {
         // Opening that stopped at the question about unsaved changes opened nothing.
         if (OpenWordFile(FileName) && SameFile(Data()->FileName(), FileName))
@@ -572,13 +578,12 @@ void TFrmEditor::actPasteLinesExecute()
     if (!MWord)
         return;
     RunListCommand(
-        QStringLiteral("Pasting lines..."), true, {},
-        [this](const TProgress& Progress) { return Data()->PasteLines(Progress); },
+        tr("Pasting lines..."), true, {}, [this](const TProgress& Progress) { return Data()->PasteLines(Progress); },
         [this](int Count, bool Finished) {
             if (Count == 0 && Finished)
-                Report(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。"));
+                Report(tr("剪贴板中没有文字,没有添加任何词条。"));
             else
-                ReportCount(QString::fromUtf8("已粘贴 %1 个词条。"), Count, Finished);
+                ReportCount(tr("已粘贴 %1 个词条。"), Count, Finished);
         });
 }
 
@@ -587,13 +592,13 @@ void TFrmEditor::actDeleteDuplicateExecute()
     if (!MWord)
         return;
     RunListCommand(
-        QStringLiteral("Deleting duplicates..."), true, {},
+        tr("Deleting duplicates..."), true, {},
         [this](const TProgress& Progress) { return Data()->DeleteDuplicates(Progress); },
         [this](int Count, bool Finished) {
             if (Count == 0 && Finished)
-                Report(QString::fromUtf8("没有重复的词条。"));
+                Report(tr("没有重复的词条。"));
             else
-                ReportCount(QString::fromUtf8("已清除 %1 个重复的词条。"), Count, Finished);
+                ReportCount(tr("已清除 %1 个重复的词条。"), Count, Finished);
         });
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 QString CaptionOr(const QString& Caption)
 {
-    return Caption.isEmpty() ? QStringLiteral("Tumbalo") : Caption;
+    return Caption.isEmpty() ? QApplication::applicationDisplayName() : Caption;
 }
 
 // Over the window the adult works in: a modal window (the editor, the audio clip window) when

@@ -6,9 +6,10 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// The help window of F1: the keys for the adult beside the child, in a read-only text box,
-// and an OK button that is the default button. Shown modally by the play window and freed
-// when it closes. When the adult's keys need Ctrl, their lines say so.
+// The help window of F1: the keys for the adult beside the child, then the play window's other
+// keys, in a read-only text box, and an OK button that is the default button. Shown modally by
+// the play window and freed when it closes. When the adult's keys need Ctrl, their lines say
+// so. The window is as large as its text needs (within the screen), so nothing scrolls.
 class TFrmHelp final : public QDialog
 {
     Q_OBJECT
@@ -16,11 +17,14 @@ class TFrmHelp final : public QDialog
 public:
     explicit TFrmHelp(QWidget* Parent = nullptr, bool AdultKeysNeedCtrl = false);
 
-    // The fifteen lines of the text box, in order.
+    // The lines of the text box, in order: the fifteen lines of the adult's function keys,
+    // then the other keys.
     static QStringList HelpLines(bool AdultKeysNeedCtrl = false);
 
 private:
     void FormCreate();
+    // The designed size, grown to show the whole text.
+    QSize FittingSize() const;
 
     QPlainTextEdit* cxMemo1;
     QPushButton* cxButton1;

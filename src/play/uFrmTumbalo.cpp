@@ -256,10 +256,10 @@ bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
     TWordData& Data = FWord->WordData();
     for (;;) {
         const QString Question = (Reason.isEmpty() ? QString() : Reason + QStringLiteral("\n\n"))
-            + QStringLiteral("词表没有保存! 要换一个文件名保存吗?");
-        switch (FBoxes->Confirm(Question, QStringLiteral("错误"))) {
+            + tr("词表没有保存! 要换一个文件名保存吗?");
+        switch (FBoxes->Confirm(Question, tr("错误"))) {
         case MessageBoxes::Answer::Yes: {
-            const QString Name = Data.AskSaveFileName(QStringLiteral("Tumbalo(*.tlo)|*.tlo"));
+            const QString Name = Data.AskSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
             if (Name.isEmpty())
                 return false; // the adult changed their mind: back to the window
             try {
@@ -272,7 +272,7 @@ bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
             break;
         }
         case MessageBoxes::Answer::No:
-            return FBoxes->Confirm(QStringLiteral("不保存就退出吗? 没有保存的修改将会丢失!"), QStringLiteral("确认"))
+            return FBoxes->Confirm(tr("不保存就退出吗? 没有保存的修改将会丢失!"), tr("确认"))
                 == MessageBoxes::Answer::Yes;
         case MessageBoxes::Answer::Cancel:
             return false;
@@ -648,7 +648,7 @@ QString TFrmTumbalo::LabelFontName() const
 
 void TFrmTumbalo::LoadStartFile(const QString& Argument)
 {
-    lblWord->setText(QStringLiteral("Loading..."));
+    lblWord->setText(tr("Loading..."));
     FitLabel();
     const QString Name = Argument.isEmpty() ? NewUntitledName() : Argument;
     FPictureCache->Clear();

@@ -14,6 +14,7 @@
 #include "uEXEParam.h"
 #include "uFrmTumbalo.h"
 #include "uKeyboardHandOver.h"
+#include "uLanguage.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -99,6 +100,7 @@ int RunTumbalo(int Argc, char* Argv[])
         qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication App(Argc, Argv);
     QApplication::setApplicationName(QStringLiteral("Tumbalo"));
+    InstallTranslations();
 
     const QString Folder = DefaultFolder();
     if (HandOffToRunningCopy(Folder))

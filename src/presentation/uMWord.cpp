@@ -12,6 +12,7 @@
 #include "uWordView.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -243,7 +244,8 @@ bool TMWord::StartRecording()
         return true;
     } catch (const std::exception&) {
         if (FServices.Boxes)
-            FServices.Boxes->ShowError(QString::fromUtf8("媒体设备初始化失败"), QString::fromUtf8("错误"));
+            FServices.Boxes->ShowError(QCoreApplication::translate("TMWord", "媒体设备初始化失败"),
+                QCoreApplication::translate("TMWord", "错误"));
         return false;
     }
 }
@@ -257,11 +259,13 @@ void TMWord::StopRecording()
         StoreClip(TempWaveFileName());
     } catch (const std::exception&) {
         if (FServices.Boxes)
-            FServices.Boxes->ShowError(QString::fromUtf8("保存声音文件出错!"), QString::fromUtf8("错误"));
+            FServices.Boxes->ShowError(QCoreApplication::translate("TMWord", "保存声音文件出错!"),
+                QCoreApplication::translate("TMWord", "错误"));
         return;
     }
     if (FServices.Boxes)
-        FServices.Boxes->ShowInformation(QString::fromUtf8("声音录制完毕!"), QString::fromUtf8("信息"));
+        FServices.Boxes->ShowInformation(
+            QCoreApplication::translate("TMWord", "声音录制完毕!"), QCoreApplication::translate("TMWord", "信息"));
 }
 
 void TMWord::StoreClip(const QString& FileName)

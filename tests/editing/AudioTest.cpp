@@ -100,7 +100,7 @@ TEST_F(AudioTest, ClipFromAFileAndClearingItAgain)
     Settle();
     Dialogs.OpenAnswers.push_back(SoundFile("meow.mp3", "ID3 meow"));
     Button("btnFromFile")->click();
-    EXPECT_EQ(Dialogs.Calls.last().Filter, TFrmAudio::OpenDialogFilter);
+    EXPECT_EQ(Dialogs.Calls.last().Filter, TFrmAudio::OpenDialogFilter());
     EXPECT_TRUE(Data().HasAudio());
     EXPECT_TRUE(ReadBytes(Data().AudioFileName()).startsWith("ID3 meow"));
     EXPECT_EQ(Enabled(), "PS-FC");

@@ -1,0 +1,97 @@
+#include "uLanguage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+const QString Chinese = QStringLiteral("zh");
+const QString English = QStringLiteral("en");
+const QString LanguageKey = QStringLiteral("Language");
+
+QString Installed = Chinese;
+
+// The user's own settings of the program (~/.config/tumbalo/tumbalo.ini), apart from the
+// settings that travel with each word list.
+QSettings UserSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tumbalo"), QStringLiteral("tumbalo"));
+}
+
+QString DesktopLanguage()
+{
+    const QStringList Languages = QLocale::system().uiLanguages();
+    const QString First = LanguageOfName(Languages.isEmpty() ? QLocale::system().name() : Languages.first());
+    return First.isEmpty() ? English : First;
+}
+
+// A translation the application keeps until it ends; Load fills it, false when it finds none.
+template <typename TLoad> void Install(TLoad Load)
+{
+    auto* Translator = new QTranslator(QCoreApplication::instance());
+    if (Load(*Translator))
+        QCoreApplication::installTranslator(Translator);
+    else
+        delete Translator;
+}
+
+} // namespace
+
+QString LanguageOfName(const QString& Name)
+{
+    const QString Trimmed = Name.trimmed();
+    if (Trimmed.isEmpty() || Trimmed.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0)
+        return {};
+    return Trimmed.startsWith(Chinese, Qt::CaseInsensitive) ? Chinese : English;
+}
+
+QString StoredLanguage()
+{
+    return LanguageOfName(UserSettings().value(LanguageKey).toString());
+}
+
+void StoreLanguage(const QString& Code)
+{
+    QSettings Settings = UserSettings();
+    const QString Language = LanguageOfName(Code);
+    Settings.setValue(LanguageKey, Language.isEmpty() ? QStringLiteral("auto") : Language);
+    Settings.sync();
+}
+
+QString ChosenLanguage()
+{
+    const QString FromEnvironment = LanguageOfName(qEnvironmentVariable("TUMBALO_LANG"));
+    if (!FromEnvironment.isEmpty())
+        return FromEnvironment;
+    const QString Stored = StoredLanguage();
+    return Stored.isEmpty() ? DesktopLanguage() : Stored;
+}
+
+QString InstallTranslations()
+{
+    const QString Language = ChosenLanguage();
+    const QLocale Locale = Language == Chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                               : QLocale(QLocale::English, QLocale::UnitedStates);
+    // The program's texts are written in Chinese; the Chinese translation gives the few texts
+    // written in English (file types, names of the platform's things) in Chinese too.
+    Install([&Language](QTranslator& Translator) {
+        return Translator.load(Language == Chinese ? QStringLiteral("tumbalo_zh_CN") : QStringLiteral("tumbalo_en"),
+            QStringLiteral(":/i18n"));
+    });
+    Install([&Locale](QTranslator& Translator) {
+        return Translator.load(
+            Locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    });
+    // Qt's number forms and layout direction follow the default locale.
+    QLocale::setDefault(Locale);
+    Installed = Language;
+    return Language;
+}
+
+QString InstalledLanguage()
+{
+    return Installed;
+}
