@@ -5,535 +5,537 @@
     <name>QObject</name>
     <message>
         <source>这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。请大人留在旁边。</source>
-        <translation type="unfinished"></translation>
+        <translation>This desktop does not let the program lock its shortcut keys: the baby may leave the game with the Super key or key combinations such as Alt+Tab. Please stay close.</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>
     <name>QtProgressRunner</name>
     <message>
         <source>Tumbalo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
     <name>TEditorGrid</name>
     <message>
         <source>字词</source>
-        <translation type="unfinished"></translation>
+        <translation>Word</translation>
     </message>
     <message>
         <source>类目</source>
-        <translation type="unfinished"></translation>
+        <translation>Category</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
 </context>
 <context>
     <name>TFrmAudio</name>
     <message>
         <source>音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</source>
-        <translation type="unfinished"></translation>
+        <translation>Sound files(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</translation>
     </message>
     <message>
         <source>开始录音</source>
-        <translation type="unfinished"></translation>
+        <translation>Start recording</translation>
     </message>
     <message>
         <source>停止录音</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop recording</translation>
     </message>
     <message>
         <source>从文件导入...</source>
-        <translation type="unfinished"></translation>
+        <translation>From a file...</translation>
     </message>
     <message>
         <source>清空</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>读词音频</source>
-        <translation type="unfinished"></translation>
+        <translation>Spoken clip</translation>
     </message>
 </context>
 <context>
     <name>TFrmEditor</name>
     <message>
         <source>Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Editor</translation>
     </message>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>词:</source>
-        <translation type="unfinished"></translation>
+        <translation>Word:</translation>
     </message>
     <message>
         <source>图片:</source>
-        <translation type="unfinished"></translation>
+        <translation>Picture:</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>有图片</source>
-        <translation type="unfinished"></translation>
+        <translation>With picture</translation>
     </message>
     <message>
         <source>无图片</source>
-        <translation type="unfinished"></translation>
+        <translation>Without picture</translation>
     </message>
     <message>
         <source>声音:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sound:</translation>
     </message>
     <message>
         <source>自定义</source>
-        <translation type="unfinished"></translation>
+        <translation>Recorded</translation>
     </message>
     <message>
         <source>TTS</source>
-        <translation type="unfinished"></translation>
+        <translation>TTS</translation>
     </message>
     <message>
         <source>行数:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rows:</translation>
     </message>
     <message>
         <source>当前行:</source>
-        <translation type="unfinished"></translation>
+        <translation>Current row:</translation>
     </message>
     <message>
         <source>字词</source>
-        <translation type="unfinished"></translation>
+        <translation>Word</translation>
     </message>
     <message>
         <source>类目</source>
-        <translation type="unfinished"></translation>
+        <translation>Category</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <source>背景颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>Background</translation>
     </message>
     <message>
         <source>读词</source>
-        <translation type="unfinished"></translation>
+        <translation>Play clip</translation>
     </message>
     <message>
         <source>编辑音频...</source>
-        <translation type="unfinished"></translation>
+        <translation>Edit clip...</translation>
     </message>
     <message>
         <source>清除图片</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove picture</translation>
     </message>
     <message>
         <source>粘贴图片</source>
-        <translation type="unfinished"></translation>
+        <translation>Paste picture</translation>
     </message>
     <message>
         <source>复制图片</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy picture</translation>
     </message>
     <message>
         <source>语音选择</source>
-        <translation type="unfinished"></translation>
+        <translation>Voice</translation>
     </message>
     <message>
         <source>Speak</source>
-        <translation type="unfinished"></translation>
+        <translation>Speak</translation>
     </message>
     <message>
         <source>导出...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export...</translation>
     </message>
     <message>
         <source>添加自...</source>
-        <translation type="unfinished"></translation>
+        <translation>Append from...</translation>
     </message>
     <message>
         <source>From folder</source>
-        <translation type="unfinished"></translation>
+        <translation>From folder</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>间隔时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>Interval:</translation>
     </message>
     <message>
         <source>字体:</source>
-        <translation type="unfinished"></translation>
+        <translation>Font:</translation>
     </message>
     <message>
         <source>大人的功能键须按住 Ctrl（Esc、F1、F2、F10、F12）</source>
-        <translation type="unfinished"></translation>
+        <translation>The adult&apos;s keys need Ctrl (Esc, F1, F2, F10, F12)</translation>
     </message>
     <message>
         <source>语言:</source>
-        <translation type="unfinished"></translation>
+        <translation>Language:</translation>
     </message>
     <message>
         <source>下次启动本程序时生效</source>
-        <translation type="unfinished"></translation>
+        <translation>Takes effect the next time the program starts</translation>
     </message>
     <message>
         <source>跟随桌面（下次启动生效）</source>
-        <translation type="unfinished"></translation>
+        <translation>Desktop language (at next start)</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation type="unfinished"></translation>
+        <translation>Open</translation>
     </message>
     <message>
         <source>新建</source>
-        <translation type="unfinished"></translation>
+        <translation>New</translation>
     </message>
     <message>
         <source>多行粘帖</source>
-        <translation type="unfinished"></translation>
+        <translation>Paste lines</translation>
     </message>
     <message>
         <source>清除重复</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete duplicates</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt</translation>
     </message>
     <message>
         <source>信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>操作已取消。</source>
-        <translation type="unfinished"></translation>
+        <translation>The command was stopped. </translation>
     </message>
     <message>
         <source>Editor--</source>
-        <translation type="unfinished"></translation>
+        <translation>Editor--</translation>
     </message>
     <message>
         <source>Appending entries...</source>
-        <translation type="unfinished"></translation>
+        <translation>Appending entries...</translation>
     </message>
     <message>
         <source>找不到文件 &quot;%1&quot;,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>The file &quot;%1&quot; cannot be found; no entries were added.</translation>
     </message>
     <message>
         <source>已添加 %1 个词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entries were added.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 是当前词表自己的文件夹,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; is the current list&apos;s own folder; no entries were added.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; is not a list folder (it holds no list file %2); no entries were added.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 中的词表没有词条,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>The list in &quot;%1&quot; has no entries; no entries were added.</translation>
     </message>
     <message>
         <source>Exporting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporting...</translation>
     </message>
     <message>
         <source>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</source>
-        <translation type="unfinished"></translation>
+        <translation>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</translation>
     </message>
     <message>
         <source>已导出 %1 个词条到 &quot;%2&quot;。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entries were exported to &quot;%2&quot;.</translation>
     </message>
     <message>
         <source>导出已取消,没有写入 &quot;%1&quot;。</source>
-        <translation type="unfinished"></translation>
+        <translation>The export was stopped; nothing was written to &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>Saving...</source>
-        <translation type="unfinished"></translation>
+        <translation>Saving...</translation>
     </message>
     <message>
         <source>Pasting lines...</source>
-        <translation type="unfinished"></translation>
+        <translation>Pasting lines...</translation>
     </message>
     <message>
         <source>剪贴板中没有文字,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>The clipboard holds no text; no entries were added.</translation>
     </message>
     <message>
         <source>已粘贴 %1 个词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entries were pasted.</translation>
     </message>
     <message>
         <source>Deleting duplicates...</source>
-        <translation type="unfinished"></translation>
+        <translation>Deleting duplicates...</translation>
     </message>
     <message>
         <source>没有重复的词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no duplicate entries.</translation>
     </message>
     <message>
         <source>已清除 %1 个重复的词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 duplicate entries were deleted.</translation>
     </message>
 </context>
 <context>
     <name>TFrmHelp</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>How to use Tumbalo</source>
-        <translation type="unfinished"></translation>
+        <translation>How to use Tumbalo</translation>
     </message>
     <message>
         <source>尽管让宝宝玩键盘和鼠标，电脑会给他反馈，给他成就感，他自己能学会控制它们。不用当心会弄坏</source>
-        <translation type="unfinished"></translation>
+        <translation>Let your baby play with the keyboard and the mouse: the computer answers every press, he feels he can do it, and he learns to control them by himself.</translation>
     </message>
     <message>
         <source>系统，因为其它复杂的功能都被屏蔽了。也可以大人陪着宝宝玩，一起交流更有趣。因此有些功能键是</source>
-        <translation type="unfinished"></translation>
+        <translation>Nothing can harm the computer, because everything complicated is locked away. You can play along with your baby too, which is more fun.</translation>
     </message>
     <message>
         <source>为大人设计的：</source>
-        <translation type="unfinished"></translation>
+        <translation>Some function keys are meant for the adult:</translation>
     </message>
     <message>
         <source>Esc: 退出程序</source>
-        <translation type="unfinished"></translation>
+        <translation>Esc: quit the program</translation>
     </message>
     <message>
         <source>F1 : 帮助</source>
-        <translation type="unfinished"></translation>
+        <translation>F1 : help</translation>
     </message>
     <message>
         <source>F2 : 编辑</source>
-        <translation type="unfinished"></translation>
+        <translation>F2 : the editor</translation>
     </message>
     <message>
         <source>F4 : 标记为能读字(+Ctrl则为读字失败)</source>
-        <translation type="unfinished"></translation>
+        <translation>F4 : mark as &quot;read the word&quot; (with Ctrl: &quot;failed the word&quot;)</translation>
     </message>
     <message>
         <source>F5 : 标记为能读图(+Ctrl则为读图失败)</source>
-        <translation type="unfinished"></translation>
+        <translation>F5 : mark as &quot;read the picture&quot; (with Ctrl: &quot;failed the picture&quot;)</translation>
     </message>
     <message>
         <source>F6 : 文字开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F6 : word on and off</translation>
     </message>
     <message>
         <source>F7 : 图片开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F7 : pictures on and off</translation>
     </message>
     <message>
         <source>F8 : 读词开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F8 : speech on and off</translation>
     </message>
     <message>
         <source>F9 : 自动播放</source>
-        <translation type="unfinished"></translation>
+        <translation>F9 : automatic play on and off</translation>
     </message>
     <message>
         <source>F10: 最小化窗体</source>
-        <translation type="unfinished"></translation>
+        <translation>F10: minimise the window</translation>
     </message>
     <message>
         <source>F11: 文字可否到窗体外</source>
-        <translation type="unfinished"></translation>
+        <translation>F11: let the word leave the window, or keep it inside</translation>
     </message>
     <message>
         <source>F12: 全屏切换</source>
-        <translation type="unfinished"></translation>
+        <translation>F12: full screen on and off</translation>
     </message>
     <message>
         <source>4  : 标记为读字失败(同 Ctrl+F4)</source>
-        <translation type="unfinished"></translation>
+        <translation>4  : mark as &quot;failed the word&quot; (as Ctrl+F4)</translation>
     </message>
     <message>
         <source>5  : 标记为读图失败(同 Ctrl+F5)</source>
-        <translation type="unfinished"></translation>
+        <translation>5  : mark as &quot;failed the picture&quot; (as Ctrl+F5)</translation>
     </message>
     <message>
         <source>Enter: 读出当前的词(读词关闭时也读)</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter: speak the word (even with speech off)</translation>
     </message>
     <message>
         <source>←/↑: 上一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>Left/Up: the previous word</translation>
     </message>
     <message>
         <source>F3 和其它键: 下一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>F3 and other keys: the next word</translation>
     </message>
     <message>
         <source>鼠标左键/中键点文字: 下一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>Left/middle click on the word: the next word</translation>
     </message>
     <message>
         <source>鼠标右键点文字: 换文字的颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>Right click on the word: another colour for the word</translation>
     </message>
     <message>
         <source>滚轮: 文字变大/变小</source>
-        <translation type="unfinished"></translation>
+        <translation>Wheel: a larger or smaller word</translation>
     </message>
 </context>
 <context>
     <name>TFrmTumbalo</name>
     <message>
         <source>词表没有保存! 要换一个文件名保存吗?</source>
-        <translation type="unfinished"></translation>
+        <translation>The list was not saved! Save it under another name?</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>不保存就退出吗? 没有保存的修改将会丢失!</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit without saving? The unsaved changes will be lost!</translation>
     </message>
     <message>
         <source>确认</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm</translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Loading...</translation>
     </message>
     <message>
         <source>词表里还没有词。
 按 %1 打开编辑器，添加词语。</source>
-        <translation type="unfinished"></translation>
+        <translation>The list has no words yet.
+Press %1 to open the editor and add words.</translation>
     </message>
     <message>
         <source>没有符合编辑器筛选条件的词。
 按 %1 打开编辑器，修改筛选条件。</source>
-        <translation type="unfinished"></translation>
+        <translation>No word passes the editor&apos;s filter.
+Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
     <name>TGridNavigator</name>
     <message>
         <source>First record</source>
-        <translation type="unfinished"></translation>
+        <translation>First record</translation>
     </message>
     <message>
         <source>Prior record</source>
-        <translation type="unfinished"></translation>
+        <translation>Prior record</translation>
     </message>
     <message>
         <source>Next record</source>
-        <translation type="unfinished"></translation>
+        <translation>Next record</translation>
     </message>
     <message>
         <source>Last record</source>
-        <translation type="unfinished"></translation>
+        <translation>Last record</translation>
     </message>
     <message>
         <source>Insert record</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert record</translation>
     </message>
     <message>
         <source>Append record</source>
-        <translation type="unfinished"></translation>
+        <translation>Append record</translation>
     </message>
     <message>
         <source>Delete record</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete record</translation>
     </message>
 </context>
 <context>
     <name>TMWord</name>
     <message>
         <source>媒体设备初始化失败</source>
-        <translation type="unfinished"></translation>
+        <translation>The sound device cannot be started.</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>保存声音文件出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>The sound file could not be saved!</translation>
     </message>
     <message>
         <source>声音录制完毕!</source>
-        <translation type="unfinished"></translation>
+        <translation>The recording is done!</translation>
     </message>
     <message>
         <source>信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
 </context>
 <context>
     <name>TStatusWords</name>
     <message>
         <source>能读字</source>
-        <translation type="unfinished"></translation>
+        <translation>read the word</translation>
     </message>
     <message>
         <source>读字失败</source>
-        <translation type="unfinished"></translation>
+        <translation>failed the word</translation>
     </message>
     <message>
         <source>能读图</source>
-        <translation type="unfinished"></translation>
+        <translation>read the picture</translation>
     </message>
     <message>
         <source>读图失败</source>
-        <translation type="unfinished"></translation>
+        <translation>failed the picture</translation>
     </message>
 </context>
 <context>
     <name>TWordData</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
-        <translation type="unfinished"></translation>
+        <translation>The current file has been modified, do you want to save it?</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
 </context>
 </TS>

@@ -5,535 +5,537 @@
     <name>QObject</name>
     <message>
         <source>这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。请大人留在旁边。</source>
-        <translation type="unfinished"></translation>
+        <translation>这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。请大人留在旁边。</translation>
     </message>
     <message>
         <source>警告</source>
-        <translation type="unfinished"></translation>
+        <translation>警告</translation>
     </message>
 </context>
 <context>
     <name>QtProgressRunner</name>
     <message>
         <source>Tumbalo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>TEditorGrid</name>
     <message>
         <source>字词</source>
-        <translation type="unfinished"></translation>
+        <translation>字词</translation>
     </message>
     <message>
         <source>类目</source>
-        <translation type="unfinished"></translation>
+        <translation>类目</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
 </context>
 <context>
     <name>TFrmAudio</name>
     <message>
         <source>音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</source>
-        <translation type="unfinished"></translation>
+        <translation>音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</translation>
     </message>
     <message>
         <source>开始录音</source>
-        <translation type="unfinished"></translation>
+        <translation>开始录音</translation>
     </message>
     <message>
         <source>停止录音</source>
-        <translation type="unfinished"></translation>
+        <translation>停止录音</translation>
     </message>
     <message>
         <source>从文件导入...</source>
-        <translation type="unfinished"></translation>
+        <translation>从文件导入...</translation>
     </message>
     <message>
         <source>清空</source>
-        <translation type="unfinished"></translation>
+        <translation>清空</translation>
     </message>
     <message>
         <source>读词音频</source>
-        <translation type="unfinished"></translation>
+        <translation>读词音频</translation>
     </message>
 </context>
 <context>
     <name>TFrmEditor</name>
     <message>
         <source>Editor</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑器</translation>
     </message>
     <message>
         <source>Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>筛选</translation>
     </message>
     <message>
         <source>词:</source>
-        <translation type="unfinished"></translation>
+        <translation>词:</translation>
     </message>
     <message>
         <source>图片:</source>
-        <translation type="unfinished"></translation>
+        <translation>图片:</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation type="unfinished"></translation>
+        <translation>全部</translation>
     </message>
     <message>
         <source>有图片</source>
-        <translation type="unfinished"></translation>
+        <translation>有图片</translation>
     </message>
     <message>
         <source>无图片</source>
-        <translation type="unfinished"></translation>
+        <translation>无图片</translation>
     </message>
     <message>
         <source>声音:</source>
-        <translation type="unfinished"></translation>
+        <translation>声音:</translation>
     </message>
     <message>
         <source>自定义</source>
-        <translation type="unfinished"></translation>
+        <translation>自定义</translation>
     </message>
     <message>
         <source>TTS</source>
-        <translation type="unfinished"></translation>
+        <translation>语音合成</translation>
     </message>
     <message>
         <source>行数:</source>
-        <translation type="unfinished"></translation>
+        <translation>行数:</translation>
     </message>
     <message>
         <source>当前行:</source>
-        <translation type="unfinished"></translation>
+        <translation>当前行:</translation>
     </message>
     <message>
         <source>字词</source>
-        <translation type="unfinished"></translation>
+        <translation>字词</translation>
     </message>
     <message>
         <source>类目</source>
-        <translation type="unfinished"></translation>
+        <translation>类目</translation>
     </message>
     <message>
         <source>状态</source>
-        <translation type="unfinished"></translation>
+        <translation>状态</translation>
     </message>
     <message>
         <source>背景颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>背景颜色</translation>
     </message>
     <message>
         <source>读词</source>
-        <translation type="unfinished"></translation>
+        <translation>读词</translation>
     </message>
     <message>
         <source>编辑音频...</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑音频...</translation>
     </message>
     <message>
         <source>清除图片</source>
-        <translation type="unfinished"></translation>
+        <translation>清除图片</translation>
     </message>
     <message>
         <source>粘贴图片</source>
-        <translation type="unfinished"></translation>
+        <translation>粘贴图片</translation>
     </message>
     <message>
         <source>复制图片</source>
-        <translation type="unfinished"></translation>
+        <translation>复制图片</translation>
     </message>
     <message>
         <source>语音选择</source>
-        <translation type="unfinished"></translation>
+        <translation>语音选择</translation>
     </message>
     <message>
         <source>Speak</source>
-        <translation type="unfinished"></translation>
+        <translation>朗读</translation>
     </message>
     <message>
         <source>导出...</source>
-        <translation type="unfinished"></translation>
+        <translation>导出...</translation>
     </message>
     <message>
         <source>添加自...</source>
-        <translation type="unfinished"></translation>
+        <translation>添加自...</translation>
     </message>
     <message>
         <source>From folder</source>
-        <translation type="unfinished"></translation>
+        <translation>从文件夹添加...</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
     <message>
         <source>间隔时间:</source>
-        <translation type="unfinished"></translation>
+        <translation>间隔时间:</translation>
     </message>
     <message>
         <source>字体:</source>
-        <translation type="unfinished"></translation>
+        <translation>字体:</translation>
     </message>
     <message>
         <source>大人的功能键须按住 Ctrl（Esc、F1、F2、F10、F12）</source>
-        <translation type="unfinished"></translation>
+        <translation>大人的功能键须按住 Ctrl（Esc、F1、F2、F10、F12）</translation>
     </message>
     <message>
         <source>语言:</source>
-        <translation type="unfinished"></translation>
+        <translation>语言:</translation>
     </message>
     <message>
         <source>下次启动本程序时生效</source>
-        <translation type="unfinished"></translation>
+        <translation>下次启动本程序时生效</translation>
     </message>
     <message>
         <source>跟随桌面（下次启动生效）</source>
-        <translation type="unfinished"></translation>
+        <translation>跟随桌面（下次启动生效）</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation type="unfinished"></translation>
+        <translation>打开</translation>
     </message>
     <message>
         <source>新建</source>
-        <translation type="unfinished"></translation>
+        <translation>新建</translation>
     </message>
     <message>
         <source>多行粘帖</source>
-        <translation type="unfinished"></translation>
+        <translation>多行粘帖</translation>
     </message>
     <message>
         <source>清除重复</source>
-        <translation type="unfinished"></translation>
+        <translation>清除重复</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 词表(*.tlo)|*.tlo|所有文件(*.*)|*.*</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 词表(*.tlo)|*.tlo|文本文件(*.txt)|*.txt</translation>
     </message>
     <message>
         <source>信息</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>操作已取消。</source>
-        <translation type="unfinished"></translation>
+        <translation>操作已取消。</translation>
     </message>
     <message>
         <source>Editor--</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑器--</translation>
     </message>
     <message>
         <source>Appending entries...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在添加词条...</translation>
     </message>
     <message>
         <source>找不到文件 &quot;%1&quot;,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>找不到文件 &quot;%1&quot;,没有添加任何词条。</translation>
     </message>
     <message>
         <source>已添加 %1 个词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>已添加 %1 个词条。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 是当前词表自己的文件夹,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; 是当前词表自己的文件夹,没有添加任何词条。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; 不是词表文件夹(其中没有词表文件 %2),没有添加任何词条。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; 中的词表没有词条,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; 中的词表没有词条,没有添加任何词条。</translation>
     </message>
     <message>
         <source>Exporting...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在导出...</translation>
     </message>
     <message>
         <source>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</source>
-        <translation type="unfinished"></translation>
+        <translation>不能把显示的词条导出到词表自己的文件 &quot;%1&quot;。请换一个文件名。</translation>
     </message>
     <message>
         <source>已导出 %1 个词条到 &quot;%2&quot;。</source>
-        <translation type="unfinished"></translation>
+        <translation>已导出 %1 个词条到 &quot;%2&quot;。</translation>
     </message>
     <message>
         <source>导出已取消,没有写入 &quot;%1&quot;。</source>
-        <translation type="unfinished"></translation>
+        <translation>导出已取消,没有写入 &quot;%1&quot;。</translation>
     </message>
     <message>
         <source>Saving...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在保存...</translation>
     </message>
     <message>
         <source>Pasting lines...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在粘贴...</translation>
     </message>
     <message>
         <source>剪贴板中没有文字,没有添加任何词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>剪贴板中没有文字,没有添加任何词条。</translation>
     </message>
     <message>
         <source>已粘贴 %1 个词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>已粘贴 %1 个词条。</translation>
     </message>
     <message>
         <source>Deleting duplicates...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在清除重复的词条...</translation>
     </message>
     <message>
         <source>没有重复的词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>没有重复的词条。</translation>
     </message>
     <message>
         <source>已清除 %1 个重复的词条。</source>
-        <translation type="unfinished"></translation>
+        <translation>已清除 %1 个重复的词条。</translation>
     </message>
 </context>
 <context>
     <name>TFrmHelp</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>How to use Tumbalo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 使用说明</translation>
     </message>
     <message>
         <source>尽管让宝宝玩键盘和鼠标，电脑会给他反馈，给他成就感，他自己能学会控制它们。不用当心会弄坏</source>
-        <translation type="unfinished"></translation>
+        <translation>尽管让宝宝玩键盘和鼠标，电脑会给他反馈，给他成就感，他自己能学会控制它们。不用当心会弄坏</translation>
     </message>
     <message>
         <source>系统，因为其它复杂的功能都被屏蔽了。也可以大人陪着宝宝玩，一起交流更有趣。因此有些功能键是</source>
-        <translation type="unfinished"></translation>
+        <translation>系统，因为其它复杂的功能都被屏蔽了。也可以大人陪着宝宝玩，一起交流更有趣。因此有些功能键是</translation>
     </message>
     <message>
         <source>为大人设计的：</source>
-        <translation type="unfinished"></translation>
+        <translation>为大人设计的：</translation>
     </message>
     <message>
         <source>Esc: 退出程序</source>
-        <translation type="unfinished"></translation>
+        <translation>Esc: 退出程序</translation>
     </message>
     <message>
         <source>F1 : 帮助</source>
-        <translation type="unfinished"></translation>
+        <translation>F1 : 帮助</translation>
     </message>
     <message>
         <source>F2 : 编辑</source>
-        <translation type="unfinished"></translation>
+        <translation>F2 : 编辑</translation>
     </message>
     <message>
         <source>F4 : 标记为能读字(+Ctrl则为读字失败)</source>
-        <translation type="unfinished"></translation>
+        <translation>F4 : 标记为能读字(+Ctrl则为读字失败)</translation>
     </message>
     <message>
         <source>F5 : 标记为能读图(+Ctrl则为读图失败)</source>
-        <translation type="unfinished"></translation>
+        <translation>F5 : 标记为能读图(+Ctrl则为读图失败)</translation>
     </message>
     <message>
         <source>F6 : 文字开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F6 : 文字开关</translation>
     </message>
     <message>
         <source>F7 : 图片开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F7 : 图片开关</translation>
     </message>
     <message>
         <source>F8 : 读词开关</source>
-        <translation type="unfinished"></translation>
+        <translation>F8 : 读词开关</translation>
     </message>
     <message>
         <source>F9 : 自动播放</source>
-        <translation type="unfinished"></translation>
+        <translation>F9 : 自动播放</translation>
     </message>
     <message>
         <source>F10: 最小化窗体</source>
-        <translation type="unfinished"></translation>
+        <translation>F10: 最小化窗体</translation>
     </message>
     <message>
         <source>F11: 文字可否到窗体外</source>
-        <translation type="unfinished"></translation>
+        <translation>F11: 文字可否到窗体外</translation>
     </message>
     <message>
         <source>F12: 全屏切换</source>
-        <translation type="unfinished"></translation>
+        <translation>F12: 全屏切换</translation>
     </message>
     <message>
         <source>4  : 标记为读字失败(同 Ctrl+F4)</source>
-        <translation type="unfinished"></translation>
+        <translation>4  : 标记为读字失败(同 Ctrl+F4)</translation>
     </message>
     <message>
         <source>5  : 标记为读图失败(同 Ctrl+F5)</source>
-        <translation type="unfinished"></translation>
+        <translation>5  : 标记为读图失败(同 Ctrl+F5)</translation>
     </message>
     <message>
         <source>Enter: 读出当前的词(读词关闭时也读)</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter: 读出当前的词(读词关闭时也读)</translation>
     </message>
     <message>
         <source>←/↑: 上一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>←/↑: 上一个词</translation>
     </message>
     <message>
         <source>F3 和其它键: 下一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>F3 和其它键: 下一个词</translation>
     </message>
     <message>
         <source>鼠标左键/中键点文字: 下一个词</source>
-        <translation type="unfinished"></translation>
+        <translation>鼠标左键/中键点文字: 下一个词</translation>
     </message>
     <message>
         <source>鼠标右键点文字: 换文字的颜色</source>
-        <translation type="unfinished"></translation>
+        <translation>鼠标右键点文字: 换文字的颜色</translation>
     </message>
     <message>
         <source>滚轮: 文字变大/变小</source>
-        <translation type="unfinished"></translation>
+        <translation>滚轮: 文字变大/变小</translation>
     </message>
 </context>
 <context>
     <name>TFrmTumbalo</name>
     <message>
         <source>词表没有保存! 要换一个文件名保存吗?</source>
-        <translation type="unfinished"></translation>
+        <translation>词表没有保存! 要换一个文件名保存吗?</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>错误</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>不保存就退出吗? 没有保存的修改将会丢失!</source>
-        <translation type="unfinished"></translation>
+        <translation>不保存就退出吗? 没有保存的修改将会丢失!</translation>
     </message>
     <message>
         <source>确认</source>
-        <translation type="unfinished"></translation>
+        <translation>确认</translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在载入...</translation>
     </message>
     <message>
         <source>词表里还没有词。
 按 %1 打开编辑器，添加词语。</source>
-        <translation type="unfinished"></translation>
+        <translation>词表里还没有词。
+按 %1 打开编辑器，添加词语。</translation>
     </message>
     <message>
         <source>没有符合编辑器筛选条件的词。
 按 %1 打开编辑器，修改筛选条件。</source>
-        <translation type="unfinished"></translation>
+        <translation>没有符合编辑器筛选条件的词。
+按 %1 打开编辑器，修改筛选条件。</translation>
     </message>
 </context>
 <context>
     <name>TGridNavigator</name>
     <message>
         <source>First record</source>
-        <translation type="unfinished"></translation>
+        <translation>第一个词条</translation>
     </message>
     <message>
         <source>Prior record</source>
-        <translation type="unfinished"></translation>
+        <translation>上一个词条</translation>
     </message>
     <message>
         <source>Next record</source>
-        <translation type="unfinished"></translation>
+        <translation>下一个词条</translation>
     </message>
     <message>
         <source>Last record</source>
-        <translation type="unfinished"></translation>
+        <translation>最后一个词条</translation>
     </message>
     <message>
         <source>Insert record</source>
-        <translation type="unfinished"></translation>
+        <translation>插入词条</translation>
     </message>
     <message>
         <source>Append record</source>
-        <translation type="unfinished"></translation>
+        <translation>在末尾添加词条</translation>
     </message>
     <message>
         <source>Delete record</source>
-        <translation type="unfinished"></translation>
+        <translation>删除词条</translation>
     </message>
 </context>
 <context>
     <name>TMWord</name>
     <message>
         <source>媒体设备初始化失败</source>
-        <translation type="unfinished"></translation>
+        <translation>媒体设备初始化失败</translation>
     </message>
     <message>
         <source>错误</source>
-        <translation type="unfinished"></translation>
+        <translation>错误</translation>
     </message>
     <message>
         <source>保存声音文件出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>保存声音文件出错!</translation>
     </message>
     <message>
         <source>声音录制完毕!</source>
-        <translation type="unfinished"></translation>
+        <translation>声音录制完毕!</translation>
     </message>
     <message>
         <source>信息</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
 </context>
 <context>
     <name>TStatusWords</name>
     <message>
         <source>能读字</source>
-        <translation type="unfinished"></translation>
+        <translation>能读字</translation>
     </message>
     <message>
         <source>读字失败</source>
-        <translation type="unfinished"></translation>
+        <translation>读字失败</translation>
     </message>
     <message>
         <source>能读图</source>
-        <translation type="unfinished"></translation>
+        <translation>能读图</translation>
     </message>
     <message>
         <source>读图失败</source>
-        <translation type="unfinished"></translation>
+        <translation>读图失败</translation>
     </message>
 </context>
 <context>
     <name>TWordData</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
-        <translation type="unfinished"></translation>
+        <translation>当前文件已修改，要保存吗?</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation type="unfinished"></translation>
+        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QSettings>
 #include <QTranslator>
 
@@ -12,7 +14,8 @@ const QString Chinese = QStringLiteral("zh");
 const QString English = QStringLiteral("en");
 const QString LanguageKey = QStringLiteral("Language");
 
-QString Installed = Chinese;
+// The translations InstallTranslations installed, children of the application.
+QList<QPointer<QTranslator>> Translators;
 
 // The user's own settings of the program (~/.config/tumbalo/tumbalo.ini), apart from the
 // settings that travel with each word list.
@@ -21,21 +24,16 @@ QSettings UserSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tumbalo"), QStringLiteral("tumbalo"));
 }
 
-QString DesktopLanguage()
-{
-    const QStringList Languages = QLocale::system().uiLanguages();
-    const QString First = LanguageOfName(Languages.isEmpty() ? QLocale::system().name() : Languages.first());
-    return First.isEmpty() ? English : First;
-}
-
 // A translation the application keeps until it ends; Load fills it, false when it finds none.
 template <typename TLoad> void Install(TLoad Load)
 {
     auto* Translator = new QTranslator(QCoreApplication::instance());
-    if (Load(*Translator))
+    if (Load(*Translator)) {
         QCoreApplication::installTranslator(Translator);
-    else
+        Translators.append(Translator);
+    } else {
         delete Translator;
+    }
 }
 
 } // namespace
@@ -46,6 +44,13 @@ QString LanguageOfName(const QString& Name)
     if (Trimmed.isEmpty() || Trimmed.compare(QStringLiteral("auto"), Qt::CaseInsensitive) == 0)
         return {};
     return Trimmed.startsWith(Chinese, Qt::CaseInsensitive) ? Chinese : English;
+}
+
+QString DesktopLanguage()
+{
+    const QStringList Languages = QLocale::system().uiLanguages();
+    const QString First = LanguageOfName(Languages.isEmpty() ? QLocale::system().name() : Languages.first());
+    return First.isEmpty() ? English : First;
 }
 
 QString StoredLanguage()
@@ -72,6 +77,7 @@ QString ChosenLanguage()
 
 QString InstallTranslations()
 {
+    RemoveTranslations();
     const QString Language = ChosenLanguage();
     const QLocale Locale = Language == Chinese ? QLocale(QLocale::Chinese, QLocale::China)
                                                : QLocale(QLocale::English, QLocale::UnitedStates);
@@ -87,11 +93,17 @@ QString InstallTranslations()
     });
     // Qt's number forms and layout direction follow the default locale.
     QLocale::setDefault(Locale);
-    Installed = Language;
     return Language;
 }
 
-QString InstalledLanguage()
+void RemoveTranslations()
 {
-    return Installed;
+    for (const QPointer<QTranslator>& Translator : std::as_const(Translators)) {
+        if (Translator) {
+            QCoreApplication::removeTranslator(Translator);
+            delete Translator;
+        }
+    }
+    Translators.clear();
+    QLocale::setDefault(QLocale::system());
 }

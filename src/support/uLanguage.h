@@ -14,6 +14,9 @@
 // empty text for an empty name or "auto", which leave the choice to the next source.
 QString LanguageOfName(const QString& Name);
 
+// The desktop's language: the first of the locale's interface languages.
+QString DesktopLanguage();
+
 // The adult's stored choice: "zh", "en", or the empty text for "follow the desktop".
 QString StoredLanguage();
 // Stores Code ("zh", "en", or empty for the desktop's language) for the next start.
@@ -23,9 +26,10 @@ void StoreLanguage(const QString& Code);
 QString ChosenLanguage();
 
 // Installs the program's translation and Qt's own (dialog buttons, file dialogs) for the
-// chosen language into the running application; returns that language. Needs the
-// application object. A missing Qt translation leaves Qt's texts in English; the program's own
+// chosen language into the running application, in place of those it installed before;
+// returns that language. Needs the application object. Windows made afterwards show the
+// language. A missing Qt translation leaves Qt's texts in English; the program's own
 // translations are built in.
 QString InstallTranslations();
-// The language InstallTranslations installed ("zh" before it ran).
-QString InstalledLanguage();
+// Takes away what InstallTranslations installed: the texts show as they are written.
+void RemoveTranslations();
