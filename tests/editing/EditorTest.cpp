@@ -51,7 +51,10 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
     }
     EXPECT_EQ(
         Captions, (QStringList { QString::fromUtf8("字词"), QString::fromUtf8("类目"), QString::fromUtf8("状态") }));
-    EXPECT_EQ(Widths, (QList<int> { 115, 54, 55 }));
+    // The status column is at least as wide as its words need (StatusWordsTest).
+    ASSERT_EQ(Widths.size(), 3);
+    EXPECT_EQ(Widths.mid(0, 2), (QList<int> { 115, 54 }));
+    EXPECT_GE(Widths.at(2), 55);
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("RowID")));
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("BackColor")));
     EXPECT_EQ(Header->visualIndex(Model->FieldColumn("RowID")), 3);
