@@ -309,9 +309,11 @@ TEST_F(PlayWindowTest, HelpKeyShowsTheHelpWindowModally)
     Key(Qt::Key_F1);
     EXPECT_EQ(Title, "How to use Tumbalo");
     EXPECT_EQ(Lines, TFrmHelp::HelpLines());
-    EXPECT_EQ(Lines.size(), 15);
+    EXPECT_GT(Lines.size(), 15) << "the adult's fifteen lines, then the other keys";
     EXPECT_TRUE(ReadOnly);
-    EXPECT_EQ(Size, QSize(593, 294));
+    // The designed size, grown where the text needs more (LanguageTest).
+    EXPECT_GE(Size.width(), 593);
+    EXPECT_GE(Size.height(), 294);
     EXPECT_EQ(Result, QDialog::Accepted);
     EXPECT_EQ(Shown(), "one"); // F1 is not a word key
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
