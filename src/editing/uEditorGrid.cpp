@@ -255,6 +255,7 @@ void TEditorGrid::SetColumnCaptions()
 int TEditorGrid::MinimumWidth(const QString& FieldName) const
 {
     // The status words are longer than the codes' old column was wide, in English most of all.
+    // (Every column shows its caption whole: the header's own size hint.)
     if (FieldName != StatusField)
         return 0;
     int Widest = 0;
@@ -366,7 +367,8 @@ void TEditorGrid::ApplyLayout(const TGridLayout& Layout)
             Header->moveSection(From, Target);
         ++Target;
         if (Column.Width > 0)
-            Header->resizeSection(Logical, std::max(Column.Width, MinimumWidth(Column.FieldName)));
+            Header->resizeSection(
+                Logical, std::max({ Column.Width, MinimumWidth(Column.FieldName), Header->sectionSizeHint(Logical) }));
         Header->setSectionHidden(Logical, !Column.Visible);
     }
     // Fields that are no grid column (the colour) are never shown.

@@ -90,7 +90,8 @@ QSize TFrmHelp::FittingSize() const
     const QFontMetrics Metrics(cxMemo1->font());
     const int Margins = 2 * (cxMemo1->frameWidth() + qRound(cxMemo1->document()->documentMargin()) + 6);
     const QRect Free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int MaxTextWidth = std::min(Free.width(), 1024) - 80;
+    // Long lines wrap at a width that reads well.
+    const int MaxTextWidth = std::min(Free.width() - 80, 720);
     int TextWidth = 593 - 40;
     for (const QString& Line : cxMemo1->toPlainText().split(QLatin1Char('\n')))
         TextWidth = std::max(TextWidth, std::min(Metrics.horizontalAdvance(Line) + 8, MaxTextWidth));

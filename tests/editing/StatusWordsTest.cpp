@@ -136,6 +136,13 @@ TEST_P(StatusWordsEditorTest, GridAndStatusBoxShowWordsAndStoreCodes)
     for (const QString& Word : StatusWords())
         Widest = std::max(Widest, Grid()->fontMetrics().horizontalAdvance(Word));
     EXPECT_GT(Grid()->horizontalHeader()->sectionSize(StatusColumn()), Widest);
+    // And every caption whole ("Category" is wider than its column was).
+    const QHeaderView* Header = Grid()->horizontalHeader();
+    for (const char* Field : { "Word", "Category", "Status" }) {
+        const int Column = View()->TableModel()->FieldColumn(QString::fromLatin1(Field));
+        const QString Caption = View()->headerData(Column, Qt::Horizontal).toString();
+        EXPECT_GT(Header->sectionSize(Column), Header->fontMetrics().horizontalAdvance(Caption)) << Field;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatusWordsEditorTest, ::testing::Values("en", "zh"));
