@@ -2,6 +2,74 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>EspeakSpeechEngine</name>
+    <message>
+        <source>The speech engine cannot be started (espeak-ng data missing?).</source>
+        <translation>The speech engine cannot be started (espeak-ng data missing?).</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; is not installed.</source>
+        <translation>The voice &quot;%1&quot; is not installed.</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; cannot be loaded.</source>
+        <translation>The voice &quot;%1&quot; cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>The speech engine failed to speak &quot;%1&quot;.</source>
+        <translation>The speech engine failed to speak &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>FileIO</name>
+    <message>
+        <source>Cannot open the file &quot;%1&quot;: %2</source>
+        <translation>Cannot open the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large (more than %2 MB).</source>
+        <translation>The file &quot;%1&quot; is too large (more than %2 MB).</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: %2</source>
+        <translation>Cannot read the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2</source>
+        <translation>Cannot write the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PathUtils</name>
+    <message>
+        <source>Empty string is not valid file name.</source>
+        <translation>Empty string is not valid file name.</translation>
+    </message>
+    <message>
+        <source>The path of file &quot;%1&quot; does not exist, and fail to create it.</source>
+        <translation>The path of file &quot;%1&quot; does not exist, and fail to create it.</translation>
+    </message>
+</context>
+<context>
+    <name>PcmOutput</name>
+    <message>
+        <source>No sound output is available.</source>
+        <translation>No sound output is available.</translation>
+    </message>
+    <message>
+        <source>The sound output &quot;%1&quot; cannot be opened.</source>
+        <translation>The sound output &quot;%1&quot; cannot be opened.</translation>
+    </message>
+    <message>
+        <source>The sound output failed while playing.</source>
+        <translation>The sound output failed while playing.</translation>
+    </message>
+    <message>
+        <source>The sound output stopped playing.</source>
+        <translation>The sound output stopped playing.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。请大人留在旁边。</source>
@@ -21,6 +89,131 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>QtSoundDevice</name>
+    <message>
+        <source>No sound file is open.</source>
+        <translation>No sound file is open.</translation>
+    </message>
+    <message>
+        <source>No sound file is named.</source>
+        <translation>No sound file is named.</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be opened: %2</source>
+        <translation>The sound file &quot;%1&quot; cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; has no sound channels.</source>
+        <translation>The sound file &quot;%1&quot; has no sound channels.</translation>
+    </message>
+    <message>
+        <source>The sound device is recording.</source>
+        <translation>The sound device is recording.</translation>
+    </message>
+    <message>
+        <source>Recording needs a 16-bit PCM wave file, and &quot;%1&quot; is not one.</source>
+        <translation>Recording needs a 16-bit PCM wave file, and &quot;%1&quot; is not one.</translation>
+    </message>
+    <message>
+        <source>No microphone is available.</source>
+        <translation>No microphone is available.</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written: %2</source>
+        <translation>The sound file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>The microphone &quot;%1&quot; cannot be opened.</source>
+        <translation>The microphone &quot;%1&quot; cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Nothing has been recorded into &quot;%1&quot;.</source>
+        <translation>Nothing has been recorded into &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be replaced.</source>
+        <translation>The sound file &quot;%1&quot; cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written.</source>
+        <translation>The sound file &quot;%1&quot; cannot be written.</translation>
+    </message>
+</context>
+<context>
+    <name>TDataPacket</name>
+    <message>
+        <source>The table could not be written as a data packet.</source>
+        <translation>The table could not be written as a data packet.</translation>
+    </message>
+    <message>
+        <source>The data packet cannot be read: %1 (line %2, column %3).</source>
+        <translation>The data packet cannot be read: %1 (line %2, column %3).</translation>
+    </message>
+    <message>
+        <source>the packet is empty</source>
+        <translation>the packet is empty</translation>
+    </message>
+    <message>
+        <source>it holds no XML element</source>
+        <translation>it holds no XML element</translation>
+    </message>
+    <message>
+        <source>the root element is &lt;%1&gt;, not &lt;DATAPACKET&gt;</source>
+        <translation>the root element is &lt;%1&gt;, not &lt;DATAPACKET&gt;</translation>
+    </message>
+    <message>
+        <source>a field has no name</source>
+        <translation>a field has no name</translation>
+    </message>
+    <message>
+        <source>the field name &quot;%1&quot; cannot be used</source>
+        <translation>the field name &quot;%1&quot; cannot be used</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; is defined twice</source>
+        <translation>the field &quot;%1&quot; is defined twice</translation>
+    </message>
+    <message>
+        <source>the text field &quot;%1&quot; has no valid WIDTH</source>
+        <translation>the text field &quot;%1&quot; has no valid WIDTH</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</source>
+        <translation>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</translation>
+    </message>
+    <message>
+        <source>the packet defines no fields</source>
+        <translation>the packet defines no fields</translation>
+    </message>
+    <message>
+        <source>the value &quot;%1&quot; of the field &quot;%2&quot; in row %3 is not an integer</source>
+        <translation>the value &quot;%1&quot; of the field &quot;%2&quot; in row %3 is not an integer</translation>
+    </message>
+    <message>
+        <source>the rows come before the field definitions</source>
+        <translation>the rows come before the field definitions</translation>
+    </message>
+    <message>
+        <source>the packet has no field definitions (METADATA/FIELDS)</source>
+        <translation>the packet has no field definitions (METADATA/FIELDS)</translation>
+    </message>
+</context>
+<context>
+    <name>TDataTable</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid integer value.</source>
+        <translation>&quot;%1&quot; is not a valid integer value.</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found.</source>
+        <translation>Field &apos;%1&apos; not found.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid integer value for the field &quot;%2&quot;.</source>
+        <translation>&quot;%1&quot; is not a valid integer value for the field &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -486,6 +679,20 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
+    <name>TIniFileForEXE</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
+</context>
+<context>
+    <name>TLogHandler</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
+</context>
+<context>
     <name>TMWord</name>
     <message>
         <source>媒体设备初始化失败</source>
@@ -506,6 +713,32 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>信息</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>There is no entry shown to keep the clip with.</source>
+        <translation>There is no entry shown to keep the clip with.</translation>
+    </message>
+    <message>
+        <source>There is no voice number %1; %2 voices are installed.</source>
+        <translation>There is no voice number %1; %2 voices are installed.</translation>
+    </message>
+</context>
+<context>
+    <name>TMediaStore</name>
+    <message>
+        <source>Cannot write the picture &quot;%1&quot;: %2</source>
+        <translation>Cannot write the picture &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the picture &quot;%1&quot;: %2</source>
+        <translation>Cannot read the picture &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TRegExt</name>
+    <message>
+        <source>Fail to open </source>
+        <translation>Fail to open </translation>
     </message>
 </context>
 <context>
@@ -528,6 +761,148 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
+    <name>TWaveFile</name>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written: %2</source>
+        <translation>The sound file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a wave sound file.</source>
+        <translation>The file &quot;%1&quot; is not a wave sound file.</translation>
+    </message>
+</context>
+<context>
+    <name>TWordArchive</name>
+    <message>
+        <source>Fail to zip %1 to %2: %3</source>
+        <translation>Fail to zip %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>Fail to unzip %1 to %2: %3</source>
+        <translation>Fail to unzip %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <translation>the folder does not exist</translation>
+    </message>
+    <message>
+        <source>no archive name was given</source>
+        <translation>no archive name was given</translation>
+    </message>
+    <message>
+        <source>a folder has the archive&apos;s name</source>
+        <translation>a folder has the archive&apos;s name</translation>
+    </message>
+    <message>
+        <source>the archive is read-only</source>
+        <translation>the archive is read-only</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s folder does not exist</source>
+        <translation>the archive&apos;s folder does not exist</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s folder cannot be written: %1</source>
+        <translation>the archive&apos;s folder cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>cannot add %1: %2</source>
+        <translation>cannot add %1: %2</translation>
+    </message>
+    <message>
+        <source>the archive does not exist</source>
+        <translation>the archive does not exist</translation>
+    </message>
+    <message>
+        <source>the archive is not a file</source>
+        <translation>the archive is not a file</translation>
+    </message>
+    <message>
+        <source>the file is not a ZIP archive, or it is truncated</source>
+        <translation>the file is not a ZIP archive, or it is truncated</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1)</source>
+        <translation>the archive is damaged (%1)</translation>
+    </message>
+    <message>
+        <source>the archive holds %1 entries, more than %2</source>
+        <translation>the archive holds %1 entries, more than %2</translation>
+    </message>
+    <message>
+        <source>entry %1 is not a plain file name</source>
+        <translation>entry %1 is not a plain file name</translation>
+    </message>
+    <message>
+        <source>entry %1 is a link</source>
+        <translation>entry %1 is a link</translation>
+    </message>
+    <message>
+        <source>entry %1 is not a plain file</source>
+        <translation>entry %1 is not a plain file</translation>
+    </message>
+    <message>
+        <source>entry %1 has no size</source>
+        <translation>entry %1 has no size</translation>
+    </message>
+    <message>
+        <source>entry %1 is encrypted</source>
+        <translation>entry %1 is encrypted</translation>
+    </message>
+    <message>
+        <source>entry %1 is packed with a method this program cannot read</source>
+        <translation>entry %1 is packed with a method this program cannot read</translation>
+    </message>
+    <message>
+        <source>the entries would unpack to more than %1</source>
+        <translation>the entries would unpack to more than %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>the folder cannot be made</translation>
+    </message>
+    <message>
+        <source>the folder cannot be opened: %1</source>
+        <translation>the folder cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be written: %1</source>
+        <translation>the folder cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>entry %1 cannot be read: %2</source>
+        <translation>entry %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>entry %1 is damaged: its data fails the CRC check</source>
+        <translation>entry %1 is damaged: its data fails the CRC check</translation>
+    </message>
+    <message>
+        <source>entry %1 holds more data than it declares</source>
+        <translation>entry %1 holds more data than it declares</translation>
+    </message>
+    <message>
+        <source>entry %1 holds less data than it declares</source>
+        <translation>entry %1 holds less data than it declares</translation>
+    </message>
+</context>
+<context>
     <name>TWordData</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
@@ -536,6 +911,30 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
         <translation>Tumbalo(*.tlo)|*.tlo</translation>
+    </message>
+    <message>
+        <source>Fail to initial data.</source>
+        <translation>Fail to initial data.</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found.</source>
+        <translation>Field &apos;%1&apos; not found.</translation>
+    </message>
+    <message>
+        <source>There is no entry to keep the clip with.</source>
+        <translation>There is no entry to keep the clip with.</translation>
+    </message>
+    <message>
+        <source>Cannot make the working folder &quot;%1&quot;.</source>
+        <translation>Cannot make the working folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>The folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
     </message>
 </context>
 </TS>

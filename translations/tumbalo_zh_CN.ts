@@ -2,6 +2,74 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>EspeakSpeechEngine</name>
+    <message>
+        <source>The speech engine cannot be started (espeak-ng data missing?).</source>
+        <translation>语音合成引擎无法启动(是否缺少 espeak-ng 的数据?)。</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; is not installed.</source>
+        <translation>没有安装语音 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The voice &quot;%1&quot; cannot be loaded.</source>
+        <translation>无法载入语音 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The speech engine failed to speak &quot;%1&quot;.</source>
+        <translation>语音合成引擎无法读出 &quot;%1&quot;。</translation>
+    </message>
+</context>
+<context>
+    <name>FileIO</name>
+    <message>
+        <source>Cannot open the file &quot;%1&quot;: %2</source>
+        <translation>无法打开文件 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large (more than %2 MB).</source>
+        <translation>文件 &quot;%1&quot; 太大(超过 %2 MB)。</translation>
+    </message>
+    <message>
+        <source>Cannot read the file &quot;%1&quot;: %2</source>
+        <translation>无法读取文件 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the file &quot;%1&quot;: %2</source>
+        <translation>无法写入文件 &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PathUtils</name>
+    <message>
+        <source>Empty string is not valid file name.</source>
+        <translation>空白不是有效的文件名。</translation>
+    </message>
+    <message>
+        <source>The path of file &quot;%1&quot; does not exist, and fail to create it.</source>
+        <translation>文件 &quot;%1&quot; 所在的文件夹不存在,也无法创建。</translation>
+    </message>
+</context>
+<context>
+    <name>PcmOutput</name>
+    <message>
+        <source>No sound output is available.</source>
+        <translation>没有可用的声音输出设备。</translation>
+    </message>
+    <message>
+        <source>The sound output &quot;%1&quot; cannot be opened.</source>
+        <translation>无法打开声音输出设备 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The sound output failed while playing.</source>
+        <translation>声音输出设备在播放时出错。</translation>
+    </message>
+    <message>
+        <source>The sound output stopped playing.</source>
+        <translation>声音输出设备停止了播放。</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。请大人留在旁边。</source>
@@ -21,6 +89,131 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>QtSoundDevice</name>
+    <message>
+        <source>No sound file is open.</source>
+        <translation>没有打开声音文件。</translation>
+    </message>
+    <message>
+        <source>No sound file is named.</source>
+        <translation>没有指定声音文件。</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be opened: %2</source>
+        <translation>无法打开声音文件 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; has no sound channels.</source>
+        <translation>声音文件 &quot;%1&quot; 没有声道。</translation>
+    </message>
+    <message>
+        <source>The sound device is recording.</source>
+        <translation>声音设备正在录音。</translation>
+    </message>
+    <message>
+        <source>Recording needs a 16-bit PCM wave file, and &quot;%1&quot; is not one.</source>
+        <translation>录音需要 16 位 PCM 的 WAV 文件,&quot;%1&quot; 不是。</translation>
+    </message>
+    <message>
+        <source>No microphone is available.</source>
+        <translation>没有可用的麦克风。</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written: %2</source>
+        <translation>无法写入声音文件 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The microphone &quot;%1&quot; cannot be opened.</source>
+        <translation>无法打开麦克风 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>Nothing has been recorded into &quot;%1&quot;.</source>
+        <translation>没有录下任何声音到 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be replaced.</source>
+        <translation>无法替换声音文件 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written.</source>
+        <translation>无法写入声音文件 &quot;%1&quot;。</translation>
+    </message>
+</context>
+<context>
+    <name>TDataPacket</name>
+    <message>
+        <source>The table could not be written as a data packet.</source>
+        <translation>无法把词表写成数据包。</translation>
+    </message>
+    <message>
+        <source>The data packet cannot be read: %1 (line %2, column %3).</source>
+        <translation>无法读取数据包: %1(第 %2 行,第 %3 列)。</translation>
+    </message>
+    <message>
+        <source>the packet is empty</source>
+        <translation>数据包是空的</translation>
+    </message>
+    <message>
+        <source>it holds no XML element</source>
+        <translation>其中没有 XML 元素</translation>
+    </message>
+    <message>
+        <source>the root element is &lt;%1&gt;, not &lt;DATAPACKET&gt;</source>
+        <translation>根元素是 &lt;%1&gt;,不是 &lt;DATAPACKET&gt;</translation>
+    </message>
+    <message>
+        <source>a field has no name</source>
+        <translation>有一个字段没有名字</translation>
+    </message>
+    <message>
+        <source>the field name &quot;%1&quot; cannot be used</source>
+        <translation>不能使用字段名 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; is defined twice</source>
+        <translation>字段 &quot;%1&quot; 定义了两次</translation>
+    </message>
+    <message>
+        <source>the text field &quot;%1&quot; has no valid WIDTH</source>
+        <translation>文本字段 &quot;%1&quot; 没有有效的 WIDTH</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</source>
+        <translation>字段 &quot;%1&quot; 的类型是 &quot;%2&quot;,本程序无法读取</translation>
+    </message>
+    <message>
+        <source>the packet defines no fields</source>
+        <translation>数据包没有定义任何字段</translation>
+    </message>
+    <message>
+        <source>the value &quot;%1&quot; of the field &quot;%2&quot; in row %3 is not an integer</source>
+        <translation>第 %3 行字段 &quot;%2&quot; 的值 &quot;%1&quot; 不是整数</translation>
+    </message>
+    <message>
+        <source>the rows come before the field definitions</source>
+        <translation>数据行出现在字段定义之前</translation>
+    </message>
+    <message>
+        <source>the packet has no field definitions (METADATA/FIELDS)</source>
+        <translation>数据包没有字段定义(METADATA/FIELDS)</translation>
+    </message>
+</context>
+<context>
+    <name>TDataTable</name>
+    <message>
+        <source>&quot;%1&quot; is not a valid integer value.</source>
+        <translation>&quot;%1&quot; 不是有效的整数。</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found.</source>
+        <translation>找不到字段 &apos;%1&apos;。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid integer value for the field &quot;%2&quot;.</source>
+        <translation>&quot;%1&quot; 不是字段 &quot;%2&quot; 的有效整数。</translation>
     </message>
 </context>
 <context>
@@ -486,6 +679,20 @@
     </message>
 </context>
 <context>
+    <name>TIniFileForEXE</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+</context>
+<context>
+    <name>TLogHandler</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+</context>
+<context>
     <name>TMWord</name>
     <message>
         <source>媒体设备初始化失败</source>
@@ -506,6 +713,32 @@
     <message>
         <source>信息</source>
         <translation>信息</translation>
+    </message>
+    <message>
+        <source>There is no entry shown to keep the clip with.</source>
+        <translation>没有显示的词条来保存这段声音。</translation>
+    </message>
+    <message>
+        <source>There is no voice number %1; %2 voices are installed.</source>
+        <translation>没有第 %1 个语音;只安装了 %2 个语音。</translation>
+    </message>
+</context>
+<context>
+    <name>TMediaStore</name>
+    <message>
+        <source>Cannot write the picture &quot;%1&quot;: %2</source>
+        <translation>无法写入图片 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the picture &quot;%1&quot;: %2</source>
+        <translation>无法读取图片 &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TRegExt</name>
+    <message>
+        <source>Fail to open </source>
+        <translation>无法打开 </translation>
     </message>
 </context>
 <context>
@@ -528,6 +761,148 @@
     </message>
 </context>
 <context>
+    <name>TWaveFile</name>
+    <message>
+        <source>The sound file &quot;%1&quot; cannot be written: %2</source>
+        <translation>无法写入声音文件 &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a wave sound file.</source>
+        <translation>文件 &quot;%1&quot; 不是 WAV 声音文件。</translation>
+    </message>
+</context>
+<context>
+    <name>TWordArchive</name>
+    <message>
+        <source>Fail to zip %1 to %2: %3</source>
+        <translation>无法把 %1 压缩到 %2: %3</translation>
+    </message>
+    <message>
+        <source>Fail to unzip %1 to %2: %3</source>
+        <translation>无法把 %1 解压到 %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <translation>文件夹不存在</translation>
+    </message>
+    <message>
+        <source>no archive name was given</source>
+        <translation>没有给出压缩文件名</translation>
+    </message>
+    <message>
+        <source>a folder has the archive&apos;s name</source>
+        <translation>有一个文件夹与压缩文件同名</translation>
+    </message>
+    <message>
+        <source>the archive is read-only</source>
+        <translation>压缩文件是只读的</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s folder does not exist</source>
+        <translation>压缩文件所在的文件夹不存在</translation>
+    </message>
+    <message>
+        <source>the archive&apos;s folder cannot be written: %1</source>
+        <translation>无法写入压缩文件所在的文件夹: %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>cannot add %1: %2</source>
+        <translation>无法添加 %1: %2</translation>
+    </message>
+    <message>
+        <source>the archive does not exist</source>
+        <translation>压缩文件不存在</translation>
+    </message>
+    <message>
+        <source>the archive is not a file</source>
+        <translation>压缩文件不是一个文件</translation>
+    </message>
+    <message>
+        <source>the file is not a ZIP archive, or it is truncated</source>
+        <translation>这个文件不是 ZIP 压缩文件,或者不完整</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (%1)</source>
+        <translation>压缩文件已损坏(%1)</translation>
+    </message>
+    <message>
+        <source>the archive holds %1 entries, more than %2</source>
+        <translation>压缩文件中有 %1 个条目,超过了 %2 个</translation>
+    </message>
+    <message>
+        <source>entry %1 is not a plain file name</source>
+        <translation>条目 %1 不是简单的文件名</translation>
+    </message>
+    <message>
+        <source>entry %1 is a link</source>
+        <translation>条目 %1 是一个链接</translation>
+    </message>
+    <message>
+        <source>entry %1 is not a plain file</source>
+        <translation>条目 %1 不是普通文件</translation>
+    </message>
+    <message>
+        <source>entry %1 has no size</source>
+        <translation>条目 %1 没有大小</translation>
+    </message>
+    <message>
+        <source>entry %1 is encrypted</source>
+        <translation>条目 %1 已加密</translation>
+    </message>
+    <message>
+        <source>entry %1 is packed with a method this program cannot read</source>
+        <translation>条目 %1 的压缩方法本程序无法读取</translation>
+    </message>
+    <message>
+        <source>the entries would unpack to more than %1</source>
+        <translation>解压后的条目会超过 %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>the folder cannot be opened: %1</source>
+        <translation>无法打开文件夹: %1</translation>
+    </message>
+    <message>
+        <source>the folder cannot be written: %1</source>
+        <translation>无法写入文件夹: %1</translation>
+    </message>
+    <message>
+        <source>entry %1 cannot be read: %2</source>
+        <translation>无法读取条目 %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+    <message>
+        <source>entry %1 is damaged: its data fails the CRC check</source>
+        <translation>条目 %1 已损坏: 数据没有通过 CRC 校验</translation>
+    </message>
+    <message>
+        <source>entry %1 holds more data than it declares</source>
+        <translation>条目 %1 的数据比声明的多</translation>
+    </message>
+    <message>
+        <source>entry %1 holds less data than it declares</source>
+        <translation>条目 %1 的数据比声明的少</translation>
+    </message>
+</context>
+<context>
     <name>TWordData</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
@@ -536,6 +911,30 @@
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
         <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
+    </message>
+    <message>
+        <source>Fail to initial data.</source>
+        <translation>无法初始化数据。</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found.</source>
+        <translation>找不到字段 &apos;%1&apos;。</translation>
+    </message>
+    <message>
+        <source>There is no entry to keep the clip with.</source>
+        <translation>没有词条来保存这段声音。</translation>
+    </message>
+    <message>
+        <source>Cannot make the working folder &quot;%1&quot;.</source>
+        <translation>无法创建工作文件夹 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>文件夹 &quot;%1&quot; 不存在。</translation>
+    </message>
+    <message>
+        <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>无法把 &quot;%1&quot; 复制到 &quot;%2&quot;: %3</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -61,7 +62,7 @@ QByteArray Write(const std::vector<TFieldDef>& Fields, const std::vector<const T
     W.writeEndElement(); // DATAPACKET
     W.writeEndDocument();
     if (W.hasError())
-        throw Error(QStringLiteral("The table could not be written as a data packet."));
+        throw Error(QCoreApplication::translate("TDataPacket", "The table could not be written as a data packet."));
     return Packet;
 }
 
@@ -69,18 +70,21 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
 {
     QXmlStreamReader R(Packet);
     auto Fail = [&R](const QString& Why) {
-        return Error(QStringLiteral("The data packet cannot be read: %1 (line %2, column %3).")
-                         .arg(Why)
-                         .arg(R.lineNumber())
-                         .arg(R.columnNumber()));
+        return Error(
+            QCoreApplication::translate("TDataPacket", "The data packet cannot be read: %1 (line %2, column %3).")
+                .arg(Why)
+                .arg(R.lineNumber())
+                .arg(R.columnNumber()));
     };
 
     if (Packet.trimmed().isEmpty())
-        throw Fail(QStringLiteral("the packet is empty"));
+        throw Fail(QCoreApplication::translate("TDataPacket", "the packet is empty"));
     if (!R.readNextStartElement())
-        throw Fail(R.hasError() ? R.errorString() : QStringLiteral("it holds no XML element"));
+        throw Fail(
+            R.hasError() ? R.errorString() : QCoreApplication::translate("TDataPacket", "it holds no XML element"));
     if (R.name() != u"DATAPACKET")
-        throw Fail(QStringLiteral("the root element is <%1>, not <DATAPACKET>").arg(R.name()));
+        throw Fail(
+            QCoreApplication::translate("TDataPacket", "the root element is <%1>, not <DATAPACKET>").arg(R.name()));
 
     bool HaveFields = false;
     auto ReadFields = [&] {
@@ -94,11 +98,13 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
             Def.Name = A.value(QLatin1String("attrname")).toString();
             const QStringView Type = A.value(QLatin1String("fieldtype"));
             if (Def.Name.isEmpty())
-                throw Fail(QStringLiteral("a field has no name"));
+                throw Fail(QCoreApplication::translate("TDataPacket", "a field has no name"));
             if (!IsXmlName(Def.Name))
-                throw Fail(QStringLiteral("the field name \"%1\" cannot be used").arg(Def.Name));
+                throw Fail(
+                    QCoreApplication::translate("TDataPacket", "the field name \"%1\" cannot be used").arg(Def.Name));
             if (FindField(Fields, Def.Name) >= 0)
-                throw Fail(QStringLiteral("the field \"%1\" is defined twice").arg(Def.Name));
+                throw Fail(
+                    QCoreApplication::translate("TDataPacket", "the field \"%1\" is defined twice").arg(Def.Name));
             if (Type == u"i4") {
                 Def.Type = TFieldType::Integer;
             } else if (Type == u"string") {
@@ -106,16 +112,18 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
                 bool Ok = false;
                 Def.Size = A.value(QLatin1String("WIDTH")).toInt(&Ok);
                 if (!Ok || Def.Size <= 0)
-                    throw Fail(QStringLiteral("the text field \"%1\" has no valid WIDTH").arg(Def.Name));
+                    throw Fail(QCoreApplication::translate("TDataPacket", "the text field \"%1\" has no valid WIDTH")
+                                   .arg(Def.Name));
             } else {
-                throw Fail(QStringLiteral("the field \"%1\" has the type \"%2\", which this program cannot read")
+                throw Fail(QCoreApplication::translate(
+                    "TDataPacket", "the field \"%1\" has the type \"%2\", which this program cannot read")
                                .arg(Def.Name, Type));
             }
             Fields.push_back(Def);
             R.skipCurrentElement();
         }
         if (!R.hasError() && Fields.empty())
-            throw Fail(QStringLiteral("the packet defines no fields"));
+            throw Fail(QCoreApplication::translate("TDataPacket", "the packet defines no fields"));
     };
 
     auto ReadRows = [&] {
@@ -151,7 +159,8 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
                 } else if (!Value.trimmed().isEmpty()) {
                     qint32 Number = 0;
                     if (!ParseInteger(Value, &Number))
-                        throw Fail(QStringLiteral("the value \"%1\" of the field \"%2\" in row %3 is not an integer")
+                        throw Fail(QCoreApplication::translate(
+                            "TDataPacket", "the value \"%1\" of the field \"%2\" in row %3 is not an integer")
                                        .arg(Value)
                                        .arg(Fields[F].Name)
                                        .arg(static_cast<qulonglong>(Rows.size() + 1)));
@@ -175,14 +184,14 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
             }
         } else if (R.name() == u"ROWDATA") {
             if (!HaveFields)
-                throw Fail(QStringLiteral("the rows come before the field definitions"));
+                throw Fail(QCoreApplication::translate("TDataPacket", "the rows come before the field definitions"));
             ReadRows();
         } else {
             R.skipCurrentElement();
         }
     }
     if (!R.hasError() && !HaveFields)
-        throw Fail(QStringLiteral("the packet has no field definitions (METADATA/FIELDS)"));
+        throw Fail(QCoreApplication::translate("TDataPacket", "the packet has no field definitions (METADATA/FIELDS)"));
     while (!R.hasError() && !R.atEnd())
         R.readNext(); // anything after the root element is an error
     if (R.hasError())

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QCoreApplication>
+
 using TableCells::FindField;
 using TableCells::FitText;
 using TableCells::IsXmlName;
@@ -57,7 +59,8 @@ qint32 TField::AsInteger() const
         return V.toInt();
     qint32 Result = 0;
     if (!ParseInteger(V.toString(), &Result))
-        throw Error(QStringLiteral("\"%1\" is not a valid integer value.").arg(V.toString()));
+        throw Error(
+            QCoreApplication::translate("TDataTable", "\"%1\" is not a valid integer value.").arg(V.toString()));
     return Result;
 }
 
@@ -146,7 +149,7 @@ TField TDataTable::FieldByName(const QString& Name)
 {
     const int Index = FieldIndex(Name);
     if (Index < 0)
-        throw Error(QStringLiteral("Field '%1' not found.").arg(Name));
+        throw Error(QCoreApplication::translate("TDataTable", "Field '%1' not found.").arg(Name));
     return TField(this, Index);
 }
 
@@ -165,8 +168,9 @@ TDataTable::TCell TDataTable::ToCell(int Field, const QVariant& Value) const
         return FitText(Value.toString(), Def.Size);
 
     auto Invalid = [&] {
-        return Error(QStringLiteral("\"%1\" is not a valid integer value for the field \"%2\".")
-                         .arg(Value.toString(), Def.Name));
+        return Error(
+            QCoreApplication::translate("TDataTable", "\"%1\" is not a valid integer value for the field \"%2\".")
+                .arg(Value.toString(), Def.Name));
     };
     const int Type = Value.typeId();
     if (Type == QMetaType::Int)
@@ -546,7 +550,7 @@ bool TDataTable::Locate(const QString& FieldName, const QVariant& Value, Qt::Cas
     CheckActive("Locate");
     const int Field = FieldIndex(FieldName);
     if (Field < 0)
-        throw Error(QStringLiteral("Field '%1' not found.").arg(FieldName));
+        throw Error(QCoreApplication::translate("TDataTable", "Field '%1' not found.").arg(FieldName));
     CheckBrowseMode();
     const std::size_t F = static_cast<std::size_t>(Field);
     const TFieldDef& Def = FFields[F];
@@ -599,7 +603,7 @@ std::vector<int> TDataTable::ParseIndexFields(const QString& Names, QString* Can
             continue;
         const int Index = FieldIndex(Name);
         if (Index < 0)
-            throw Error(QStringLiteral("Field '%1' not found.").arg(Name));
+            throw Error(QCoreApplication::translate("TDataTable", "Field '%1' not found.").arg(Name));
         Fields.push_back(Index);
         Parts.append(FFields[static_cast<std::size_t>(Index)].Name);
     }

@@ -5,6 +5,7 @@
 #include "uFileIO.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +115,8 @@ void TMediaStore::StorePhoto(qint32 RowID, const QImage& Picture)
     const bool Written
         = Writer.write(Flat) ? TryWriteWholeFile(FileName, Jpeg, {}, &Reason) : (Reason = Writer.errorString(), false);
     if (!Written)
-        throw Error(QStringLiteral("Cannot write the picture \"%1\": %2").arg(FileName, Reason));
+        throw Error(
+            QCoreApplication::translate("TMediaStore", "Cannot write the picture \"%1\": %2").arg(FileName, Reason));
     FPhotoIds.insert(RowID);
 }
 
@@ -124,8 +126,8 @@ QImage TMediaStore::LoadPhoto(qint32 RowID) const
     Reader.setAutoTransform(true);
     QImage Picture = Reader.read();
     if (Picture.isNull())
-        throw Error(
-            QStringLiteral("Cannot read the picture \"%1\": %2").arg(PhotoFileName(RowID), Reader.errorString()));
+        throw Error(QCoreApplication::translate("TMediaStore", "Cannot read the picture \"%1\": %2")
+                        .arg(PhotoFileName(RowID), Reader.errorString()));
     return Picture;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,12 +31,12 @@ constexpr char EmptyArchive[22] = { 'P', 'K', 5, 6 };
 
 [[noreturn]] void FailPack(const QString& Folder, const QString& ZipFile, const QString& Reason)
 {
-    throw Error(QStringLiteral("Fail to zip %1 to %2: %3").arg(Folder, ZipFile, Reason));
+    throw Error(QCoreApplication::translate("TWordArchive", "Fail to zip %1 to %2: %3").arg(Folder, ZipFile, Reason));
 }
 
 [[noreturn]] void FailUnpack(const QString& ZipFile, const QString& Folder, const QString& Reason)
 {
-    throw Error(QStringLiteral("Fail to unzip %1 to %2: %3").arg(ZipFile, Folder, Reason));
+    throw Error(QCoreApplication::translate("TWordArchive", "Fail to unzip %1 to %2: %3").arg(ZipFile, Folder, Reason));
 }
 
 QString SystemErrorText(int Code)
@@ -224,8 +225,8 @@ QString SizeText(quint64 Bytes)
 {
     constexpr quint64 GiB = quint64(1) << 30;
     if (Bytes >= GiB && Bytes % GiB == 0)
-        return QStringLiteral("%1 GiB").arg(Bytes / GiB);
-    return QStringLiteral("%1 bytes").arg(Bytes);
+        return QCoreApplication::translate("TWordArchive", "%1 GiB").arg(Bytes / GiB);
+    return QCoreApplication::translate("TWordArchive", "%1 bytes").arg(Bytes);
 }
 
 // One entry that passed the checks, ready to be unpacked.
@@ -248,20 +249,21 @@ bool TWordArchive::IsStoredFileName(const QString& FileName)
 void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile)
 {
     if (!QFileInfo(Folder).isDir())
-        FailPack(Folder, ZipFile, QStringLiteral("the folder does not exist"));
+        FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the folder does not exist"));
     if (ZipFile.trimmed().isEmpty())
-        FailPack(Folder, ZipFile, QStringLiteral("no archive name was given"));
+        FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "no archive name was given"));
     const QFileInfo Target(ZipFile);
     if (Target.isDir())
-        FailPack(Folder, ZipFile, QStringLiteral("a folder has the archive's name"));
+        FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "a folder has the archive's name"));
     if (Target.exists() && IsReadOnlyFile(ZipFile))
-        FailPack(Folder, ZipFile, QStringLiteral("the archive is read-only"));
+        FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the archive is read-only"));
     const QString TargetFolder = Target.absolutePath();
     if (!QFileInfo(TargetFolder).isDir())
-        FailPack(Folder, ZipFile, QStringLiteral("the archive's folder does not exist"));
+        FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the archive's folder does not exist"));
     if (::access(QFile::encodeName(TargetFolder).constData(), W_OK) != 0)
-        FailPack(
-            Folder, ZipFile, QStringLiteral("the archive's folder cannot be written: %1").arg(SystemErrorText(errno)));
+        FailPack(Folder, ZipFile,
+            QCoreApplication::translate("TWordArchive", "the archive's folder cannot be written: %1")
+                .arg(SystemErrorText(errno)));
 
     const QString TargetPath = Target.absoluteFilePath();
     QFileInfoList Files;
@@ -292,12 +294,14 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile)
             zip_source_t* Source
                 = zip_source_file_create(QFile::encodeName(File.absoluteFilePath()).constData(), 0, -1, nullptr);
             if (!Source)
-                FailPack(Folder, ZipFile, QStringLiteral("cannot read %1").arg(Quoted(Name)));
+                FailPack(
+                    Folder, ZipFile, QCoreApplication::translate("TWordArchive", "cannot read %1").arg(Quoted(Name)));
             const zip_int64_t Index = zip_file_add(Za.get(), Name.toUtf8().constData(), Source, ZIP_FL_ENC_UTF_8);
             if (Index < 0) {
                 zip_source_free(Source);
                 FailPack(Folder, ZipFile,
-                    QStringLiteral("cannot add %1: %2").arg(Quoted(Name), QString::fromUtf8(zip_strerror(Za.get()))));
+                    QCoreApplication::translate("TWordArchive", "cannot add %1: %2")
+                        .arg(Quoted(Name), QString::fromUtf8(zip_strerror(Za.get()))));
             }
             const zip_int32_t Method = IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
             if (zip_set_file_compression(Za.get(), zip_uint64_t(Index), Method, 0) != 0)
@@ -327,9 +331,9 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
 {
     const QFileInfo Source(ZipFile);
     if (!Source.exists())
-        FailUnpack(ZipFile, Folder, QStringLiteral("the archive does not exist"));
+        FailUnpack(ZipFile, Folder, QCoreApplication::translate("TWordArchive", "the archive does not exist"));
     if (!Source.isFile())
-        FailUnpack(ZipFile, Folder, QStringLiteral("the archive is not a file"));
+        FailUnpack(ZipFile, Folder, QCoreApplication::translate("TWordArchive", "the archive is not a file"));
 
     // Opened through a source so that a failure keeps the system's reason (no access, ...).
     TZipError OpenError;
@@ -340,9 +344,11 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
             zip_source_free(Archive);
         const int Code = zip_error_code_zip(&OpenError.E);
         if (Code == ZIP_ER_NOZIP)
-            FailUnpack(ZipFile, Folder, QStringLiteral("the file is not a ZIP archive, or it is truncated"));
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate("TWordArchive", "the file is not a ZIP archive, or it is truncated"));
         if (Code == ZIP_ER_INCONS)
-            FailUnpack(ZipFile, Folder, QStringLiteral("the archive is damaged (%1)").arg(OpenError.Text()));
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate("TWordArchive", "the archive is damaged (%1)").arg(OpenError.Text()));
         FailUnpack(ZipFile, Folder, OpenError.Text());
     }
 
@@ -350,7 +356,9 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
     const zip_int64_t Count = zip_get_num_entries(Za.get(), 0);
     if (Count > Limits.MaxEntries) {
         FailUnpack(ZipFile, Folder,
-            QStringLiteral("the archive holds %1 entries, more than %2").arg(Count).arg(Limits.MaxEntries));
+            QCoreApplication::translate("TWordArchive", "the archive holds %1 entries, more than %2")
+                .arg(Count)
+                .arg(Limits.MaxEntries));
     }
     std::vector<TEntry> Entries;
     Entries.reserve(size_t(Count));
@@ -362,7 +370,8 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
             FailUnpack(ZipFile, Folder, QString::fromUtf8(zip_strerror(Za.get())));
         const QString Name = Names.Decode(Za.get(), Index, Raw);
         if (!IsPlainFileName(Name))
-            FailUnpack(ZipFile, Folder, QStringLiteral("entry %1 is not a plain file name").arg(Quoted(Name)));
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate("TWordArchive", "entry %1 is not a plain file name").arg(Quoted(Name)));
 
         // Archives made on Unix keep the file type in the high 16 bits of the attributes.
         zip_uint8_t System = 0;
@@ -372,37 +381,46 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
         if (System == ZIP_OPSYS_UNIX) {
             const mode_t Type = (Attributes >> 16) & S_IFMT;
             if (Type == S_IFLNK)
-                FailUnpack(ZipFile, Folder, QStringLiteral("entry %1 is a link").arg(Quoted(Name)));
+                FailUnpack(ZipFile, Folder,
+                    QCoreApplication::translate("TWordArchive", "entry %1 is a link").arg(Quoted(Name)));
             if (Type != 0 && Type != S_IFREG)
-                FailUnpack(ZipFile, Folder, QStringLiteral("entry %1 is not a plain file").arg(Quoted(Name)));
+                FailUnpack(ZipFile, Folder,
+                    QCoreApplication::translate("TWordArchive", "entry %1 is not a plain file").arg(Quoted(Name)));
         }
 
         zip_stat_t St;
         if (zip_stat_index(Za.get(), Index, 0, &St) != 0 || !(St.valid & ZIP_STAT_SIZE))
-            FailUnpack(ZipFile, Folder, QStringLiteral("entry %1 has no size").arg(Quoted(Name)));
+            FailUnpack(
+                ZipFile, Folder, QCoreApplication::translate("TWordArchive", "entry %1 has no size").arg(Quoted(Name)));
         if ((St.valid & ZIP_STAT_ENCRYPTION_METHOD) && St.encryption_method != ZIP_EM_NONE)
-            FailUnpack(ZipFile, Folder, QStringLiteral("entry %1 is encrypted").arg(Quoted(Name)));
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate("TWordArchive", "entry %1 is encrypted").arg(Quoted(Name)));
         if ((St.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(St.comp_method, 0)) {
             FailUnpack(ZipFile, Folder,
-                QStringLiteral("entry %1 is packed with a method this program cannot read").arg(Quoted(Name)));
+                QCoreApplication::translate("TWordArchive", "entry %1 is packed with a method this program cannot read")
+                    .arg(Quoted(Name)));
         }
         if (St.size > Limits.MaxTotalSize - Total) {
             FailUnpack(ZipFile, Folder,
-                QStringLiteral("the entries would unpack to more than %1").arg(SizeText(Limits.MaxTotalSize)));
+                QCoreApplication::translate("TWordArchive", "the entries would unpack to more than %1")
+                    .arg(SizeText(Limits.MaxTotalSize)));
         }
         Total += St.size;
         Entries.push_back({ Index, Name, St.size });
     }
 
     if (!QDir().mkpath(Folder))
-        FailUnpack(ZipFile, Folder, QStringLiteral("the folder cannot be made"));
+        FailUnpack(ZipFile, Folder, QCoreApplication::translate("TWordArchive", "the folder cannot be made"));
     // Files are made relative to the folder's descriptor, and entry names hold no separator,
     // so every file lands directly in this folder.
     TFd FolderFd(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!FolderFd.IsOpen())
-        FailUnpack(ZipFile, Folder, QStringLiteral("the folder cannot be opened: %1").arg(SystemErrorText(errno)));
+        FailUnpack(ZipFile, Folder,
+            QCoreApplication::translate("TWordArchive", "the folder cannot be opened: %1").arg(SystemErrorText(errno)));
     if (::faccessat(FolderFd.Get(), ".", W_OK, 0) != 0)
-        FailUnpack(ZipFile, Folder, QStringLiteral("the folder cannot be written: %1").arg(SystemErrorText(errno)));
+        FailUnpack(ZipFile, Folder,
+            QCoreApplication::translate("TWordArchive", "the folder cannot be written: %1")
+                .arg(SystemErrorText(errno)));
 
     const auto Buffer = std::make_unique<char[]>(UnpackBufferSize);
     for (const TEntry& Entry : Entries) {
@@ -410,7 +428,7 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
         TZipFilePtr Zf(zip_fopen_index(Za.get(), Entry.Index, 0));
         if (!Zf) {
             FailUnpack(ZipFile, Folder,
-                QStringLiteral("entry %1 cannot be read: %2")
+                QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
                     .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za.get()))));
         }
         // O_NOFOLLOW: a link already lying in the folder under this name is not followed.
@@ -418,7 +436,8 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
             FolderFd.Get(), NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!Fd.IsOpen()) {
             FailUnpack(ZipFile, Folder,
-                QStringLiteral("%1 cannot be written: %2").arg(Quoted(Entry.Name), SystemErrorText(errno)));
+                QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                    .arg(Quoted(Entry.Name), SystemErrorText(errno)));
         }
 
         // From here on a failure removes the file, so that no short or damaged file is left.
@@ -429,30 +448,35 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
             if (N < 0) {
                 const zip_error_t* E = zip_file_get_error(Zf.get());
                 if (zip_error_code_zip(E) == ZIP_ER_CRC)
-                    Failure
-                        = QStringLiteral("entry %1 is damaged: its data fails the CRC check").arg(Quoted(Entry.Name));
+                    Failure = QCoreApplication::translate(
+                        "TWordArchive", "entry %1 is damaged: its data fails the CRC check")
+                                  .arg(Quoted(Entry.Name));
                 else
-                    Failure = QStringLiteral("entry %1 cannot be read: %2")
+                    Failure = QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
                                   .arg(Quoted(Entry.Name), QString::fromUtf8(zip_file_strerror(Zf.get())));
                 break;
             }
             if (N == 0)
                 break;
             if (quint64(N) > Entry.Size - Written) {
-                Failure = QStringLiteral("entry %1 holds more data than it declares").arg(Quoted(Entry.Name));
+                Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds more data than it declares")
+                              .arg(Quoted(Entry.Name));
                 break;
             }
             if (const int Code = WriteAll(Fd.Get(), Buffer.get(), size_t(N)); Code != 0) {
-                Failure = QStringLiteral("%1 cannot be written: %2").arg(Quoted(Entry.Name), SystemErrorText(Code));
+                Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                              .arg(Quoted(Entry.Name), SystemErrorText(Code));
                 break;
             }
             Written += quint64(N);
         }
         if (Failure.isEmpty() && Written != Entry.Size)
-            Failure = QStringLiteral("entry %1 holds less data than it declares").arg(Quoted(Entry.Name));
+            Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds less data than it declares")
+                          .arg(Quoted(Entry.Name));
         if (Failure.isEmpty()) {
             if (const int Code = Fd.Close(); Code != 0)
-                Failure = QStringLiteral("%1 cannot be written: %2").arg(Quoted(Entry.Name), SystemErrorText(Code));
+                Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                              .arg(Quoted(Entry.Name), SystemErrorText(Code));
         }
         if (!Failure.isEmpty()) {
             if (Fd.IsOpen())

@@ -8,6 +8,7 @@
 #include "Error.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <exception>
@@ -76,7 +77,7 @@ void TWordData::LoadOrCreateTable()
     else
         CreateEmptyTable();
     if (!FDataSet->Active())
-        throw Error(QStringLiteral("Fail to initial data."));
+        throw Error(QCoreApplication::translate("TWordData", "Fail to initial data."));
 }
 
 void TWordData::CreateEmptyTable()
@@ -209,7 +210,7 @@ int TWordData::FieldOf(const TDataTable& Table, const QString& Name)
 {
     const int Field = Table.FieldIndex(Name);
     if (Field < 0)
-        throw Error(QStringLiteral("Field '%1' not found.").arg(Name));
+        throw Error(QCoreApplication::translate("TWordData", "Field '%1' not found.").arg(Name));
     return Field;
 }
 
@@ -265,7 +266,7 @@ void TWordData::ClearAudio()
 void TWordData::StoreAudio(const QString& SourceFile)
 {
     if (IsEmpty())
-        throw Error(QStringLiteral("There is no entry to keep the clip with."));
+        throw Error(QCoreApplication::translate("TWordData", "There is no entry to keep the clip with."));
     FMedia->StoreAudio(CurrentRowID(), SourceFile);
     FModified = true;
 }

@@ -11,6 +11,7 @@
 #include "uText.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -49,7 +50,7 @@ QString FreshWorkDir()
     bool Created = false;
     const QString Dir = CreateWorkDir(&Created);
     if (!Created)
-        throw Error(QStringLiteral("Cannot make the working folder \"%1\".").arg(Dir));
+        throw Error(QCoreApplication::translate("TWordData", "Cannot make the working folder \"%1\".").arg(Dir));
     return Dir;
 }
 
@@ -108,7 +109,7 @@ int TWordData::AppendFromPath(const QString& Folder, const TProgress& Progress)
         return 0;
     const QFileInfo Info(Folder);
     if (!Info.isDir())
-        throw Error(QStringLiteral("The folder \"%1\" does not exist.").arg(Folder));
+        throw Error(QCoreApplication::translate("TWordData", "The folder \"%1\" does not exist.").arg(Folder));
     // Whatever way the folder is named (a link, without the trailing separator), the own
     // working folder is never read as a source.
     if (SameFile(Folder, FDataDir))
@@ -186,7 +187,8 @@ void TWordData::CopyMediaFile(const TWordData& Source, const QVariant& SourceRow
         return;
     QFile File(SourceFile);
     if (!File.copy(Target))
-        throw Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(SourceFile, Target, File.errorString()));
+        throw Error(QCoreApplication::translate("TWordData", "Cannot copy \"%1\" to \"%2\": %3")
+                        .arg(SourceFile, Target, File.errorString()));
     NoteMediaFile(RowID, Photo);
 }
 

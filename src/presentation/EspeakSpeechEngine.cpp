@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <espeak-ng/speak_lib.h>
@@ -71,7 +72,8 @@ void EspeakSpeechEngine::Start()
         return;
     const int Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (Rate != SampleRate)
-        throw Error(QStringLiteral("The speech engine cannot be started (espeak-ng data missing?)."));
+        throw Error(QCoreApplication::translate(
+            "EspeakSpeechEngine", "The speech engine cannot be started (espeak-ng data missing?)."));
     espeak_SetSynthCallback(CollectSamples);
     VoiceInEspeak.clear();
     EspeakStarted = true;
@@ -124,7 +126,7 @@ void EspeakSpeechEngine::SelectVoice(const QString& Name)
             return;
         }
     }
-    throw Error(QStringLiteral("The voice \"%1\" is not installed.").arg(Name));
+    throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" is not installed.").arg(Name));
 }
 
 QByteArray EspeakSpeechEngine::VoiceFor(const QString& Text, const QByteArray& Chosen)
@@ -144,7 +146,8 @@ void EspeakSpeechEngine::UseVoiceFor(const QString& Text)
         return;
     if (espeak_SetVoiceByName(Voice.constData()) != EE_OK) {
         VoiceInEspeak.clear();
-        throw Error(QStringLiteral("The voice \"%1\" cannot be loaded.").arg(QString::fromUtf8(Voice)));
+        throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" cannot be loaded.")
+                        .arg(QString::fromUtf8(Voice)));
     }
     VoiceInEspeak = Voice;
 }
@@ -161,7 +164,8 @@ std::vector<std::int16_t> EspeakSpeechEngine::Synthesize(
     const espeak_ERROR Result = espeak_Synth(
         Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &Collector);
     if (Result != EE_OK)
-        throw Error(QStringLiteral("The speech engine failed to speak \"%1\".").arg(Text));
+        throw Error(
+            QCoreApplication::translate("EspeakSpeechEngine", "The speech engine failed to speak \"%1\".").arg(Text));
     return Samples;
 }
 

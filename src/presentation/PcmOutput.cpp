@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void PcmOutput::Start(const QAudioFormat& Format, Source Read)
     Stop();
     const QAudioDevice Device = QMediaDevices::defaultAudioOutput();
     if (Device.isNull())
-        throw Error(QStringLiteral("No sound output is available."));
+        throw Error(QCoreApplication::translate("PcmOutput", "No sound output is available."));
     if (!FSink || FDevice != Device || FSink->format() != Format) {
         FSink.reset(new QAudioSink(Device, Format));
         FDevice = Device;
@@ -45,7 +46,8 @@ void PcmOutput::Start(const QAudioFormat& Format, Source Read)
     if (!FInput || FSink->error() != QAudio::NoError) {
         FInput = nullptr;
         FSink->stop();
-        throw Error(QStringLiteral("The sound output \"%1\" cannot be opened.").arg(Device.description()));
+        throw Error(QCoreApplication::translate("PcmOutput", "The sound output \"%1\" cannot be opened.")
+                        .arg(Device.description()));
     }
     FRead = std::move(Read);
     FPending.clear();
@@ -64,7 +66,7 @@ bool PcmOutput::Pump()
     const QAudio::Error State = FSink->error();
     if (State == QAudio::OpenError || State == QAudio::IOError || State == QAudio::FatalError
         || FSink->state() == QAudio::StoppedState)
-        Fail(QStringLiteral("The sound output failed while playing."));
+        Fail(QCoreApplication::translate("PcmOutput", "The sound output failed while playing."));
 
     const QAudioFormat Format = FSink->format();
     const int FrameBytes = std::max(1, Format.bytesPerFrame());
@@ -112,7 +114,7 @@ bool PcmOutput::Pump()
         return false;
     }
     if (FSinceProgress.elapsed() > StallLimitMs)
-        Fail(QStringLiteral("The sound output stopped playing."));
+        Fail(QCoreApplication::translate("PcmOutput", "The sound output stopped playing."));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "uWaveFile.h"
 
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QMediaDevices>
 
 #include <sndfile.h>
@@ -59,14 +60,14 @@ bool QtSoundDevice::IsRecording() const
 void QtSoundDevice::RequireOpen() const
 {
     if (FMode == Mode::Closed)
-        throw Error(QStringLiteral("No sound file is open."));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "No sound file is open."));
 }
 
 void QtSoundDevice::Open()
 {
     Close();
     if (FFileName.isEmpty())
-        throw Error(QStringLiteral("No sound file is named."));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "No sound file is named."));
     FOpenName = FFileName;
     OpenReader();
     FMode = Mode::Ready;
@@ -78,11 +79,12 @@ void QtSoundDevice::OpenReader()
     const QByteArray Path = QFile::encodeName(FOpenName);
     SNDFILE* Reader = sf_open(Path.constData(), SFM_READ, &Info);
     if (!Reader)
-        throw Error(QStringLiteral("The sound file \"%1\" cannot be opened: %2")
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be opened: %2")
                         .arg(FOpenName, QString::fromUtf8(sf_strerror(nullptr))));
     if (Info.channels < 1 || Info.samplerate < 1) {
         sf_close(Reader);
-        throw Error(QStringLiteral("The sound file \"%1\" has no sound channels.").arg(FOpenName));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" has no sound channels.")
+                        .arg(FOpenName));
     }
     FReader = Reader;
     FChannels = Info.channels;
@@ -121,7 +123,7 @@ void QtSoundDevice::Play()
 {
     RequireOpen();
     if (FMode == Mode::Recording)
-        throw Error(QStringLiteral("The sound device is recording."));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The sound device is recording."));
     StopPlaying();
     if (!FReader)
         OpenReader();
@@ -169,19 +171,21 @@ void QtSoundDevice::StartRecording()
     StopPlaying();
     StopRecordingInput();
     if ((FFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || (FFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
-        throw Error(QStringLiteral("Recording needs a 16-bit PCM wave file, and \"%1\" is not one.").arg(FOpenName));
+        throw Error(QCoreApplication::translate(
+            "QtSoundDevice", "Recording needs a 16-bit PCM wave file, and \"%1\" is not one.")
+                        .arg(FOpenName));
     const std::int64_t DataOffset = WaveDataOffset(FOpenName);
     CloseReader();
 
     const QAudioDevice Microphone = QMediaDevices::defaultAudioInput();
     if (Microphone.isNull())
-        throw Error(QStringLiteral("No microphone is available."));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "No microphone is available."));
     if (FRecording.isOpen())
         FRecording.close();
     FRecording.setFileName(FOpenName);
     if (!FRecording.open(QIODevice::ReadWrite) || !FRecording.resize(DataOffset) || !FRecording.seek(DataOffset))
-        throw Error(
-            QStringLiteral("The sound file \"%1\" cannot be written: %2").arg(FOpenName, FRecording.errorString()));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be written: %2")
+                        .arg(FOpenName, FRecording.errorString()));
     FDataOffset = DataOffset;
 
     QAudioFormat Format;
@@ -194,7 +198,8 @@ void QtSoundDevice::StartRecording()
     if (FInput->error() != QAudio::NoError || FInput->state() == QAudio::StoppedState) {
         StopRecordingInput();
         FRecording.close();
-        throw Error(QStringLiteral("The microphone \"%1\" cannot be opened.").arg(Microphone.description()));
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The microphone \"%1\" cannot be opened.")
+                        .arg(Microphone.description()));
     }
     FSaved = false;
     FMode = Mode::Recording;
@@ -226,7 +231,8 @@ void QtSoundDevice::Save(const QString& FileName)
     if (FMode == Mode::Recording)
         Stop();
     if (FMode != Mode::Recorded)
-        throw Error(QStringLiteral("Nothing has been recorded into \"%1\".").arg(FOpenName));
+        throw Error(
+            QCoreApplication::translate("QtSoundDevice", "Nothing has been recorded into \"%1\".").arg(FOpenName));
     if (FRecording.isOpen())
         FRecording.close();
     FinishWaveFile(FOpenName);
@@ -234,9 +240,11 @@ void QtSoundDevice::Save(const QString& FileName)
     if (FileName.isEmpty() || SameFile(FileName, FOpenName))
         return;
     if (QFile::exists(FileName) && !QFile::remove(FileName))
-        throw Error(QStringLiteral("The sound file \"%1\" cannot be replaced.").arg(FileName));
+        throw Error(
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be replaced.").arg(FileName));
     if (!QFile::copy(FOpenName, FileName))
-        throw Error(QStringLiteral("The sound file \"%1\" cannot be written.").arg(FileName));
+        throw Error(
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be written.").arg(FileName));
 }
 
 void QtSoundDevice::Close()

@@ -271,7 +271,7 @@ void TMWord::StopRecording()
 void TMWord::StoreClip(const QString& FileName)
 {
     if (!HasCurrent())
-        throw Error(QStringLiteral("There is no entry shown to keep the clip with."));
+        throw Error(QCoreApplication::translate("TMWord", "There is no entry shown to keep the clip with."));
     FWordData->StoreAudio(FileName);
 }
 
@@ -359,7 +359,8 @@ void TMWord::SelectVoice(int Index)
         return;
     const QList<SpeechVoice> Voices = FVoice->Voices();
     if (Index >= Voices.size())
-        throw Error(
-            QStringLiteral("There is no voice number %1; %2 voices are installed.").arg(Index).arg(Voices.size()));
+        throw Error(QCoreApplication::translate("TMWord", "There is no voice number %1; %2 voices are installed.")
+                        .arg(Index)
+                        .arg(Voices.size()));
     FVoice->SelectVoice(Voices.at(Index).Name);
 }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
 
@@ -24,12 +25,13 @@ void PutU32(char* At, std::uint32_t Value)
 
 QString CannotWrite(const QString& FileName, const QFile& File)
 {
-    return QStringLiteral("The sound file \"%1\" cannot be written: %2").arg(FileName, File.errorString());
+    return QCoreApplication::translate("TWaveFile", "The sound file \"%1\" cannot be written: %2")
+        .arg(FileName, File.errorString());
 }
 
 QString NotAWave(const QString& FileName)
 {
-    return QStringLiteral("The file \"%1\" is not a wave sound file.").arg(FileName);
+    return QCoreApplication::translate("TWaveFile", "The file \"%1\" is not a wave sound file.").arg(FileName);
 }
 
 struct WaveLayout

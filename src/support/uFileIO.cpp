@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
@@ -9,12 +10,16 @@ QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open the file \"%1\": %2").arg(FileName, File.errorString()));
+        throw Error(
+            QCoreApplication::translate("FileIO", "Cannot open the file \"%1\": %2").arg(FileName, File.errorString()));
     if (MaxSize >= 0 && File.size() > MaxSize)
-        throw Error(QStringLiteral("The file \"%1\" is too large (more than %2 MB).").arg(FileName).arg(MaxSize >> 20));
+        throw Error(QCoreApplication::translate("FileIO", "The file \"%1\" is too large (more than %2 MB).")
+                        .arg(FileName)
+                        .arg(MaxSize >> 20));
     QByteArray Data = File.readAll();
     if (File.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2").arg(FileName, File.errorString()));
+        throw Error(
+            QCoreApplication::translate("FileIO", "Cannot read the file \"%1\": %2").arg(FileName, File.errorString()));
     return Data;
 }
 
@@ -32,5 +37,5 @@ void WriteWholeFile(const QString& FileName, const QByteArray& Head, const QByte
 {
     QString Reason;
     if (!TryWriteWholeFile(FileName, Head, Tail, &Reason))
-        throw Error(QStringLiteral("Cannot write the file \"%1\": %2").arg(FileName, Reason));
+        throw Error(QCoreApplication::translate("FileIO", "Cannot write the file \"%1\": %2").arg(FileName, Reason));
 }

@@ -7,6 +7,7 @@
 #include "uPathUtils.h"
 #include "uText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -136,7 +137,9 @@ void TIniFileForEXE::WriteString(const QString& Key, const QString& Value)
     CheckKey(Key);
     const QString FileName = GetIniFileName();
     const QString Section = GetSectionName();
-    const auto Fail = [&FileName]() { throw Error(QStringLiteral("Unable to write to %1").arg(FileName)); };
+    const auto Fail = [&FileName]() {
+        throw Error(QCoreApplication::translate("TIniFileForEXE", "Unable to write to %1").arg(FileName));
+    };
 
     bool Ok = true;
     QStringList Lines = ReadLines(FileName, Ok);

@@ -4,6 +4,7 @@
 #include "MessageBoxes.h"
 #include "uPathUtils.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -42,7 +43,7 @@ void TLogHandler::WriteLine(const QString& Text)
     const QByteArray Line = Text.toUtf8() + "\r\n";
     QFile File(FFileName);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Append) || File.write(Line) != Line.size() || !File.flush())
-        throw Error(QStringLiteral("Unable to write to %1").arg(FFileName));
+        throw Error(QCoreApplication::translate("TLogHandler", "Unable to write to %1").arg(FFileName));
 }
 
 void TLogHandler::Run(

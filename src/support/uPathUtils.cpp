@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -58,11 +59,13 @@ QString ExpandFileName(const QString& Name)
 void CheckFileName(const QString& Name)
 {
     if (Name.trimmed().isEmpty())
-        throw Error(QStringLiteral("Empty string is not valid file name."));
+        throw Error(QCoreApplication::translate("PathUtils", "Empty string is not valid file name."));
     const QString Full = ExpandFileName(Name);
     const QString Folder = Full.left(Full.lastIndexOf(QLatin1Char('/')) + 1);
     if (!ForceFolder(Folder))
-        throw Error(QStringLiteral("The path of file \"%1\" does not exist, and fail to create it.").arg(Name));
+        throw Error(
+            QCoreApplication::translate("PathUtils", "The path of file \"%1\" does not exist, and fail to create it.")
+                .arg(Name));
 }
 
 bool ForceFolder(const QString& Path)

@@ -4,6 +4,7 @@
 #include "uFileIO.h"
 #include "uPathUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,7 +109,7 @@ QString EscapeDesktopString(const QString& Text)
 void WriteWhole(const QString& FileName, const QByteArray& Bytes)
 {
     if (!ForceFolder(QFileInfo(FileName).absolutePath()) || !TryWriteWholeFile(FileName, Bytes))
-        throw Error(QStringLiteral("Fail to open ") + FileName);
+        throw Error(QCoreApplication::translate("TRegExt", "Fail to open ") + FileName);
 }
 
 QByteArray MimePackage(const QString& MimeType, const QString& FileType, const QString& Pattern)

@@ -1,8 +1,11 @@
+#include "Error.h"
 #include "TestLanguage.h"
+#include "uFileIO.h"
 #include "uLanguage.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,24 @@ TEST(LanguageTest, InstalledTranslationsShowOneLanguageAndGoAway)
     EXPECT_EQ(QCoreApplication::translate("QtProgressRunner", "Cancel"), "取消");
     RemoveTranslations();
     EXPECT_EQ(QCoreApplication::translate("QtProgressRunner", "Cancel"), "Cancel");
+}
+
+TEST(LanguageTest, ErrorMessagesComeInTheLanguageToo)
+{
+    TestLanguage Scope;
+    const QRegularExpression Han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    const QString Missing = Scope.SettingsFolder() + "/missing.tlo";
+    for (const char* Code : { "en", "zh" }) {
+        Scope.Set(Code);
+        QString Message;
+        try {
+            ReadWholeFile(Missing);
+        } catch (const std::exception& Failure) {
+            Message = ErrorText(Failure);
+        }
+        EXPECT_TRUE(Message.contains(Missing)) << Message.toStdString();
+        EXPECT_EQ(Han.match(Message).hasMatch(), QString::fromLatin1(Code) == "zh") << Message.toStdString();
+    }
 }
 
 } // namespace
