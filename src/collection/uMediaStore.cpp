@@ -83,13 +83,15 @@ void TMediaStore::Scan()
     }
 }
 
-void TMediaStore::Note(qint32 RowID, bool Photo)
+bool TMediaStore::Note(qint32 RowID, bool Photo)
 {
     auto& Ids = Photo ? FPhotoIds : FAudioIds;
-    if (QFileInfo(Photo ? PhotoFileName(RowID) : AudioFileName(RowID)).isFile())
+    const bool Present = QFileInfo(Photo ? PhotoFileName(RowID) : AudioFileName(RowID)).isFile();
+    if (Present)
         Ids.insert(RowID);
     else
         Ids.erase(RowID);
+    return Present;
 }
 
 void TMediaStore::StorePhoto(qint32 RowID, const QImage& Picture)
