@@ -1,9 +1,13 @@
 // The grid's navigator bar and the grid's record keys in the real editor window, offscreen:
 // the buttons with their tooltips, the page moves, edit, post and cancel for the grid's cells
-// and the entry boxes, and Down, Insert, Esc and Delete as a data grid has them.
+// and the entry boxes, and Down, Insert, Esc and Delete as a data grid has them; and a list
+// written with more fields than the grid shows, edited in the grid and saved.
 
 #include "EditorFixture.h"
+#include "uEncrypt.h"
+#include "uWordArchive.h"
 
+#include <QDir>
 #include <QToolButton>
 
 #include <string>
@@ -267,6 +271,52 @@ TEST_F(NavigatorTest, DeleteKeepsItsMeaningInACellAndCtrlDeleteDeletesTheEntry)
     Press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(TableWords(), QStringList { "dog" });
     EXPECT_TRUE(Boxes.Boxes.isEmpty());
+}
+
+TEST_F(NavigatorTest, AListWithFieldsOfOtherTypesIsEditedAndSavedWithThemWhole)
+{
+    const QString Folder = Home.Path() + "other/";
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    const QByteArray Plain = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><DATAPACKET Version="2.0">)"
+                             R"(<METADATA><FIELDS><FIELD attrname="RowID" fieldtype="i4"/>)"
+                             R"(<FIELD attrname="Word" fieldtype="string" WIDTH="50"/>)"
+                             R"(<FIELD attrname="BackColor" fieldtype="i4"/>)"
+                             R"(<FIELD attrname="Category" fieldtype="string" WIDTH="50"/>)"
+                             R"(<FIELD attrname="Status" fieldtype="string" WIDTH="20"/>)"
+                             R"(<FIELD attrname="Learnt" fieldtype="date"/><FIELD attrname="Tries" fieldtype="i2"/>)"
+                             R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
+                             R"(<ROW RowID="3" Word="cat" Learnt="20240105" Tries="4"/></ROWDATA></DATAPACKET>)";
+    WriteBytes(Folder + "Tumbalo.lox", TFrmEncrypt::EncryptText(Plain));
+    const QString Name = Home.Path() + "other.tlo";
+    TWordArchive::PackFolder(Folder, Name);
+    ASSERT_TRUE(Editor->OpenWordFile(Name));
+    Settle();
+
+    // The grid shows its own columns only.
+    int Shown = 0;
+    for (int Column = 0; Column < View()->columnCount(); ++Column)
+        Shown += Grid()->isColumnHidden(Column) ? 0 : 1;
+    EXPECT_EQ(Shown, 3);
+
+    Click("First");
+    Click("Edit");
+    ASSERT_NE(CellEditor(), nullptr);
+    QTest::keyClick(CellEditor(), Qt::Key_End);
+    QTest::keyClicks(CellEditor(), "s");
+    Click("Post");
+    Press(Qt::Key_Down);
+    QTest::keyClicks(CellEditor(), "dog");
+    Click("Post");
+    Find<QAbstractButton>("btnSave")->click();
+    Settle();
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+
+    ASSERT_TRUE(Editor->OpenWordFile(Name));
+    const QByteArray Written = Table().SaveToXml();
+    EXPECT_TRUE(
+        Written.contains(R"(<FIELD attrname="Learnt" fieldtype="date"/><FIELD attrname="Tries" fieldtype="i2"/>)"));
+    EXPECT_TRUE(Written.contains(R"(<ROW RowID="3" Word="cats" Learnt="20240105" Tries="4"/>)")) << Written.data();
+    EXPECT_TRUE(Written.contains(R"(Word="dog")"));
 }
 
 } // namespace
