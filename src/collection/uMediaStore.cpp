@@ -74,7 +74,8 @@ void TMediaStore::Scan()
 {
     FPhotoIds.clear();
     FAudioIds.clear();
-    const QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Unsorted: the order does not matter, and sorting a large folder by name costs more than reading it.
+    const QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& Name : Names) {
         if (const auto RowID = MediaRowID(Name, PhotoKind))
             FPhotoIds.insert(*RowID);
