@@ -203,4 +203,19 @@ void BM_FilterLargeSortedViewByWordWithPictureFilter(benchmark::State& State)
 }
 BENCHMARK(BM_FilterLargeSortedViewByWordWithPictureFilter)->Unit(benchmark::kMillisecond);
 
+// The picture filter refreshed (chosen again): the working folder is read afresh, for pictures
+// put there or removed outside the program (a third of the 50,000 entries have a picture
+// file), and every row is filtered again. Goal: under 0.1 s, as a click's answer.
+void BM_RefreshPictureFilterRereadsTheFolder(benchmark::State& State)
+{
+    LargeView Large;
+    for (auto _ : State) {
+        Large.View.RefreshFilter();
+        benchmark::DoNotOptimize(Large.View.rowCount());
+    }
+    if (Large.View.rowCount() != (LargeList + 2) / 3)
+        State.SkipWithError("wrong rows shown");
+}
+BENCHMARK(BM_RefreshPictureFilterRereadsTheFolder)->Unit(benchmark::kMillisecond);
+
 } // namespace

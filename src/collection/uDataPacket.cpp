@@ -16,16 +16,20 @@ using TableCells::TCell;
 using TableCells::TRecord;
 using TableCells::TRecordPtr;
 
-namespace {
-
-QString FieldTypeName(TFieldType Type)
-{
-    return Type == TFieldType::Integer ? QStringLiteral("i4") : QStringLiteral("string");
-}
-
-} // namespace
-
 namespace DataPacket {
+
+QString FieldTypeName(const TFieldDef& Field)
+{
+    switch (Field.Type) {
+    case TFieldType::Integer:
+        return QStringLiteral("i4");
+    case TFieldType::String:
+        return QStringLiteral("string");
+    case TFieldType::Kept:
+        break;
+    }
+    return Field.PacketType;
+}
 
 QByteArray Write(const std::vector<TFieldDef>& Fields, const std::vector<const TRecord*>& Records)
 {
@@ -40,9 +44,11 @@ QByteArray Write(const std::vector<TFieldDef>& Fields, const std::vector<const T
     for (const TFieldDef& F : Fields) {
         W.writeEmptyElement(QStringLiteral("FIELD"));
         W.writeAttribute(QStringLiteral("attrname"), F.Name);
-        W.writeAttribute(QStringLiteral("fieldtype"), FieldTypeName(F.Type));
+        W.writeAttribute(QStringLiteral("fieldtype"), FieldTypeName(F));
         if (F.Type == TFieldType::String)
             W.writeAttribute(QStringLiteral("WIDTH"), QString::number(F.Size));
+        for (const auto& [Name, Value] : F.PacketAttributes)
+            W.writeAttribute(Name, Value);
     }
     W.writeEndElement(); // FIELDS
     W.writeEmptyElement(QStringLiteral("PARAMS"));
@@ -114,10 +120,22 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
                 if (!Ok || Def.Size <= 0)
                     throw Fail(QCoreApplication::translate("TDataPacket", "the text field \"%1\" has no valid WIDTH")
                                    .arg(Def.Name));
-            } else {
+            } else if (Type.isEmpty()) {
+                throw Fail(QCoreApplication::translate("TDataPacket", "the field \"%1\" has no type").arg(Def.Name));
+            } else if (Type == u"nested") {
+                // Its values are tables inside each row, which the rows here do not keep.
                 throw Fail(QCoreApplication::translate(
-                    "TDataPacket", "the field \"%1\" has the type \"%2\", which this program cannot read")
-                               .arg(Def.Name, Type));
+                    "TDataPacket", "the field \"%1\" holds a nested table, which this program cannot keep")
+                               .arg(Def.Name));
+            } else {
+                // Kept as the packet has it: the values as text, the definition whole.
+                Def.Type = TFieldType::Kept;
+                Def.PacketType = Type.toString();
+                for (const QXmlStreamAttribute& Attribute : A) {
+                    const QStringView Name = Attribute.qualifiedName();
+                    if (Name != u"attrname" && Name != u"fieldtype")
+                        Def.PacketAttributes.emplace_back(Name.toString(), Attribute.value().toString());
+                }
             }
             Fields.push_back(Def);
             R.skipCurrentElement();
@@ -152,9 +170,13 @@ void Read(const QByteArray& Packet, std::vector<TFieldDef>& Fields, std::vector<
                 }
                 Guess = F + 1;
                 const QStringView Value = A.value();
-                if (Fields[F].Type == TFieldType::String) {
-                    if (!Previous[F] || Value != *Previous[F])
-                        Previous[F] = FitText(Value.toString(), Fields[F].Size);
+                if (Fields[F].Type != TFieldType::Integer) {
+                    if (!Previous[F] || Value != *Previous[F]) {
+                        // A Kept value comes back as it was read: the reader only gives
+                        // characters an XML file can hold, and such a field has no width.
+                        Previous[F] = Fields[F].Type == TFieldType::String ? FitText(Value.toString(), Fields[F].Size)
+                                                                           : Value.toString();
+                    }
                     Record->Cells[F] = *Previous[F];
                 } else if (!Value.trimmed().isEmpty()) {
                     qint32 Number = 0;

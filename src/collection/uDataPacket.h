@@ -14,8 +14,14 @@
 //   </FIELDS><PARAMS/></METADATA><ROWDATA><ROW RowID="2" Word="cat"/>...</ROWDATA></DATAPACKET>
 // with one ROW attribute per non-null value (an empty text is written as ""). Reading takes
 // the fields from the packet, ignores elements and ROW attributes it does not know, reads an
-// empty integer attribute as null and cuts over-long text to the field's width.
+// empty integer attribute as null and cuts over-long text to the field's width. A field of
+// another type ("boolean", "r8", "dateTime", ...) is kept (TFieldType::Kept): its values as
+// the packet's text and its FIELD attributes, which writing gives back unchanged. Only a
+// nested table is refused, since its rows would be lost.
 namespace DataPacket {
+
+// The field's "fieldtype" in the packet: "i4", "string", or a Kept field's own.
+QString FieldTypeName(const TFieldDef& Field);
 
 // The packet of the fields Fields and the records Records, in the order given.
 QByteArray Write(const std::vector<TFieldDef>& Fields, const std::vector<const TableCells::TRecord*>& Records);

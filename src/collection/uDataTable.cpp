@@ -113,13 +113,15 @@ void TDataTable::CreateDataSet(const std::vector<TFieldDef>& Fields)
         TUMBALO_ASSERT(IsXmlName(F.Name), QStringLiteral("The field name \"%1\" cannot be used.").arg(F.Name));
         TUMBALO_ASSERT(FindField(Fields, F.Name) == static_cast<int>(I),
             QStringLiteral("The field name \"%1\" is used twice.").arg(F.Name));
-        TUMBALO_ASSERT(F.Type == TFieldType::Integer || F.Size > 0,
+        TUMBALO_ASSERT(F.Type != TFieldType::String || F.Size > 0,
             QStringLiteral("The text field \"%1\" needs a width.").arg(F.Name));
+        TUMBALO_ASSERT(F.Type != TFieldType::Kept || !F.PacketType.isEmpty(),
+            QStringLiteral("The field \"%1\" needs its packet type.").arg(F.Name));
     }
     DropPending();
     std::vector<TFieldDef> Defs = Fields;
     for (TFieldDef& F : Defs) {
-        if (F.Type == TFieldType::Integer)
+        if (F.Type != TFieldType::String)
             F.Size = 0;
     }
     ReplaceContent(std::move(Defs), {}, true, false);
@@ -166,6 +168,8 @@ TDataTable::TCell TDataTable::ToCell(int Field, const QVariant& Value) const
         return std::monostate {};
     if (Def.Type == TFieldType::String)
         return FitText(Value.toString(), Def.Size);
+    if (Def.Type == TFieldType::Kept)
+        return FitText(Value.toString(), std::numeric_limits<int>::max());
 
     auto Invalid = [&] {
         return Error(

@@ -92,7 +92,8 @@ private:
 // text or a number out of range raises Error. A text field takes the text of any value; the
 // characters an XML file cannot carry (control characters other than tab, line feed and
 // carriage return, unpaired surrogates, U+FFFE, U+FFFF) are dropped, and text longer than
-// the field's width is cut to that many code points, never inside a character.
+// the field's width is cut to that many code points, never inside a character. A Kept field
+// (another type of the packet) takes the text of any value in the same way, without a width.
 //
 // Observers. Item models learn every change through the Qt signals below, each structural
 // one announced before and after, with the table consistent at every emission.

@@ -75,7 +75,8 @@ void TMediaStore::Scan()
 {
     FPhotoIds.clear();
     FAudioIds.clear();
-    const QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Unsorted: the order does not matter, and sorting a large folder by name costs more than reading it.
+    const QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& Name : Names) {
         if (const auto RowID = MediaRowID(Name, PhotoKind))
             FPhotoIds.insert(*RowID);
@@ -84,13 +85,15 @@ void TMediaStore::Scan()
     }
 }
 
-void TMediaStore::Note(qint32 RowID, bool Photo)
+bool TMediaStore::Note(qint32 RowID, bool Photo)
 {
     auto& Ids = Photo ? FPhotoIds : FAudioIds;
-    if (QFileInfo(Photo ? PhotoFileName(RowID) : AudioFileName(RowID)).isFile())
+    const bool Present = QFileInfo(Photo ? PhotoFileName(RowID) : AudioFileName(RowID)).isFile();
+    if (Present)
         Ids.insert(RowID);
     else
         Ids.erase(RowID);
+    return Present;
 }
 
 void TMediaStore::StorePhoto(qint32 RowID, const QImage& Picture)

@@ -32,8 +32,9 @@ public:
 
     // Forgets everything known and reads the folder afresh.
     void Scan();
-    // Brings the presence of RowID's picture (Photo) or clip up to date with its file.
-    void Note(qint32 RowID, bool Photo);
+    // Brings the presence of RowID's picture (Photo) or clip up to date with its file, and
+    // gives it.
+    bool Note(qint32 RowID, bool Photo);
 
     // Stores Picture as RowID's picture, as JPEG: transparency is flattened on white. The old
     // picture stays whole until the new one is complete.

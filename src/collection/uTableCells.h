@@ -6,21 +6,37 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
-// The two kinds of value a table field holds.
+// The kinds of value a table field holds.
 enum class TFieldType {
-    Integer, // 32-bit signed integer
+    Integer, // 32-bit signed integer ("i4" in the data packet)
     String, // text of at most Size characters (Unicode code points)
+    // A field of another type of the data packet ("boolean", "i2", "i8", "r8", "date",
+    // "dateTime", "bin.hex", ...). The program has no use for its values, so it keeps each
+    // value as the packet's text and writes it back unchanged, with the field's definition.
+    Kept,
 };
 
 // One field of the table: its name, its type and, for text, its width in characters.
 struct TFieldDef
 {
+    TFieldDef() = default;
+    TFieldDef(QString FieldName, TFieldType FieldType, int FieldSize = 0)
+        : Name(std::move(FieldName))
+        , Type(FieldType)
+        , Size(FieldSize)
+    { }
+
     QString Name;
     TFieldType Type = TFieldType::String;
-    int Size = 0; // width of a text field (> 0); ignored for integers
+    int Size = 0; // width of a text field (> 0); ignored for the other types
+    // Of a Kept field: its "fieldtype" in the packet and the FIELD element's other attributes
+    // (SUBTYPE, WIDTH, DECIMALS, required, ...) as name and value, in the packet's order.
+    QString PacketType;
+    std::vector<std::pair<QString, QString>> PacketAttributes;
 
     bool operator==(const TFieldDef&) const = default;
 };
@@ -30,7 +46,7 @@ struct TFieldDef
 // (uDataPacket.h). Nothing outside those needs this namespace.
 namespace TableCells {
 
-// One value: null, an integer or a text.
+// One value: null, an integer or a text (a String field's, or a Kept field's packet text).
 using TCell = std::variant<std::monostate, qint32, QString>;
 
 // One record: its cells in the order of the fields, and the table's bookkeeping.

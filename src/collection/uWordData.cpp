@@ -6,6 +6,7 @@
 
 #include "Clipboard.h"
 #include "Error.h"
+#include "uDataPacket.h"
 #include "uWorkFolders.h"
 
 #include <QCoreApplication>
@@ -72,12 +73,32 @@ void TWordData::InitData()
 
 void TWordData::LoadOrCreateTable()
 {
-    if (QFileInfo::exists(ListFileName()))
+    if (QFileInfo::exists(ListFileName())) {
         LoadListFile();
-    else
+        CheckWordFields();
+    } else {
         CreateEmptyTable();
+    }
     if (!FDataSet->Active())
         throw Error(QCoreApplication::translate("TWordData", "Fail to initial data."));
+}
+
+void TWordData::CheckWordFields() const
+{
+    if (!FDataSet->Active())
+        return;
+    for (const TFieldDef& Needed : WordFields()) {
+        const int Field = FDataSet->FieldIndex(Needed.Name);
+        if (Field < 0)
+            throw Error(QStringLiteral("The list file \"%1\" has no field \"%2\"; every word list has the fields "
+                                       "RowID, Word, BackColor, Category and Status.")
+                            .arg(ListFileName(), Needed.Name));
+        const TFieldDef& Found = FDataSet->Fields()[static_cast<std::size_t>(Field)];
+        if (Found.Type != Needed.Type)
+            throw Error(QStringLiteral("The field \"%1\" of the list file \"%2\" has the type \"%3\", not \"%4\".")
+                            .arg(Needed.Name, ListFileName(), DataPacket::FieldTypeName(Found),
+                                DataPacket::FieldTypeName(Needed)));
+    }
 }
 
 void TWordData::CreateEmptyTable()

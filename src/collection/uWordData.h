@@ -90,11 +90,17 @@ public:
     QString AudioFileName() const { return AudioFileNameOf(CurrentRowID()); }
     QString PhotoFileNameOf(qint32 RowID) const { return FMedia->PhotoFileName(RowID); }
     QString AudioFileNameOf(qint32 RowID) const { return FMedia->AudioFileName(RowID); }
-    bool HasPhoto() const { return HasPhotoOf(CurrentRowID()); }
-    bool HasAudio() const { return HasAudioOf(CurrentRowID()); }
-    bool HasMedia() const { return HasPhoto() || HasAudio(); }
+    // Whether the current entry's picture or clip file is there now: the entry shown and
+    // spoken asks the disk (one check), since its files may have gone or come outside the
+    // program, and the presence kept in memory follows the answer.
+    bool HasPhoto() { return FMedia->Note(CurrentRowID(), true); }
+    bool HasAudio() { return FMedia->Note(CurrentRowID(), false); }
+    bool HasMedia() { return HasPhoto() || HasAudio(); }
+    // The presence kept in memory, for questions about many rows (the filters, the clean-up).
     bool HasPhotoOf(qint32 RowID) const { return FMedia->HasPhoto(RowID); }
     bool HasAudioOf(qint32 RowID) const { return FMedia->HasAudio(RowID); }
+    // Reads the working folder afresh for the presence of every entry's picture and clip.
+    void RescanMedia() { FMedia->Scan(); }
 
     // The clipboard's picture becomes the current entry's picture, stored as JPEG; gives the
     // picture (null when the clipboard held none, and then no file is written).
@@ -225,6 +231,9 @@ private:
     void InitData();
     void LoadOrCreateTable();
     void CreateEmptyTable();
+    // A loaded list must have the five fields of a word list with their types (more fields
+    // are kept); an Error naming the field and the list file otherwise.
+    void CheckWordFields() const;
     // The largest RowID of the table, at least 1; the first record is current afterwards.
     qint32 MaxRowID();
     // Stores Status in the current entry's Status field and posts it.

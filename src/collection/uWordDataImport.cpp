@@ -170,8 +170,9 @@ void TWordData::AppendRecordAt(const TWordData& Source, int Row)
 void TWordData::CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo)
 {
     const QString Target = Photo ? PhotoFileNameOf(RowID) : AudioFileNameOf(RowID);
-    // A file left under the new number by someone else must not become this entry's media.
-    if (Photo ? HasPhotoOf(RowID) : HasAudioOf(RowID)) {
+    // A file left under the new number must not become this entry's media, nor stop the copy:
+    // the disk is asked, since a file put there outside the program is unknown to the store.
+    if (QFileInfo::exists(Target) || (Photo ? HasPhotoOf(RowID) : HasAudioOf(RowID))) {
         QFile::remove(Target);
         NoteMediaFile(RowID, Photo);
     }

@@ -9,7 +9,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -64,6 +66,13 @@ protected:
     }
 };
 
+// "Navigator" + the button's name: "NavigatorFirst", "NavigatorPriorPage", ...
+QString NavigatorButtonName(TGridNavigator::TButton Button)
+{
+    return QStringLiteral("Navigator")
+        + QLatin1String(QMetaEnum::fromType<TGridNavigator::TButton>().valueToKey(static_cast<int>(Button)));
+}
+
 } // namespace
 
 // --- TGridNavigator --------------------------------------------------------------------------
@@ -73,32 +82,51 @@ TGridNavigator::TGridNavigator(QWidget* Parent)
 {
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(1);
+    Layout->setSpacing(0);
     // An icon from the style, or a text where the style has none that fits.
-    const auto Add = [this, Layout](TButton Button, const QString& Name, const QString& Tip,
-                         QStyle::StandardPixmap Icon, const QString& Text) {
+    const auto Add = [this, Layout](TButton Button, const QString& Tip, QStyle::StandardPixmap Icon,
+                         const QString& Text = QString()) {
         auto* Tool = new QToolButton(this);
-        Tool->setObjectName(Name);
+        Tool->setObjectName(NavigatorButtonName(Button));
         Tool->setToolTip(Tip);
         if (Text.isEmpty())
             Tool->setIcon(style()->standardIcon(Icon));
         else
             Tool->setText(Text);
         Tool->setAutoRaise(true);
+        // Twelve buttons share the list side's width: they may narrow down to their icons.
+        Tool->setIconSize(QSize(16, 16));
+        Tool->setMinimumWidth(16);
         Layout->addWidget(Tool);
         connect(Tool, &QToolButton::clicked, this, [this, Button] { emit Clicked(Button); });
     };
-    Add(TButton::First, QStringLiteral("NavigatorFirst"), tr("First record"), QStyle::SP_MediaSkipBackward, QString());
-    Add(TButton::Prior, QStringLiteral("NavigatorPrior"), tr("Prior record"), QStyle::SP_MediaSeekBackward, QString());
-    Add(TButton::Next, QStringLiteral("NavigatorNext"), tr("Next record"), QStyle::SP_MediaSeekForward, QString());
-    Add(TButton::Last, QStringLiteral("NavigatorLast"), tr("Last record"), QStyle::SP_MediaSkipForward, QString());
-    Add(TButton::Insert, QStringLiteral("NavigatorInsert"), tr("Insert record"), QStyle::SP_CustomBase,
-        QStringLiteral("+"));
-    Add(TButton::Append, QStringLiteral("NavigatorAppend"), tr("Append record"), QStyle::SP_CustomBase,
-        QStringLiteral("+|"));
-    Add(TButton::Delete, QStringLiteral("NavigatorDelete"), tr("Delete record"), QStyle::SP_CustomBase,
-        QString::fromUtf8("\u2212"));
+    Add(TButton::First, tr("第一个词条"), QStyle::SP_MediaSkipBackward);
+    Add(TButton::PriorPage, tr("上一页"), QStyle::SP_MediaSeekBackward);
+    Add(TButton::Prior, tr("上一个词条"), QStyle::SP_ArrowLeft);
+    Add(TButton::Next, tr("下一个词条"), QStyle::SP_ArrowRight);
+    Add(TButton::NextPage, tr("下一页"), QStyle::SP_MediaSeekForward);
+    Add(TButton::Last, tr("最后一个词条"), QStyle::SP_MediaSkipForward);
+    Add(TButton::Insert, tr("插入词条"), QStyle::SP_CustomBase, QStringLiteral("+"));
+    Add(TButton::Append, tr("追加词条"), QStyle::SP_CustomBase, QStringLiteral("+|"));
+    Add(TButton::Delete, tr("删除词条"), QStyle::SP_CustomBase, QString::fromUtf8("\u2212"));
+    Add(TButton::Edit, tr("编辑词条"), QStyle::SP_CustomBase, QString::fromUtf8("\u270E"));
+    Add(TButton::Post, tr("提交修改"), QStyle::SP_DialogApplyButton);
+    Add(TButton::Cancel, tr("取消修改"), QStyle::SP_DialogCancelButton);
     Layout->addStretch();
+    SetEditing(false);
+}
+
+QAbstractButton* TGridNavigator::ButtonOf(TButton Button) const
+{
+    return findChild<QAbstractButton*>(NavigatorButtonName(Button));
+}
+
+void TGridNavigator::SetEditing(bool Editing)
+{
+    FEditing = Editing;
+    ButtonOf(TButton::Post)->setEnabled(Editing);
+    ButtonOf(TButton::Cancel)->setEnabled(Editing);
+    ButtonOf(TButton::Edit)->setEnabled(!Editing);
 }
 
 // --- TEditorGrid -----------------------------------------------------------------------------
@@ -556,11 +584,17 @@ void TEditorGrid::Navigate(TGridNavigator::TButton Button)
     case TButton::First:
         NavigatorMove(0);
         break;
+    case TButton::PriorPage:
+        NavigatorMove(std::max(0, FView->FocusedRow() - RowsPerPage()));
+        break;
     case TButton::Prior:
         NavigatorMove(std::max(0, FView->FocusedRow() - 1));
         break;
     case TButton::Next:
         NavigatorMove(std::min(FView->rowCount() - 1, FView->FocusedRow() + 1));
+        break;
+    case TButton::NextPage:
+        NavigatorMove(std::min(FView->rowCount() - 1, FView->FocusedRow() + RowsPerPage()));
         break;
     case TButton::Last:
         NavigatorMove(FView->rowCount() - 1);
@@ -574,7 +608,22 @@ void TEditorGrid::Navigate(TGridNavigator::TButton Button)
     case TButton::Delete:
         NavigatorDelete();
         break;
+    case TButton::Edit:
+        NavigatorEdit();
+        break;
+    case TButton::Post:
+        NavigatorPost();
+        break;
+    case TButton::Cancel:
+        NavigatorCancel();
+        break;
     }
+}
+
+int TEditorGrid::RowsPerPage() const
+{
+    const int RowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, viewport()->height() / RowHeight);
 }
 
 void TEditorGrid::NavigatorMove(int Row)
@@ -623,14 +672,8 @@ void TEditorGrid::DropUntouchedNewEntry()
         return;
     TDataTable& Table = Collection->DataSet();
     const int Row = FView->TableRowOf(Id);
-    if (Row < 0 || Table.Notifying() || Table.ControlsDisabled() || Table.State() != TTableState::Browse)
-        return;
-    for (const QString& Field : { WordField, CategoryField, StatusField }) {
-        if (!Table.Value(Row, Table.FieldIndex(Field)).toString().isEmpty())
-            return;
-    }
-    if (!Table.Value(Row, Table.FieldIndex(BackColorField)).isNull() || Collection->HasPhotoOf(Id)
-        || Collection->HasAudioOf(Id))
+    if (Row < 0 || Table.Notifying() || Table.ControlsDisabled() || Table.State() != TTableState::Browse
+        || !Untouched(Id))
         return;
     // The focus has gone on to another entry, which keeps it.
     const qint32 Current = Collection->CurrentRowID();
@@ -638,6 +681,21 @@ void TEditorGrid::DropUntouchedNewEntry()
     const int CurrentRow = Current == Id ? -1 : FView->TableRowOf(Current);
     if (CurrentRow >= 0)
         Model->SetCurrentRow(CurrentRow);
+}
+
+bool TEditorGrid::Untouched(qint32 Id) const
+{
+    const TWordData* Collection = FView ? FView->WordData() : nullptr;
+    const int Row = FView ? FView->TableRowOf(Id) : -1;
+    if (!Collection || Row < 0)
+        return false;
+    const TDataTable& Table = Collection->DataSet();
+    for (const QString& Field : { WordField, CategoryField, StatusField }) {
+        if (!Table.Value(Row, Table.FieldIndex(Field)).toString().isEmpty())
+            return false;
+    }
+    return Table.Value(Row, Table.FieldIndex(BackColorField)).isNull() && !Collection->HasPhotoOf(Id)
+        && !Collection->HasAudioOf(Id);
 }
 
 void TEditorGrid::NavigatorDelete()
@@ -652,4 +710,103 @@ void TEditorGrid::NavigatorDelete()
     if (Model && Row >= 0)
         Model->removeRows(Row, 1);
     emit Navigated();
+}
+
+void TEditorGrid::NavigatorEdit()
+{
+    const int Row = FView->FocusedRow();
+    if (Row < 0)
+        return;
+    // The focused cell, or the word when no shown cell is focused.
+    int Column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (Column < 0 || isColumnHidden(Column))
+        Column = FieldColumn(WordField);
+    if (Column < 0)
+        return;
+    const QModelIndex Cell = FView->index(Row, Column);
+    setCurrentIndex(Cell);
+    edit(Cell);
+}
+
+void TEditorGrid::NavigatorPost()
+{
+    CommitEdit();
+    emit EditsDue();
+    emit Navigated();
+}
+
+void TEditorGrid::NavigatorCancel()
+{
+    if (Editing() && FDelegate->LastEditor)
+        closeEditor(FDelegate->LastEditor, QAbstractItemDelegate::RevertModelCache);
+    emit EditsCancelled();
+    DropFocusedNewEntry();
+    emit Navigated();
+}
+
+bool TEditorGrid::DropFocusedNewEntry()
+{
+    const TWordData* Collection = FView ? FView->WordData() : nullptr;
+    if (FNewRowID == 0 || !Collection || Collection->CurrentRowID() != FNewRowID)
+        return false;
+    const int Rows = FView->rowCount();
+    DropUntouchedNewEntry();
+    return FView->rowCount() < Rows;
+}
+
+// --- Keys ------------------------------------------------------------------------------------
+
+void TEditorGrid::keyPressEvent(QKeyEvent* Event)
+{
+    if (!FView) {
+        QTableView::keyPressEvent(Event);
+        return;
+    }
+    const Qt::KeyboardModifiers Modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    const int Key = Event->key();
+    if (Key == Qt::Key_Down && Modifiers == Qt::NoModifier && FView->FocusedRow() == FView->rowCount() - 1) {
+        // Past the last row a new entry starts, unless that row is an untouched new one.
+        CommitEdit();
+        const TWordData* Collection = FView->WordData();
+        if (!(FNewRowID != 0 && Collection && Collection->CurrentRowID() == FNewRowID && Untouched(FNewRowID)))
+            NavigatorInsert(true);
+        Event->accept();
+        return;
+    }
+    if (Key == Qt::Key_Insert && Modifiers == Qt::NoModifier) {
+        NavigatorInsert(false);
+        Event->accept();
+        return;
+    }
+    if (Key == Qt::Key_Delete && Modifiers == Qt::ControlModifier && !Editing()) {
+        NavigatorDelete();
+        Event->accept();
+        return;
+    }
+    if (Key == Qt::Key_Escape && Modifiers == Qt::NoModifier && !Editing() && DropFocusedNewEntry()) {
+        // Only then: otherwise Esc goes on to the window, which closes.
+        emit Navigated();
+        Event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(Event);
+}
+
+bool TEditorGrid::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event)
+{
+    const bool Was = Editing();
+    const bool Result = QTableView::edit(Index, Trigger, Event);
+    if (Editing() != Was)
+        emit EditingChanged();
+    return Result;
+}
+
+void TEditorGrid::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    const bool Was = Editing();
+    QTableView::closeEditor(Editor, Hint);
+    if (Hint == QAbstractItemDelegate::RevertModelCache && DropFocusedNewEntry())
+        emit Navigated();
+    if (Editing() != Was)
+        emit EditingChanged();
 }

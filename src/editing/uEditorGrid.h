@@ -2,6 +2,7 @@
 
 #include "uGridSettings.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,22 +11,35 @@
 
 class TWordView;
 
-// The grid's navigator bar: buttons to the first, prior, next and last entry, to insert an
-// entry before the focused one or append one at the end, and to delete the focused one. The
-// bar only reports its clicks; the grid it is given to (TEditorGrid::SetNavigator) does the
-// work. The buttons are named "Navigator" + First, Prior, Next, Last, Insert, Append, Delete.
+// The grid's navigator bar, the usual record buttons of a data grid: to the first entry, a page
+// back, the prior, the next, a page on and the last entry; insert an entry before the focused
+// one, append one at the end, delete the focused one; edit the focused cell, post what is being
+// edited, cancel it. (A data grid's refresh and bookmark buttons are not on it.) Post and
+// cancel work only while an entry is being edited, edit only while none is. Each button has
+// a tooltip. The bar only reports its clicks; the grid it is given to (TEditorGrid::SetNavigator)
+// does the work, and the window says when an entry is being edited (SetEditing). The buttons
+// are named "Navigator" + the TButton's name.
 class TGridNavigator final : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class TButton { First, Prior, Next, Last, Insert, Append, Delete };
+    enum class TButton { First, PriorPage, Prior, Next, NextPage, Last, Insert, Append, Delete, Edit, Post, Cancel };
     Q_ENUM(TButton)
 
     explicit TGridNavigator(QWidget* Parent = nullptr);
 
+    // An entry is being edited (a cell editor is open, or a box holds typing).
+    void SetEditing(bool Editing);
+    bool Editing() const { return FEditing; }
+
 signals:
     void Clicked(TGridNavigator::TButton Button);
+
+private:
+    QAbstractButton* ButtonOf(TButton Button) const;
+
+    bool FEditing = false;
 };
 
 // The editor's grid: a table view on the word view that owns everything of the grid.
@@ -38,9 +52,12 @@ signals:
 //   makes its row the focused one.
 // - Fill-drag: a left press on a cell, then each move to the next row up or down in the same
 //   column writes the start cell's value there; the release ends it.
-// - The navigator bar's moves, inserts and deletes. An entry the navigator started goes again
-//   when the adult leaves it without filling anything in (no word, category, status, colour,
-//   picture or clip).
+// - The navigator bar's moves, inserts, deletes, edit, post and cancel, and the same from the
+//   keyboard, as in any data grid: Down on the last row appends an entry, Insert inserts one
+//   before the focused row, Ctrl+Delete deletes the focused entry; a cell being edited keeps
+//   its own keys (Delete deletes a character there). An entry the navigator or the keyboard
+//   started goes again when the adult leaves it without filling anything in (no word,
+//   category, status, colour, picture or clip), and at once on Esc or cancel.
 //
 // The grid does not own the word view (the presenter does): it lets go of it when the view
 // goes. What the entry side of the window must do around the navigator's work it learns from
@@ -82,6 +99,11 @@ public:
     void CommitEdit();
     // The entry the navigator started goes when left untouched, whatever is focused now.
     void DropUntouchedNewEntry();
+    using QTableView::edit;
+    // A cell editor is open.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // The number of rows a page back or on moves: the rows the grid shows at once, at least 1.
+    int RowsPerPage() const;
 
     // --- Fill-drag -----------------------------------------------------------------------------
 
@@ -100,6 +122,10 @@ signals:
     void EntryAboutToGo();
     // The navigator moved, started or deleted an entry.
     void Navigated();
+    // A cell editor opened or closed.
+    void EditingChanged();
+    // The navigator's cancel: what the entry side holds untyped goes too.
+    void EditsCancelled();
     // A fill-drag write failed; Message says why.
     void Failed(const QString& Message);
 
@@ -109,6 +135,11 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    // The data grid's keys for new and deleted entries; see the class comment.
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
+    // A cell editor closed with Esc on an untouched new entry takes the entry along.
+    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
 
 private:
     class TDelegate;
@@ -137,6 +168,14 @@ private:
     void NavigatorMove(int Row);
     void NavigatorInsert(bool AtEnd);
     void NavigatorDelete();
+    void NavigatorEdit();
+    void NavigatorPost();
+    void NavigatorCancel();
+    // The focused entry is the one the navigator started, still untouched: it goes. Gives
+    // whether it went.
+    bool DropFocusedNewEntry();
+    // The entry Id has nothing filled in: no word, category, status, colour, picture or clip.
+    bool Untouched(qint32 Id) const;
 
     QPointer<TWordView> FView;
     TDelegate* FDelegate; // Qt child

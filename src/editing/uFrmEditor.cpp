@@ -128,12 +128,16 @@ void TFrmEditor::Connect()
     TEditorGrid* Grid = FUi->cxGrid1;
     connect(FRecordViewUpdate, &QTimer::timeout, this, &TFrmEditor::cxGrid1DBTableView1FocusedRecordChanged);
     connect(FActionPoll, &QTimer::timeout, this, &TFrmEditor::actSaveUpdate);
+    connect(FActionPoll, &QTimer::timeout, this, &TFrmEditor::UpdateNavigator);
 
     connect(Grid, &TEditorGrid::EditsDue, this, [this] { Guarded([this] { PostPendingEdits(); }); });
     connect(Grid, &TEditorGrid::EntryAboutToGo, FEntryBoxes, &TEntryBoxes::DropTyped);
     connect(Grid, &TEditorGrid::Navigated, this, &TFrmEditor::UpdateRecordView);
     connect(Grid, &TEditorGrid::Failed, this, &TFrmEditor::ShowError);
+    connect(Grid, &TEditorGrid::EditingChanged, this, &TFrmEditor::UpdateNavigator);
+    connect(Grid, &TEditorGrid::EditsCancelled, this, &TFrmEditor::CancelTyped);
     connect(FEntryBoxes, &TEntryBoxes::EditsChanged, this, &TFrmEditor::actSaveUpdate);
+    connect(FEntryBoxes, &TEntryBoxes::EditsChanged, this, &TFrmEditor::UpdateNavigator);
     connect(FEntryBoxes, &TEntryBoxes::Failed, this, &TFrmEditor::ShowError);
 
     connect(FUi->edWordFilter, &QLineEdit::textChanged, this, &TFrmEditor::edWordFilterPropertiesChange);
@@ -618,6 +622,7 @@ void TFrmEditor::UpdateRecordView()
         Button->setEnabled(true);
     actSaveUpdate();
     FEntryBoxes->Show();
+    UpdateNavigator();
     // The row labels and the picture follow the focused row.
     UpdateRowLabels();
     ShowPicture();
@@ -640,6 +645,18 @@ void TFrmEditor::PostPendingEdits()
 {
     FUi->cxGrid1->CommitEdit();
     FEntryBoxes->PostTyped();
+}
+
+void TFrmEditor::UpdateNavigator()
+{
+    FUi->Navigator->SetEditing(FUi->cxGrid1->Editing() || FEntryBoxes->HasTyped());
+}
+
+void TFrmEditor::CancelTyped()
+{
+    FEntryBoxes->DropTyped();
+    FEntryBoxes->Show();
+    UpdateNavigator();
 }
 
 void TFrmEditor::PastePicture()

@@ -177,6 +177,11 @@ private:
     // Writes what the grid's cell editor and the entry boxes hold into the entry (what leaving
     // a box does); the commands that work on the list call it first.
     void PostPendingEdits();
+    // The navigator's post and cancel work while an entry is being edited: a cell editor is
+    // open or a box holds typing.
+    void UpdateNavigator();
+    // The navigator's cancel: the boxes drop what was typed and show the entry again.
+    void CancelTyped();
 
     // --- Filters -------------------------------------------------------------------------------
 

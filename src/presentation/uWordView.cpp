@@ -120,7 +120,7 @@ void TWordView::SetWordCriterion(const QString& Value, const QString& DisplayTex
     FWordValue = Value;
     FWordText = DisplayText;
     FWordPattern = CompileLike(Value);
-    RefreshFilter();
+    Refilter();
 }
 
 void TWordView::ClearWordCriterion()
@@ -129,7 +129,7 @@ void TWordView::ClearWordCriterion()
     FWordValue.clear();
     FWordText.clear();
     FWordPattern = {};
-    RefreshFilter();
+    Refilter();
 }
 
 void TWordView::SetPhotoFilter(int Index)
@@ -167,6 +167,14 @@ void TWordView::ReleaseKeptRow()
 }
 
 void TWordView::RefreshFilter()
+{
+    // Pictures and clips may have come or gone outside the program since the folder was read.
+    if ((FPhotoFilter != 0 || FAudioFilter != 0) && FWordData)
+        FWordData->RescanMedia();
+    Refilter();
+}
+
+void TWordView::Refilter()
 {
     invalidate();
     KeepFocusShown();

@@ -23,7 +23,9 @@ class TWordData;
 //   so filtering costs no file-system call. Any other index counts as 0.
 // Media presence changes of single entries (a picture pasted, a clip recorded) do not refilter
 // by themselves, as a grid filter is not evaluated again until it is refreshed: RefreshFilter
-// does that. The rows follow every change of the table's records as they happen.
+// does that. It, and choosing a picture or sound filter, read the working folder afresh
+// first, so that pictures and clips put there or removed outside the program count. The rows follow every change of the
+// table's records as they happen.
 //
 // Order: the table's order until sort() is called with a column; then ascending or descending
 // by that column: empty values first, numbers by value, text without regard to letter case
@@ -78,7 +80,8 @@ public:
     void SetAudioFilter(int Index);
     int AudioFilter() const { return FAudioFilter; }
 
-    // Evaluates every row again (the grid's filter switched off and on).
+    // Evaluates every row again (the grid's filter switched off and on), with the media
+    // presence read afresh while a picture or sound filter is on.
     void RefreshFilter();
 
     // The next row the table gains is shown whatever the filters say, for as long as it is the
@@ -122,6 +125,8 @@ protected:
     bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override;
 
 private:
+    // Evaluates every row again with what is known.
+    void Refilter();
     // The like pattern in the form the filter tests fastest.
     struct TLikePattern
     {

@@ -711,6 +711,56 @@ TEST(DataTablePacket, ReadsAPacketOfOtherFieldsWithUnknownPartsAndCharacterRefer
     EXPECT_THROW(Table->FieldByName("Word"), Error);
 }
 
+TEST(DataTablePacket, FieldsOfOtherTypesAreKeptAndWrittenBackUnchanged)
+{
+    // The word fields and one field of each other common type, with their definitions'
+    // attributes, as another program may have written the list.
+    const QByteArray Packet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS>
+<FIELD attrname="RowID" fieldtype="i4"/><FIELD attrname="Word" fieldtype="string" WIDTH="50"/>
+<FIELD attrname="Seen" fieldtype="boolean"/><FIELD attrname="Small" fieldtype="i2"/>
+<FIELD attrname="Big" fieldtype="i8"/><FIELD attrname="Score" fieldtype="r8" DECIMALS="2" WIDTH="10"/>
+<FIELD attrname="Born" fieldtype="date"/><FIELD attrname="Stamp" fieldtype="dateTime" required="true"/>
+<FIELD attrname="Note" fieldtype="bin.hex" SUBTYPE="Text" WIDTH="1"/>
+</FIELDS><PARAMS/></METADATA><ROWDATA>
+<ROW RowID="2" Word="cat" Seen="TRUE" Small="-7" Big="9007199254740993" Score="0.1" Born="20240229" Stamp="20240229T23:59:59000" Note="a &amp; b&#10;c"/>
+<ROW RowID="3" Word="dog" Seen="FALSE"/>
+</ROWDATA></DATAPACKET>)";
+    TDataTable Table;
+    Table.LoadFromXml(Packet);
+    ASSERT_EQ(Table.FieldCount(), 9);
+    const TFieldDef& Score = Table.Fields()[5];
+    EXPECT_EQ(Score.Type, TFieldType::Kept);
+    EXPECT_EQ(Score.PacketType, "r8");
+    EXPECT_EQ(
+        Score.PacketAttributes, (std::vector<std::pair<QString, QString>> { { "DECIMALS", "2" }, { "WIDTH", "10" } }));
+    EXPECT_EQ(Column(Table, "Big"), QStringList({ "9007199254740993", "<null>" }));
+    EXPECT_EQ(Column(Table, "Note"), QStringList({ "a & b\nc", "<null>" }));
+    EXPECT_EQ(Column(Table, "Seen"), QStringList({ "TRUE", "FALSE" }));
+
+    // An edit of a word field leaves the other values as they were read.
+    Table.First();
+    Table.Edit();
+    Table.FieldByName("Word").SetAsString("cats");
+    Table.Post();
+    const QByteArray Written = Table.SaveToXml();
+    for (const char* Definition : { R"(<FIELD attrname="Seen" fieldtype="boolean"/>)",
+             R"(<FIELD attrname="Score" fieldtype="r8" DECIMALS="2" WIDTH="10"/>)",
+             R"(<FIELD attrname="Stamp" fieldtype="dateTime" required="true"/>)",
+             R"(<FIELD attrname="Note" fieldtype="bin.hex" SUBTYPE="Text" WIDTH="1"/>)" })
+        EXPECT_TRUE(Written.contains(Definition)) << Definition << "\n" << Written.data();
+    EXPECT_TRUE(
+        Written.contains(R"(<ROW RowID="2" Word="cats" Seen="TRUE" Small="-7" Big="9007199254740993" )"
+                         R"(Score="0.1" Born="20240229" Stamp="20240229T23:59:59000" Note="a &amp; b&#10;c"/>)"))
+        << Written.data();
+    EXPECT_TRUE(Written.contains(R"(<ROW RowID="3" Word="dog" Seen="FALSE"/>)"));
+
+    TDataTable Again;
+    Again.LoadFromXml(Written);
+    EXPECT_EQ(Again.Fields(), Table.Fields());
+    EXPECT_EQ(Again.SaveToXml(), Written);
+}
+
 TEST(DataTablePacket, BrokenPacketsRaiseAClearErrorAndCloseTheTable)
 {
     const QByteArray Fields = R"(<METADATA><FIELDS><FIELD attrname="RowID" fieldtype="i4"/>)"
@@ -736,9 +786,11 @@ TEST(DataTablePacket, BrokenPacketsRaiseAClearErrorAndCloseTheTable)
         { "no fields", "<DATAPACKET><METADATA/></DATAPACKET>", "no field definitions" },
         { "empty field list", "<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>", "defines no fields" },
         { "rows before fields", "<DATAPACKET><ROWDATA/>" + Fields + "</DATAPACKET>", "rows come before" },
-        { "unknown type",
-            R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="When" fieldtype="dateTime"/></FIELDS></METADATA></DATAPACKET>)",
-            R"(type "dateTime")" },
+        { "nested table",
+            R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Kids" fieldtype="nested"/></FIELDS></METADATA></DATAPACKET>)",
+            R"(field "Kids" holds a nested table)" },
+        { "no type", R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="When"/></FIELDS></METADATA></DATAPACKET>)",
+            R"(field "When" has no type)" },
         { "text without width",
             R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Word" fieldtype="string"/></FIELDS></METADATA></DATAPACKET>)",
             "no valid WIDTH" },

@@ -316,6 +316,40 @@ TEST_F(MWordTest, AnEntryWithAClipIsPlayedNotSpoken)
     EXPECT_EQ(Speech->Spoken, QStringList({ "cat" }));
 }
 
+TEST_F(MWordTest, PicturesAndClipsGoneOrComeOutsideTheProgramShowAsTheDiskHasThem)
+{
+    Add({ "dog", true, Home.Path() + "bark.wav" });
+    const qint32 Dog = Data().CurrentRowID();
+    Add({ "cat" });
+    const qint32 Cat = Data().CurrentRowID();
+    Data().LocateWord("dog");
+    ASSERT_TRUE(Word->HasPicture());
+    ASSERT_TRUE(Word->HasClip());
+
+    // The dog's files go; the cat gets a picture the list never stored.
+    ASSERT_TRUE(QFile::rename(Data().PhotoFileNameOf(Dog), Data().PhotoFileNameOf(Cat)));
+    ASSERT_TRUE(QFile::remove(Data().AudioFileNameOf(Dog)));
+
+    // The child sees no picture and hears the word spoken, with no error anywhere.
+    EXPECT_FALSE(Word->HasPicture());
+    EXPECT_TRUE(Word->DisplayPicture().isNull());
+    Word->SpeakCurrent();
+    EXPECT_EQ(Speech->Spoken, QStringList({ "dog" }));
+    EXPECT_EQ(Sound->Calls, QStringList());
+    Ticks.Advance(600);
+    Word->Next();
+    EXPECT_TRUE(Word->HasPicture());
+    EXPECT_EQ(Word->DisplayPicture().size(), SmallPicture().size());
+
+    // A media filter chosen again reads the folder afresh.
+    View.SetPhotoFilter(1);
+    EXPECT_EQ(View.ShownWords(), QStringList({ "cat" }));
+    QFile::remove(Data().PhotoFileNameOf(Cat));
+    View.RefreshFilter();
+    EXPECT_EQ(View.ShownWords(), QStringList());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+}
+
 TEST_F(MWordTest, AClipWithoutItsTrailerPlaysNothingAndIsNotSpoken)
 {
     Add({ "dog" });
