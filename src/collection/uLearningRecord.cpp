@@ -122,10 +122,10 @@ std::optional<TMarkCode> TLearningRecord::CodeOf(QByteArrayView Text)
     return std::nullopt;
 }
 
-QByteArray TLearningRecord::FormatLine(const TMark& Mark)
+QByteArray TLearningRecord::TimeText(const QDateTime& When)
 {
-    const int Offset = Mark.When.offsetFromUtc();
-    const QDateTime Local = Mark.When.toOffsetFromUtc(Offset);
+    const int Offset = When.offsetFromUtc();
+    const QDateTime Local = When.toOffsetFromUtc(Offset);
     const QDate Date = Local.date();
     const QTime Time = Local.time();
     const int AbsOffset = std::abs(Offset) / 60;
@@ -133,7 +133,12 @@ QByteArray TLearningRecord::FormatLine(const TMark& Mark)
     std::snprintf(Stamp, sizeof Stamp, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", Date.year(), Date.month(),
         Date.day(), Time.hour(), Time.minute(), Time.second(), Offset < 0 ? '-' : '+', AbsOffset / 60,
         AbsOffset % 60);
-    QByteArray Line(Stamp);
+    return QByteArray(Stamp);
+}
+
+QByteArray TLearningRecord::FormatLine(const TMark& Mark)
+{
+    QByteArray Line = TimeText(Mark.When);
     Line += '\t';
     Line += QByteArray::number(Mark.RowID);
     Line += '\t';

@@ -107,6 +107,8 @@ public:
     static QString CodeText(TMarkCode Code);
     static std::optional<TMarkCode> CodeOf(QByteArrayView Text);
     static bool IsFailure(TMarkCode Code) { return Code == TMarkCode::WordFailed || Code == TMarkCode::PicFailed; }
+    // When as the record writes it: "yyyy-MM-ddTHH:mm:ss+HH:mm", local time with its offset.
+    static QByteArray TimeText(const QDateTime& When);
     // The mark's line, ended by its line break. The time is written as local time with its
     // offset from UTC, to the second.
     static QByteArray FormatLine(const TMark& Mark);
