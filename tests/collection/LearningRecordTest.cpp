@@ -147,10 +147,8 @@ TEST(LearningRecordDays, MarksPerDayCountReadAgainstFailedOnTheirLocalDay)
     const std::vector<TMark> Marks {
         { At(2026, 11, 30, 23, 0), 2, TMarkCode::WordRead }, // before the range
         { At(2026, 12, 1, 0, 30), 2, TMarkCode::WordRead }, // 23:30 UTC the day before: still 1 Dec here
-        { At(2026, 12, 1, 10, 0), 3, TMarkCode::PicRead },
-        { At(2026, 12, 1, 11, 0), 3, TMarkCode::WordFailed },
-        { At(2026, 12, 3, 11, 0), 2, TMarkCode::PicFailed },
-        { At(2026, 12, 3, 12, 0), 4, TMarkCode::PicFailed },
+        { At(2026, 12, 1, 10, 0), 3, TMarkCode::PicRead }, { At(2026, 12, 1, 11, 0), 3, TMarkCode::WordFailed },
+        { At(2026, 12, 3, 11, 0), 2, TMarkCode::PicFailed }, { At(2026, 12, 3, 12, 0), 4, TMarkCode::PicFailed },
         { At(2026, 12, 4, 0, 0), 2, TMarkCode::WordRead }, // after the range
     };
     const QDate First(2026, 12, 1);
