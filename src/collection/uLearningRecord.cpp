@@ -131,8 +131,7 @@ QByteArray TLearningRecord::TimeText(const QDateTime& When)
     const int AbsOffset = std::abs(Offset) / 60;
     char Stamp[40];
     std::snprintf(Stamp, sizeof Stamp, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", Date.year(), Date.month(),
-        Date.day(), Time.hour(), Time.minute(), Time.second(), Offset < 0 ? '-' : '+', AbsOffset / 60,
-        AbsOffset % 60);
+        Date.day(), Time.hour(), Time.minute(), Time.second(), Offset < 0 ? '-' : '+', AbsOffset / 60, AbsOffset % 60);
     return QByteArray(Stamp);
 }
 
@@ -180,8 +179,8 @@ std::vector<TMark> TLearningRecord::ParseText(QByteArrayView Text)
     return Marks;
 }
 
-std::vector<TDayMarks> TLearningRecord::MarksPerDay(const std::vector<TMark>& Marks, QDate First, QDate Last,
-    const std::function<bool(qint32 RowID)>& Include)
+std::vector<TDayMarks> TLearningRecord::MarksPerDay(
+    const std::vector<TMark>& Marks, QDate First, QDate Last, const std::function<bool(qint32 RowID)>& Include)
 {
     std::vector<TDayMarks> Days;
     if (!First.isValid() || !Last.isValid() || Last < First)
