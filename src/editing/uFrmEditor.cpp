@@ -136,6 +136,7 @@ void TFrmEditor::Connect()
     connect(FUi->edWordFilter, &QLineEdit::textChanged, this, &TFrmEditor::edWordFilterPropertiesChange);
     connect(FUi->edPhotoFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edAudioFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
+    connect(FUi->cbPracticeFilter, &QCheckBox::toggled, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edVoiceList, &QComboBox::currentIndexChanged, this, &TFrmEditor::edVoiceListPropertiesChange);
 
     connect(FUi->btnPlay, &QToolButton::clicked, this, &TFrmEditor::btnPlayClick);
@@ -226,6 +227,7 @@ void TFrmEditor::SetWordPresenter(TMWord* Presenter)
     FView = Presenter->View();
     FUi->cxGrid1->SetWordView(FView);
     FEntryBoxes->SetWordView(FView);
+    FUi->ProgressPage->SetWordView(FView);
     connect(FView, &TWordView::FocusedRowChanged, this, &TFrmEditor::ScheduleRecordView);
     connect(FView, &QAbstractItemModel::dataChanged, this, &TFrmEditor::ScheduleRecordView);
     connect(FView, &QAbstractItemModel::rowsInserted, this, &TFrmEditor::ScheduleRecordView);
@@ -341,6 +343,9 @@ void TFrmEditor::FormDestroy()
 
 void TFrmEditor::FormShow()
 {
+    // Marks given in play since the editor was last shown decide what needs practice now.
+    if (FView && FView->PracticeFilter())
+        RefreshFilter();
     FUi->cxGrid1->FollowFocus();
     UpdateRecordView();
     // The keyboard starts on the grid: keys a child presses on the way in must not land in
@@ -669,7 +674,8 @@ void TFrmEditor::RefreshFilter()
         return;
     const int Photo = std::max(0, FUi->edPhotoFilter->currentIndex());
     const int Audio = std::max(0, FUi->edAudioFilter->currentIndex());
-    // Each of these filters anew by itself; when neither changed the grid filters anew here.
+    const bool Practice = FUi->cbPracticeFilter->isChecked();
+    // Each of these filters anew by itself; when none changed the grid filters anew here.
     bool Refreshed = false;
     if (FView->PhotoFilter() != Photo) {
         FView->SetPhotoFilter(Photo);
@@ -677,6 +683,10 @@ void TFrmEditor::RefreshFilter()
     }
     if (FView->AudioFilter() != Audio) {
         FView->SetAudioFilter(Audio);
+        Refreshed = true;
+    }
+    if (FView->PracticeFilter() != Practice) {
+        FView->SetPracticeFilter(Practice);
         Refreshed = true;
     }
     if (!Refreshed)
@@ -714,6 +724,7 @@ void TFrmEditor::ClearSortAndFilters()
     FLoadingSettings = true;
     FUi->edPhotoFilter->setCurrentIndex(0);
     FUi->edAudioFilter->setCurrentIndex(0);
+    FUi->cbPracticeFilter->setChecked(false);
     FLoadingSettings = false;
     RefreshFilter();
 }
@@ -758,6 +769,8 @@ void TFrmEditor::SaveFilterSetting(TWordData* Collection)
         QStringLiteral("PhotoFilter"), QString::number(std::max(0, FUi->edPhotoFilter->currentIndex())));
     TIniFileForEXE::WriteString(
         QStringLiteral("AutoFilter"), QString::number(std::max(0, FUi->edAudioFilter->currentIndex())));
+    TIniFileForEXE::WriteString(QStringLiteral("PracticeFilter"),
+        FUi->cbPracticeFilter->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     TGridSettings::SaveFilter(Collection->DataDir() + GridFilterFile, GridFilter());
 }
 
@@ -785,6 +798,7 @@ void TFrmEditor::LoadFilterSetting(TWordData* Collection)
     FLoadingSettings = true;
     FUi->edPhotoFilter->setCurrentIndex(FilterIndexSetting(QStringLiteral("PhotoFilter")));
     FUi->edAudioFilter->setCurrentIndex(FilterIndexSetting(QStringLiteral("AutoFilter")));
+    FUi->cbPracticeFilter->setChecked(TIniFileForEXE::ReadInteger(QStringLiteral("PracticeFilter"), 0) == 1);
     FLoadingSettings = false;
     RefreshFilter();
 }
