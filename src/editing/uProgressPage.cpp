@@ -210,6 +210,8 @@ TProgressPage::TProgressPage(QWidget* Parent)
     connect(cbCategory, &QComboBox::currentIndexChanged, this, &TProgressPage::ScheduleRefresh);
 }
 
+TProgressPage::~TProgressPage() = default;
+
 void TProgressPage::SetWordView(TWordView* View)
 {
     if (FView)

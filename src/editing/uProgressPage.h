@@ -82,6 +82,7 @@ public:
     static constexpr int ChartDays = 28;
 
     explicit TProgressPage(QWidget* Parent = nullptr);
+    ~TProgressPage() override;
 
     // The view whose collection the page shows; nullptr shows nothing.
     void SetWordView(TWordView* View);
