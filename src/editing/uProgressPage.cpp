@@ -194,14 +194,14 @@ TProgressPage::TProgressPage(QWidget* Parent)
         Series->attachAxis(FCountAxis);
     }
     ProgressChart->setRenderHint(QPainter::Antialiasing);
-    ProgressChart->setMinimumHeight(180);
+    ProgressChart->setMinimumHeight(220);
 
     auto* Parts = new QSplitter(Qt::Vertical, this);
     Parts->setChildrenCollapsible(false);
     Parts->addWidget(ProgressTable);
     Parts->addWidget(ProgressChart);
-    Parts->setStretchFactor(0, 3);
-    Parts->setStretchFactor(1, 2);
+    Parts->setStretchFactor(0, 1);
+    Parts->setStretchFactor(1, 1);
     Layout->addWidget(Parts, 1);
 
     FRefreshTimer->setSingleShot(true);
