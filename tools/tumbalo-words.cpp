@@ -16,6 +16,12 @@
 //                                    any other name: the words, one per line, in table order
 //   tumbalo-words dedupe LIST.tlo    removes duplicate entries, prints how many, and logs
 //                                    each removal to "Log.log" in the program's folder
+//   tumbalo-words history LIST.tlo   the learning record, one line per mark, oldest first,
+//                                    four fields separated by tabs: time (ISO 8601, local
+//                                    time with its offset), RowID, Word (empty for an entry
+//                                    no longer in the list; escaped as dump does), mark
+//                                    (AbleToReadWord, FailToReadWord, AbleToReadPic,
+//                                    FailToReadPic)
 //   tumbalo-words decrypt            list file content on standard input -> plain text
 //   tumbalo-words encrypt            plain text on standard input -> list file content
 //
@@ -36,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -50,6 +57,7 @@ const char* const Usage = "usage: tumbalo-words dump LIST.tlo\n"
                           "       tumbalo-words append LIST.tlo SOURCE\n"
                           "       tumbalo-words export LIST.tlo OUT\n"
                           "       tumbalo-words dedupe LIST.tlo\n"
+                          "       tumbalo-words history LIST.tlo\n"
                           "       tumbalo-words decrypt < LIST_FILE > PLAIN\n"
                           "       tumbalo-words encrypt < PLAIN > LIST_FILE\n";
 
@@ -217,6 +225,26 @@ int Dedupe(const QStringList& Args)
     return 0;
 }
 
+int History(const QStringList& Args)
+{
+    TOpenList List;
+    TWordData& Data = List.Data();
+    Data.OpenFile(ExistingList(Args.at(0)));
+    const TDataTable& Table = Data.DataSet();
+    const int RowIDField = Table.FieldIndex(QStringLiteral("RowID"));
+    const int WordField = Table.FieldIndex(QStringLiteral("Word"));
+    QHash<qint32, QString> Words;
+    for (int Row = 0; RowIDField >= 0 && WordField >= 0 && Row < Table.RecordCount(); ++Row)
+        Words.insert(Table.Value(Row, RowIDField).toInt(), Table.Value(Row, WordField).toString());
+    QTextStream Out(stdout);
+    Out.setEncoding(QStringConverter::Utf8);
+    for (const TMark& Mark : TLearningRecord::ByTime(Data.Record().Marks())) {
+        Out << TLearningRecord::TimeText(Mark.When) << '\t' << Mark.RowID << '\t' << EscapeText(Words.value(Mark.RowID))
+            << '\t' << TLearningRecord::CodeText(Mark.Code) << '\n';
+    }
+    return 0;
+}
+
 QByteArray ReadStandardInput()
 {
     QFile In;
@@ -261,6 +289,7 @@ int main(int argc, char* argv[])
         { QStringLiteral("append"), { 2, Append } },
         { QStringLiteral("export"), { 2, Export } },
         { QStringLiteral("dedupe"), { 1, Dedupe } },
+        { QStringLiteral("history"), { 1, History } },
         { QStringLiteral("decrypt"), { 0, Decrypt } },
         { QStringLiteral("encrypt"), { 0, Encrypt } },
     };

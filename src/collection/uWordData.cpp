@@ -35,6 +35,7 @@ TWordData::TWordData(const QString& Dir, TWordDataServices Services, bool OwnsDa
     TUMBALO_ASSERT(QFileInfo(FDataDir).isDir(), FDataDir + QStringLiteral(" is not a valid path."));
     FDataSet = std::make_unique<TDataTable>();
     FMedia = std::make_unique<TMediaStore>(FDataDir);
+    FRecord = std::make_unique<TLearningRecord>(FDataDir);
     FBeforeSaveNotifier = std::make_unique<TNotifier>();
     FBeforeSaveNotifier->SetWordData(this);
     FAfterOpenNotifier = std::make_unique<TNotifier>();
@@ -63,7 +64,10 @@ void TWordData::InitData()
         LoadError = std::current_exception();
         CreateEmptyTable();
     }
-    FLastRowID = MaxRowID();
+    // New entries are numbered past every RowID the learning record names as well, so that an
+    // entry deleted from the list never hands its marks to a new one.
+    FRecord->Load();
+    FLastRowID = std::max(MaxRowID(), FRecord->MaxRowID());
     TUMBALO_ASSERT(IsActive(), QStringLiteral("Fail to initialize the data or load data."));
     HookTableEvents();
     FMedia->Scan();
@@ -207,24 +211,34 @@ void TWordData::SetStatus(const QString& Status)
     FDataSet->Post();
 }
 
+void TWordData::Mark(TMarkCode Code)
+{
+    if (IsEmpty())
+        return;
+    SetStatus(TLearningRecord::CodeText(Code));
+    // A line that cannot be written now stays with the record and goes out with the next mark
+    // or the next save, which fails when it cannot; play goes on meanwhile.
+    FRecord->Append(CurrentRowID(), Code);
+}
+
 void TWordData::MarkWordRead()
 {
-    SetStatus(QStringLiteral("AbleToReadWord"));
+    Mark(TMarkCode::WordRead);
 }
 
 void TWordData::MarkWordFailed()
 {
-    SetStatus(QStringLiteral("FailToReadWord"));
+    Mark(TMarkCode::WordFailed);
 }
 
 void TWordData::MarkPicRead()
 {
-    SetStatus(QStringLiteral("AbleToReadPic"));
+    Mark(TMarkCode::PicRead);
 }
 
 void TWordData::MarkPicFailed()
 {
-    SetStatus(QStringLiteral("FailToReadPic"));
+    Mark(TMarkCode::PicFailed);
 }
 
 int TWordData::FieldOf(const TDataTable& Table, const QString& Name)

@@ -3,6 +3,7 @@
 #include "Progress.h"
 #include "uDataTable.h"
 #include "uEventList.h"
+#include "uLearningRecord.h"
 #include "uMediaStore.h"
 
 #include <QImage>
@@ -79,10 +80,15 @@ public:
     // Makes the first entry whose Word is exactly Word current (in the table's current order).
     bool LocateWord(const QString& Word);
 
+    // The read marks: each stores its status word in the current entry and appends the mark
+    // to the learning record (see TLearningRecord; a mark the record cannot write now goes out
+    // with the next one or with the next save). Nothing happens without a current entry.
     void MarkWordRead();
     void MarkWordFailed();
     void MarkPicRead();
     void MarkPicFailed();
+    // Every mark given to this list, kept in its working folder.
+    const TLearningRecord& Record() const { return *FRecord; }
 
     // --- Media files (kept by the media store) -----------------------------------------------
 
@@ -238,6 +244,7 @@ private:
     qint32 MaxRowID();
     // Stores Status in the current entry's Status field and posts it.
     void SetStatus(const QString& Status);
+    void Mark(TMarkCode Code);
     void DataSetAfterInsert(TDataTable& Table);
     void DataSetAfterPost(TDataTable& Table);
     void DataSetAfterDelete(TDataTable& Table);
@@ -295,4 +302,5 @@ private:
     TWordDataServices FServices;
     bool FOwnsDataDir = true;
     std::unique_ptr<TMediaStore> FMedia;
+    std::unique_ptr<TLearningRecord> FRecord;
 };

@@ -86,6 +86,9 @@ bool TWordData::SaveToFile(const QString& Name)
     try {
         FBeforeSaveNotifier->NotifyAll();
         WriteListFile();
+        // Marks the learning record could not write when they were given go in now.
+        if (!FRecord->Flush())
+            throw Error(FRecord->LastError());
         TWordArchive::PackFolder(FDataDir, Name);
     } catch (...) {
         // The archive was not written: the changes are still unsaved.
@@ -105,6 +108,7 @@ void TWordData::ClearData()
         CreateEmptyTable();
     RecreateDirectory(FDataDir);
     FMedia->Scan();
+    FRecord->Clear();
 }
 
 bool TWordData::UnzipTo(const QString& Dir, const QString& ZipFile)

@@ -143,6 +143,7 @@ void TFrmEditor::Connect()
     connect(FUi->edWordFilter, &QLineEdit::textChanged, this, &TFrmEditor::edWordFilterPropertiesChange);
     connect(FUi->edPhotoFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edAudioFilter, &QComboBox::currentIndexChanged, this, &TFrmEditor::edPhotoFilterPropertiesChange);
+    connect(FUi->cbPracticeFilter, &QCheckBox::toggled, this, &TFrmEditor::edPhotoFilterPropertiesChange);
     connect(FUi->edVoiceList, &QComboBox::currentIndexChanged, this, &TFrmEditor::edVoiceListPropertiesChange);
     // The language is the user's choice, not the list's, and takes effect at the next start.
     FUi->edLanguage->setCurrentIndex(std::max(0, int(LanguageCodes.indexOf(StoredLanguage()))));
@@ -236,6 +237,7 @@ void TFrmEditor::SetWordPresenter(TMWord* Presenter)
     FView = Presenter->View();
     FUi->cxGrid1->SetWordView(FView);
     FEntryBoxes->SetWordView(FView);
+    FUi->ProgressPage->SetWordView(FView);
     connect(FView, &TWordView::FocusedRowChanged, this, &TFrmEditor::ScheduleRecordView);
     connect(FView, &QAbstractItemModel::dataChanged, this, &TFrmEditor::ScheduleRecordView);
     connect(FView, &QAbstractItemModel::rowsInserted, this, &TFrmEditor::ScheduleRecordView);
@@ -351,6 +353,9 @@ void TFrmEditor::FormDestroy()
 
 void TFrmEditor::FormShow()
 {
+    // Marks given in play since the editor was last shown decide what needs practice now.
+    if (FView && FView->PracticeFilter())
+        RefreshFilter();
     FUi->cxGrid1->FollowFocus();
     UpdateRecordView();
     // The keyboard starts on the grid: keys a child presses on the way in must not land in
@@ -691,7 +696,8 @@ void TFrmEditor::RefreshFilter()
         return;
     const int Photo = std::max(0, FUi->edPhotoFilter->currentIndex());
     const int Audio = std::max(0, FUi->edAudioFilter->currentIndex());
-    // Each of these filters anew by itself; when neither changed the grid filters anew here.
+    const bool Practice = FUi->cbPracticeFilter->isChecked();
+    // Each of these filters anew by itself; when none changed the grid filters anew here.
     bool Refreshed = false;
     if (FView->PhotoFilter() != Photo) {
         FView->SetPhotoFilter(Photo);
@@ -699,6 +705,10 @@ void TFrmEditor::RefreshFilter()
     }
     if (FView->AudioFilter() != Audio) {
         FView->SetAudioFilter(Audio);
+        Refreshed = true;
+    }
+    if (FView->PracticeFilter() != Practice) {
+        FView->SetPracticeFilter(Practice);
         Refreshed = true;
     }
     if (!Refreshed)
@@ -736,6 +746,7 @@ void TFrmEditor::ClearSortAndFilters()
     FLoadingSettings = true;
     FUi->edPhotoFilter->setCurrentIndex(0);
     FUi->edAudioFilter->setCurrentIndex(0);
+    FUi->cbPracticeFilter->setChecked(false);
     FLoadingSettings = false;
     RefreshFilter();
 }
@@ -780,6 +791,8 @@ void TFrmEditor::SaveFilterSetting(TWordData* Collection)
         QStringLiteral("PhotoFilter"), QString::number(std::max(0, FUi->edPhotoFilter->currentIndex())));
     TIniFileForEXE::WriteString(
         QStringLiteral("AutoFilter"), QString::number(std::max(0, FUi->edAudioFilter->currentIndex())));
+    TIniFileForEXE::WriteString(QStringLiteral("PracticeFilter"),
+        FUi->cbPracticeFilter->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     TGridSettings::SaveFilter(Collection->DataDir() + GridFilterFile, GridFilter());
 }
 
@@ -807,6 +820,7 @@ void TFrmEditor::LoadFilterSetting(TWordData* Collection)
     FLoadingSettings = true;
     FUi->edPhotoFilter->setCurrentIndex(FilterIndexSetting(QStringLiteral("PhotoFilter")));
     FUi->edAudioFilter->setCurrentIndex(FilterIndexSetting(QStringLiteral("AutoFilter")));
+    FUi->cbPracticeFilter->setChecked(TIniFileForEXE::ReadInteger(QStringLiteral("PracticeFilter"), 0) == 1);
     FLoadingSettings = false;
     RefreshFilter();
 }

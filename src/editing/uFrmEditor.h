@@ -48,6 +48,9 @@ struct TEditorServices
 // The window is laid out in uFrmEditor.ui; its parts do their own work and the editor ties
 // them together: the grid (TEditorGrid: columns, sort, row indicator, fill-drag, navigator),
 // the entry boxes (TEntryBoxes), the filter lists, the commands and the audio clip window.
+// Beside the entry boxes, on a tab of its own, the progress page (TProgressPage) shows what
+// the learning record says of the list; the filter "needs practice" shows only the entries
+// whose latest mark was a failure or that were never marked.
 //
 // The grid shows the presenter's word view, which the presenter walks: the editor's filters
 // and sort order decide which entries the child sees and in which order. The editor owns
@@ -55,8 +58,8 @@ struct TEditorServices
 // lets go of both, so the two may go in either order. It owns the audio clip window.
 //
 // State files: on every save of the list the editor writes "Grid.ini" (columns and sort
-// order), "Grid.Flt" (the word criterion) and the settings "PhotoFilter", "AutoFilter" and
-// "VoiceName" into the list's working folder; after every opening it reads them back (see
+// order), "Grid.Flt" (the word criterion) and the settings "PhotoFilter", "AutoFilter",
+// "PracticeFilter" and "VoiceName" into the list's working folder; after every opening it reads them back (see
 // TGridSettings). A file missing from an archive leaves that part as it was.
 //
 // Errors of the commands are shown through the message boxes and leave the window open; the

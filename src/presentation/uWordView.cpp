@@ -144,6 +144,12 @@ void TWordView::SetAudioFilter(int Index)
     RefreshFilter();
 }
 
+void TWordView::SetPracticeFilter(bool On)
+{
+    FPracticeFilter = On;
+    RefreshFilter();
+}
+
 void TWordView::KeepNextNewRowShown()
 {
     FKeepNextNew = true;
@@ -201,11 +207,13 @@ bool TWordView::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent)
     // An entry without a word is an empty word here, so "%%" keeps it.
     if (FHasWordCriterion && !MatchesCompiled(SourceValue(SourceRow, FWordColumn).toString(), FWordPattern))
         return false;
-    if ((FPhotoFilter != 0 || FAudioFilter != 0) && FWordData) {
+    if ((FPhotoFilter != 0 || FAudioFilter != 0 || FPracticeFilter) && FWordData) {
         const qint32 RowID = SourceValue(SourceRow, FRowIDColumn).toInt();
         if (FPhotoFilter != 0 && (FPhotoFilter == 1) != FWordData->HasPhotoOf(RowID))
             return false;
         if (FAudioFilter != 0 && (FAudioFilter == 1) != FWordData->HasAudioOf(RowID))
+            return false;
+        if (FPracticeFilter && !FWordData->Record().NeedsPractice(RowID))
             return false;
     }
     return true;

@@ -79,6 +79,11 @@ public:
     int PhotoFilter() const { return FPhotoFilter; }
     void SetAudioFilter(int Index);
     int AudioFilter() const { return FAudioFilter; }
+    // "Needs practice": only the entries whose latest mark in the learning record is a failure,
+    // or that were never marked. Marks given meanwhile refilter nothing by themselves, so an
+    // entry just marked in play stays on screen; RefreshFilter brings the rows up to date.
+    void SetPracticeFilter(bool On);
+    bool PracticeFilter() const { return FPracticeFilter; }
 
     // Evaluates every row again (the grid's filter switched off and on), with the media
     // presence read afresh while a picture or sound filter is on.
@@ -183,6 +188,7 @@ private:
     TLikePattern FWordPattern;
     int FPhotoFilter = 0;
     int FAudioFilter = 0;
+    bool FPracticeFilter = false;
 
     mutable QList<TSortKey> FSortValues; // by source row
     mutable int FSortValuesColumn = -1; // the column FSortValues holds, -1: none

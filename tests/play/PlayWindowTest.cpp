@@ -187,6 +187,13 @@ TEST_P(MarkTest, StoresTheStatusOrMovesOn)
         EXPECT_EQ(Status(), Case.Status);
         EXPECT_EQ(Speech->Spoken.size(), Spoken);
     }
+    // Every mark also goes into the learning record, for the entry shown.
+    const std::vector<TMark>& Marks = Data().Record().Marks();
+    ASSERT_EQ(Marks.size(), Case.Status.isEmpty() ? 0u : 1u);
+    if (!Marks.empty()) {
+        EXPECT_EQ(TLearningRecord::CodeText(Marks[0].Code), Case.Status);
+        EXPECT_EQ(Marks[0].RowID, Data().CurrentRowID());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarkTest,

@@ -165,6 +165,36 @@ TEST_F(WordViewTest, PictureAndSoundFiltersCombine)
     EXPECT_EQ(Shown(), QStringList({ "both" }));
 }
 
+TEST_F(WordViewTest, NeedsPracticeShowsTheUnmarkedAndThoseLastFailed)
+{
+    Add({ "never" });
+    Add({ "failed" });
+    Data->MarkWordFailed();
+    Add({ "read" });
+    Data->MarkWordRead();
+    Add({ "failed, then read" });
+    Data->MarkPicFailed();
+    Data->MarkPicRead();
+    Add({ "read, then failed" });
+    Data->MarkWordRead();
+    Data->MarkPicFailed();
+
+    View->SetPracticeFilter(true);
+    EXPECT_EQ(Shown(), QStringList({ "never", "failed", "read, then failed" }));
+    View->SetWordFilter("FAIL");
+    EXPECT_EQ(Shown(), QStringList({ "failed", "read, then failed" }));
+
+    // A mark given in play leaves the rows as they are until the filter is refreshed.
+    ASSERT_TRUE(Data->DataSet().Locate("Word", "failed"));
+    Data->MarkWordRead();
+    EXPECT_EQ(Shown(), QStringList({ "failed", "read, then failed" }));
+    View->RefreshFilter();
+    EXPECT_EQ(Shown(), QStringList({ "read, then failed" }));
+
+    View->SetPracticeFilter(false);
+    EXPECT_EQ(Shown(), QStringList({ "failed", "failed, then read", "read, then failed" }));
+}
+
 TEST_F(WordViewTest, AFilterHidingEveryRowFocusesNothingAndKeepsTheCursor)
 {
     AddWords({ "ab", "cd", "ef" });

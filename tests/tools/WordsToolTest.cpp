@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "uEncrypt.h"
+#include "uLearningRecord.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,68 @@ TEST_F(WordsToolTest, DedupeRemovesDuplicatesLogsThemAndSavesOnlyWhenItDid)
     EXPECT_FALSE(QFileInfo::exists(Home.Path() + "List.~lo"));
 }
 
+TEST_F(WordsToolTest, HistoryPrintsTheRecordOldestFirstWithTheWords)
+{
+    const QString List = Home.Path() + "List.tlo";
+    MakeList(List, { "cat", "海\t海", "dog" });
+    {
+        // Marks of today's run, and older ones written at another offset; dog (4) was removed.
+        TWordData Data(CreateWorkDir());
+        Data.OpenFile(List);
+        WriteFile(Data.DataDir() + TLearningRecord::FileName,
+            "2026-12-02T09:00:00+01:00\t3\tFailToReadPic\n"
+            "2026-12-02T07:30:00+00:00\t2\tAbleToReadWord\n" // 08:30 at +01:00: earlier
+            "2026-12-03T10:00:00-05:00\t4\tAbleToReadPic\n"
+            "2026-12-04T10:00:00+01:00\t3\tAbleTo"); // torn
+        Data.DataSet().Last();
+        Data.DataSet().Delete();
+        ASSERT_TRUE(Data.SaveToFile(List));
+    }
+    const TRun Run = RunTool({ "history", List });
+    EXPECT_EQ(Run.Status, 0) << Run.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(Run.Out),
+        "2026-12-02T07:30:00+00:00\t2\tcat\tAbleToReadWord\n"
+        "2026-12-02T09:00:00+01:00\t3\t海\\t海\tFailToReadPic\n"
+        "2026-12-03T10:00:00-05:00\t4\t\tAbleToReadPic\n");
+
+    // A list without a record has no history.
+    const QString Empty = Home.Path() + "Empty.tlo";
+    MakeList(Empty, { "cat" });
+    const TRun None = RunTool({ "history", Empty });
+    EXPECT_EQ(None.Status, 0);
+    EXPECT_TRUE(None.Out.isEmpty());
+}
+
+TEST_F(WordsToolTest, AppendAndExportCarryTheRecordByteForByte)
+{
+    const QString List = Home.Path() + "List.tlo";
+    MakeList(List, { "cat" });
+    // A record as a copy of the program left it: a note this program never writes, a torn end.
+    const QByteArray Record = "2026-12-02T09:00:00+01:00\t2\tFailToReadWord\r\n# note\n2026-12-03T09:";
+    {
+        TWordData Data(CreateWorkDir());
+        Data.OpenFile(List);
+        WriteFile(Data.DataDir() + TLearningRecord::FileName, Record);
+        ASSERT_TRUE(Data.SaveToFile(List));
+    }
+    const auto RecordIn = [](const QString& Archive) {
+        QTemporaryDir Folder;
+        TWordArchive::UnpackArchive(Archive, Folder.path());
+        return ReadFile(Folder.path() + "/" + TLearningRecord::FileName);
+    };
+    const QString Text = Home.Path() + "more.txt";
+    WriteFile(Text, "dog\r\n");
+    TRun Run = RunTool({ "append", List, Text });
+    ASSERT_EQ(Run.Status, 0) << Run.Err.toStdString();
+    EXPECT_EQ(Dump(List).size(), 2);
+    EXPECT_EQ(RecordIn(List), Record);
+
+    const QString Copy = Home.Path() + "Copy.tlo";
+    Run = RunTool({ "export", List, Copy });
+    ASSERT_EQ(Run.Status, 0) << Run.Err.toStdString();
+    EXPECT_EQ(RecordIn(Copy), Record);
+}
+
 TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
 {
     MakeList(Home.Path() + "List.tlo", { "cat" });
@@ -268,6 +332,9 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
         { { "export", Home.Path() + "List.tlo", " " }, {}, 1, "No name to export to" },
         { { "export", Home.Path() + "List.tlo", Home.Path() + "no/such/folder.txt" }, {}, 1, "Cannot write the file" },
         { { "dedupe", NotAList }, {}, 1, "Fail to unzip" },
+        { { "history" }, {}, 2, "usage" },
+        { { "history", Home.Path() + "missing.tlo" }, {}, 1, "No such word list" },
+        { { "history", NotAList }, {}, 1, "Fail to unzip" },
     };
     for (const Case& C : Cases) {
         const TRun Run = RunTool(C.Args, C.Input);
