@@ -173,6 +173,8 @@ int RunTumbalo(int Argc, char* Argv[])
     QApplication App(Argc, Argv);
     QApplication::setApplicationName(QStringLiteral("Tumbalo"));
     QApplication::setApplicationVersion(QStringLiteral(TUMBALO_VERSION));
+    // Desktops match the window to the installed desktop entry, and so to its icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUMBALO_APP_ID));
 
     const QString Folder = DefaultFolder();
     if (HandOffToRunningCopy(Folder))
