@@ -30,8 +30,7 @@ QProcessEnvironment WithoutDisplay()
 }
 
 class CommandLineTest : public ::testing::TestWithParam<TCommandLineCase>
-{
-};
+{ };
 
 TEST_P(CommandLineTest, AnswersWithoutWindow)
 {
