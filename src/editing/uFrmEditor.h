@@ -138,6 +138,10 @@ private slots:
 private:
     // --- The window ----------------------------------------------------------------------------
 
+    // Widens the list side, and the window with it as far as the screen allows, until the grid
+    // shows all its columns without a horizontal scroll bar.
+    void FitListToColumns();
+
     // Wires the form's controls, the grid and the entry boxes to the handlers.
     void Connect();
     // The presenter went (its view with it): nothing of it is used from now on.
