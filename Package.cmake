@@ -2,8 +2,9 @@
 # `cmake --install` lays out, under /usr. The libraries it links come from dpkg-shlibdeps;
 # the packages it needs at run time without linking them are named here: Qt Multimedia's
 # GStreamer back end and the plugins that decode WAV and MP3 clips, a CJK font for Chinese
-# words, the emoji font the demo list was drawn with, espeak-ng's voices, Qt's Wayland
-# platform, and the MIME database that maps "*.tlo".
+# words, espeak-ng's voices, Qt's Wayland platform, the MIME database that maps "*.tlo" and
+# the icon theme. Recommended: a colour emoji font for words written with emoji, and the
+# tool that lets file managers find the program for "*.tlo" from its desktop entry.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tumbalo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -27,5 +28,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-droid-fallback, espeak-ng-data, qt6-wayland, shared-mime-info, hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pulseaudio, fonts-noto-color-emoji, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, desktop-file-utils")
 include(CPack)
