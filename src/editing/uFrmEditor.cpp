@@ -279,8 +279,10 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
         ClearSortAndFilters();
     if (Opened)
         UpdateCaption();
-    if (isVisible())
+    if (isVisible()) {
         UpdateRecordView();
+        FitListToColumns(); // the list's layout may have widened its columns
+    }
     if (Replaced)
         emit WordFileOpened(NewList);
     return Opened;

@@ -107,6 +107,34 @@ TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
     }
 }
 
+TEST_F(EditorTest, AListWithWiderColumnsWidensTheShownWindow)
+{
+    const QString Name = Home.Path() + "wide.tlo";
+    Editor->OpenWordFile(Name);
+    Add("cat");
+    QHeaderView* Header = Grid()->horizontalHeader();
+    Header->resizeSection(View()->TableModel()->FieldColumn("Status"), 240);
+    Settle();
+    ASSERT_TRUE(Find<QAction>("actSave")->isEnabled());
+    Find<QAbstractButton>("btnSave")->click();
+    ASSERT_TRUE(QFileInfo(Name).isFile());
+
+    // A window at the form's widths opens the list while shown (the offscreen screen, 800
+    // pixels wide, leaves room for it).
+    FreeEditor();
+    MakeEditor();
+    Editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
+    const int Before = Editor->width();
+    ASSERT_TRUE(Editor->OpenWordFile(Name));
+    QTest::qWait(50);
+    Header = Grid()->horizontalHeader();
+    EXPECT_EQ(Header->sectionSize(View()->TableModel()->FieldColumn("Status")), 240);
+    EXPECT_GT(Editor->width(), Before);
+    EXPECT_LE(Header->length(), Grid()->viewport()->width());
+    EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(EditorTest, IntervalBoxShowsItsUnit)
 {
     auto* Box = Find<QSpinBox>("edInterval");
