@@ -3,11 +3,12 @@
 //   make-demo WORDS.txt OUT.tlo
 //
 // WORDS.txt has one entry per line: word, category, background colour (#RRGGBB or "-") and
-// an emoji, separated by tabs; "#" starts a comment line. Each entry gets a picture: the
-// emoji drawn large from the colour emoji font on the entry's colour, or, where that font is
-// missing or draws nothing, a plain drawing of the word's first letter, so the build never
-// fails for want of a font. The list's settings ask for a large label in a roomy window.
-// Errors go to standard error with exit status 1.
+// a picture name (or "-"), separated by tabs; "#" starts a comment line. A picture name
+// stands for the scalable drawing pictures/NAME.svg beside WORDS.txt, drawn on the entry's
+// colour at the size a full 1920 x 1080 screen shows it (1440 x 1080: the play window fits a
+// picture to its height), so it stays sharp there; "-" gives a plain drawing of the word's
+// first letter. The list's settings ask for a large label in a roomy window. Errors (a
+// missing or unreadable drawing among them) go to standard error with exit status 1.
 
 #include "Error.h"
 #include "uINIFileForEXE.h"
@@ -17,11 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -29,16 +30,17 @@
 
 namespace {
 
-constexpr int PictureWidth = 640;
-constexpr int PictureHeight = 480;
-const QString EmojiFamily = QStringLiteral("Noto Color Emoji");
+constexpr int PictureWidth = 1440;
+constexpr int PictureHeight = 1080;
+// The drawing's share of the picture's height.
+constexpr double DrawingShare = 0.8;
 
 struct TDemoEntry
 {
     QString Word;
     QString Category;
     QColor Color; // invalid: the entry has no colour
-    QString Emoji;
+    QString Picture; // the drawing's file, or empty for the plain drawing
 };
 
 QList<TDemoEntry> ReadEntries(const QString& FileName)
@@ -58,7 +60,11 @@ QList<TDemoEntry> ReadEntries(const QString& FileName)
         const QStringList Fields = Line.split(QLatin1Char('\t'));
         if (Fields.size() != 4)
             throw Error(QStringLiteral("%1:%2: four tab-separated fields expected").arg(FileName).arg(LineNumber));
-        TDemoEntry Entry { Fields[0].trimmed(), Fields[1].trimmed(), QColor(), Fields[3].trimmed() };
+        const QString Picture = Fields[3].trimmed();
+        TDemoEntry Entry { Fields[0].trimmed(), Fields[1].trimmed(), QColor(),
+            Picture == QLatin1String("-") ? QString()
+                                          : QFileInfo(FileName).absolutePath() + QStringLiteral("/pictures/") + Picture
+                    + QStringLiteral(".svg") };
         if (Fields[2].trimmed() != QLatin1String("-")) {
             Entry.Color = QColor::fromString(Fields[2].trimmed());
             if (!Entry.Color.isValid())
@@ -88,66 +94,39 @@ QImage Canvas(const QColor& Color)
     return Picture;
 }
 
-// Whether the glyph left any visible pixel: a font without it may draw nothing at all.
-bool HasVisiblePixels(const QImage& Drawn)
-{
-    int Visible = 0;
-    for (int Y = 0; Y < Drawn.height(); Y += 4) {
-        const QRgb* Line = reinterpret_cast<const QRgb*>(Drawn.constScanLine(Y));
-        for (int X = 0; X < Drawn.width(); X += 4) {
-            if (qAlpha(Line[X]) > 128)
-                ++Visible;
-        }
-    }
-    return Visible > 50;
-}
-
-// The emoji drawn from the colour emoji font into a transparent square, or a null image.
-QImage DrawEmoji(const QString& Emoji)
-{
-    if (Emoji.isEmpty() || !QFontDatabase::families().contains(EmojiFamily))
-        return {};
-    QImage Glyph(400, 400, QImage::Format_ARGB32_Premultiplied);
-    Glyph.fill(Qt::transparent);
-    QFont Font(EmojiFamily);
-    Font.setPixelSize(300);
-    QPainter Painter(&Glyph);
-    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Painter.setFont(Font);
-    Painter.drawText(Glyph.rect(), Qt::AlignCenter, Emoji);
-    Painter.end();
-    return HasVisiblePixels(Glyph) ? Glyph : QImage();
-}
-
 // The plain picture: the word's first letter in a circle.
 void DrawPlain(QPainter& Painter, const TDemoEntry& Entry)
 {
-    const QRectF Circle(PictureWidth / 2.0 - 170, PictureHeight / 2.0 - 170, 340, 340);
+    const double Radius = PictureHeight * DrawingShare / 2;
+    const QRectF Circle(PictureWidth / 2.0 - Radius, PictureHeight / 2.0 - Radius, 2 * Radius, 2 * Radius);
     Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(QColor(80, 80, 80), 8));
+    Painter.setPen(QPen(QColor(80, 80, 80), Radius / 20));
     Painter.setBrush(QColor::fromHsv(int(qHash(Entry.Word) % 360), 120, 240));
     Painter.drawEllipse(Circle);
     QFont Font;
-    Font.setPixelSize(200);
+    Font.setPixelSize(int(Radius * 1.2));
     Font.setBold(true);
     Painter.setFont(Font);
     Painter.setPen(QColor(40, 40, 40));
     Painter.drawText(Circle, Qt::AlignCenter, Entry.Word.left(1).toUpper());
 }
 
-QImage DrawPicture(const TDemoEntry& Entry, bool* UsedEmoji)
+QImage DrawPicture(const TDemoEntry& Entry)
 {
     QImage Picture = Canvas(Entry.Color);
     QPainter Painter(&Picture);
-    const QImage Glyph = DrawEmoji(Entry.Emoji);
-    *UsedEmoji = !Glyph.isNull();
-    if (*UsedEmoji) {
-        Painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRect Target((PictureWidth - 400) / 2, (PictureHeight - 400) / 2, 400, 400);
-        Painter.drawImage(Target, Glyph);
-    } else {
+    if (Entry.Picture.isEmpty()) {
         DrawPlain(Painter, Entry);
+        return Picture;
     }
+    QSvgRenderer Drawing(Entry.Picture);
+    if (!Drawing.isValid())
+        throw Error(QStringLiteral("Cannot read the drawing %1").arg(Entry.Picture));
+    Painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF Size = Drawing.defaultSize().toSizeF().scaled(
+        PictureWidth * DrawingShare, PictureHeight * DrawingShare, Qt::KeepAspectRatio);
+    Drawing.render(&Painter,
+        QRectF((PictureWidth - Size.width()) / 2, (PictureHeight - Size.height()) / 2, Size.width(), Size.height()));
     return Picture;
 }
 
@@ -160,7 +139,6 @@ void MakeDemo(const QString& WordsFile, const QString& OutFile)
     const QString Dir = Folder.path() + QLatin1Char('/');
     GlobalIniFileName = Dir + QStringLiteral("Tumbalo.ini");
     TWordData Data(Dir, {}, false);
-    int Drawn = 0;
     for (const TDemoEntry& Entry : Entries) {
         TDataTable& Table = Data.DataSet();
         Table.Append();
@@ -169,10 +147,7 @@ void MakeDemo(const QString& WordsFile, const QString& OutFile)
             Table.FieldByName(QStringLiteral("BackColor")).SetAsInteger(ColorValue(Entry.Color));
         Table.FieldByName(QStringLiteral("Category")).SetAsString(Entry.Category);
         Table.Post();
-        bool UsedEmoji = false;
-        const QImage Picture = DrawPicture(Entry, &UsedEmoji);
-        Data.StorePhoto(Picture);
-        Drawn += UsedEmoji ? 1 : 0;
+        Data.StorePhoto(DrawPicture(Entry));
     }
     Data.DataSet().First();
 
@@ -189,7 +164,7 @@ void MakeDemo(const QString& WordsFile, const QString& OutFile)
     Data.SetModified(true);
     if (!Data.SaveToFile(QFileInfo(OutFile).absoluteFilePath()))
         throw Error(QStringLiteral("Cannot write %1").arg(OutFile));
-    std::printf("%s: %d entries, %d pictures from the emoji font\n", qPrintable(OutFile), int(Entries.size()), Drawn);
+    std::printf("%s: %d entries\n", qPrintable(OutFile), int(Entries.size()));
 }
 
 } // namespace

@@ -59,7 +59,8 @@ const char* const Usage = "usage: tumbalo-words dump LIST.tlo\n"
                           "       tumbalo-words dedupe LIST.tlo\n"
                           "       tumbalo-words history LIST.tlo\n"
                           "       tumbalo-words decrypt < LIST_FILE > PLAIN\n"
-                          "       tumbalo-words encrypt < PLAIN > LIST_FILE\n";
+                          "       tumbalo-words encrypt < PLAIN > LIST_FILE\n"
+                          "       tumbalo-words --help | --version\n";
 
 // Message boxes without a screen: errors and warnings go to standard error, and the last
 // error is kept for the tool's own failure message. Nobody answers a question.
@@ -294,6 +295,14 @@ int main(int argc, char* argv[])
         { QStringLiteral("encrypt"), { 0, Encrypt } },
     };
     QStringList Args = App.arguments().mid(1);
+    if (Args.size() == 1 && (Args.first() == QLatin1String("--help") || Args.first() == QLatin1String("-h"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (Args.size() == 1 && (Args.first() == QLatin1String("--version") || Args.first() == QLatin1String("-v"))) {
+        std::printf("tumbalo-words %s\n", TUMBALO_VERSION);
+        return 0;
+    }
     const auto Command = Args.isEmpty() ? Commands.end() : Commands.find(Args.takeFirst());
     if (Command == Commands.end() || Args.size() != Command->second.Arguments) {
         std::fputs(Usage, stderr);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -415,6 +416,12 @@ void TEditorGrid::ApplyLayout(const TGridLayout& Layout)
     if (FView->sortColumn() != SortColumn || FView->sortOrder() != Order)
         FView->sort(SortColumn, Order);
     FHeaderReady = true;
+}
+
+int TEditorGrid::WidthForColumns() const
+{
+    const int Indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    return horizontalHeader()->length() + Indicator + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void TEditorGrid::ClearSort()

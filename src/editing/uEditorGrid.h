@@ -84,6 +84,9 @@ public:
     void ApplyLayout(const TGridLayout& Layout);
     // Back to the table's own order.
     void ClearSort();
+    // The width that shows every visible column side by side, with the row indicator, the
+    // frame and room for the vertical scroll bar.
+    int WidthForColumns() const;
     // Writes the layout to FileName (Error "Cannot write ..." when it cannot), or applies the
     // layout FileName holds; a missing file leaves the layout as it is.
     void SaveLayout(const QString& FileName) const;

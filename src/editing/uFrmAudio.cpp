@@ -1,5 +1,6 @@
 #include "uFrmAudio.h"
 
+#include "Clock.h"
 #include "Error.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
@@ -9,9 +10,11 @@
 #include "uWordView.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +32,8 @@ TFrmAudio::TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent)
     , btnStopRecord(new QPushButton(tr("停止录音"), this))
     , btnFromFile(new QPushButton(tr("从文件导入..."), this))
     , btnClear(new QPushButton(tr("清空"), this))
+    , lblElapsed(new QLabel(this))
+    , FElapsedTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("FrmAudio"));
     setWindowTitle(tr("读词音频"));
@@ -37,6 +42,12 @@ TFrmAudio::TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent)
     btnStopRecord->setObjectName(QStringLiteral("btnStopRecord"));
     btnFromFile->setObjectName(QStringLiteral("btnFromFile"));
     btnClear->setObjectName(QStringLiteral("btnClear"));
+    lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
+    lblElapsed->setAlignment(Qt::AlignCenter);
+    lblElapsed->setStyleSheet(QStringLiteral("color: #c0392b;"));
+    lblElapsed->hide();
+    FElapsedTimer->setInterval(100);
+    connect(FElapsedTimer, &QTimer::timeout, this, &TFrmAudio::ShowElapsed);
 
     btnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     btnPlay->setIconSize(QSize(19, 19));
@@ -48,6 +59,7 @@ TFrmAudio::TFrmAudio(FileDialogs* Dialogs, MessageBoxes* Boxes, QWidget* Parent)
     Layout->addWidget(btnPlay, 0, Qt::AlignLeft);
     Layout->addWidget(btnStartRecord);
     Layout->addWidget(btnStopRecord);
+    Layout->addWidget(lblElapsed);
     Layout->addWidget(btnFromFile);
     Layout->addWidget(btnClear);
     Layout->addStretch();
@@ -105,8 +117,10 @@ void TFrmAudio::btnPlayClick()
 
 void TFrmAudio::btnStartRecordClick()
 {
-    if (MWord && MWord->StartRecording())
+    if (MWord && MWord->StartRecording()) {
         FRecording = true;
+        FRecordStart = MWord->TickClock().TickCount();
+    }
     UpdateButtons();
 }
 
@@ -143,4 +157,23 @@ void TFrmAudio::UpdateButtons()
     btnStopRecord->setEnabled(FRecording);
     btnClear->setEnabled(HasClip);
     btnFromFile->setEnabled(true);
+    if (FRecording && MWord) {
+        ShowElapsed();
+        FElapsedTimer->start();
+    } else {
+        FElapsedTimer->stop();
+    }
+    lblElapsed->setVisible(FRecording);
+}
+
+void TFrmAudio::ShowElapsed()
+{
+    if (!MWord)
+        return;
+    // Unsigned subtraction stays right across the tick counter's wrap.
+    const std::uint32_t Milliseconds = MWord->TickClock().TickCount() - FRecordStart;
+    lblElapsed->setText(QStringLiteral("\u25CF %1:%2.%3")
+                            .arg(Milliseconds / 60000)
+                            .arg(Milliseconds / 1000 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(Milliseconds / 100 % 10));
 }

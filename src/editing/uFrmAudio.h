@@ -2,9 +2,13 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 class FileDialogs;
 class MessageBoxes;
+class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class TMWord;
 
@@ -12,7 +16,7 @@ class TMWord;
 // the microphone or taken from a sound file, plays it back, or removes it so that the entry
 // is spoken by text-to-speech again. All sound work is the presenter's; the window only keeps
 // whether a recording it started is under way (Recording), which outlives closing and
-// showing the window again.
+// showing the window again. While it records, a line under the buttons counts the time.
 //
 // Ownership: the editor makes it with itself and frees it with itself; the presenter is not
 // owned. The dialog and message-box services must outlive the window. Errors of a command
@@ -54,9 +58,12 @@ private:
     void UpdateButtons();
     // Runs a command; its error is shown instead of leaving the window.
     template <typename TCommand> void Guarded(TCommand Command);
+    // Shows the time since the recording started, as "● 0:03.4".
+    void ShowElapsed();
 
     TMWord* MWord = nullptr;
     bool FRecording = false;
+    std::uint32_t FRecordStart = 0; // the presenter's tick count when recording started
     QString FOpenDialogFilter;
     FileDialogs* FDialogs;
     MessageBoxes* FBoxes;
@@ -66,4 +73,6 @@ private:
     QPushButton* btnStopRecord;
     QPushButton* btnFromFile;
     QPushButton* btnClear;
+    QLabel* lblElapsed;
+    QTimer* FElapsedTimer;
 };

@@ -291,8 +291,10 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
         ClearSortAndFilters();
     if (Opened)
         UpdateCaption();
-    if (isVisible())
+    if (isVisible()) {
         UpdateRecordView();
+        FitListToColumns(); // the list's layout may have widened its columns
+    }
     if (Replaced)
         emit WordFileOpened(NewList);
     return Opened;
@@ -301,7 +303,7 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
 int TFrmEditor::GetInterval() const
 {
     bool Ok = false;
-    const int Value = FUi->edInterval->text().trimmed().toInt(&Ok);
+    const int Value = FUi->edInterval->cleanText().trimmed().toInt(&Ok);
     return Ok ? Value : DefaultInterval;
 }
 
@@ -363,9 +365,28 @@ void TFrmEditor::FormShow()
     FUi->cxGrid1->setFocus(Qt::OtherFocusReason);
 }
 
+void TFrmEditor::FitListToColumns()
+{
+    QList<int> Sizes = FUi->Splitter->sizes();
+    const int Missing = FUi->cxGrid1->WidthForColumns() - FUi->cxGrid1->width();
+    if (Missing <= 0 || Sizes.size() != 2)
+        return;
+    const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int Room = Screen ? Screen->availableGeometry().width() - frameGeometry().width() : Missing;
+    const int Grow = std::clamp(Room, 0, Missing);
+    // Half to each side, so a window in the middle of the screen stays there.
+    const int Left = Screen ? std::max(Screen->availableGeometry().left(), x() - Grow / 2) : x();
+    setGeometry(QRect(QPoint(Left + geometry().x() - x(), geometry().y()), QSize(width() + Grow, height())));
+    // Whatever the window could not grow by comes from the entry side.
+    Sizes[0] += Missing;
+    Sizes[1] = std::max(0, Sizes[1] + Grow - Missing);
+    FUi->Splitter->setSizes(Sizes);
+}
+
 void TFrmEditor::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
+    FitListToColumns();
     FActionPoll->start();
     FormShow();
 }

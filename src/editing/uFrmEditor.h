@@ -141,6 +141,11 @@ private slots:
 private:
     // --- The window ----------------------------------------------------------------------------
 
+    // Widens the list side, and the window with it as far as the screen allows, until the grid
+    // shows all its columns without a horizontal scroll bar. On showing, and when a list is
+    // opened while the window is shown.
+    void FitListToColumns();
+
     // Wires the form's controls, the grid and the entry boxes to the handlers.
     void Connect();
     // The presenter went (its view with it): nothing of it is used from now on.

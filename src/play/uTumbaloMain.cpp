@@ -22,8 +22,64 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 using namespace InstanceChannel;
+
+namespace {
+
+bool IsOneOf(const char* Argument, std::initializer_list<const char*> Names)
+{
+    for (const char* Name : Names)
+        if (std::strcmp(Argument, Name) == 0)
+            return true;
+    return false;
+}
+
+bool HasEnvironment(const char* Name)
+{
+    return !qEnvironmentVariableIsEmpty(Name);
+}
+
+} // namespace
+
+TCommandLineRequest CommandLineRequest(int Argc, char* Argv[])
+{
+    if (Argc < 2)
+        return TCommandLineRequest::Start;
+    if (IsOneOf(Argv[1], { "--help", "-h", "-?" }))
+        return TCommandLineRequest::Help;
+    if (IsOneOf(Argv[1], { "--version", "-v" }))
+        return TCommandLineRequest::Version;
+    return TCommandLineRequest::Start;
+}
+
+bool HasDesktopSession(int Argc, char* Argv[])
+{
+    if (HasEnvironment("QT_QPA_PLATFORM") || HasEnvironment("DISPLAY") || HasEnvironment("WAYLAND_DISPLAY"))
+        return true;
+    for (int I = 1; I < Argc; ++I)
+        if (IsOneOf(Argv[I], { "-platform", "--platform" }))
+            return true;
+    return false;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral("Usage: tumbalo [LIST.tlo] [/IniFileName=FILE]\n"
+                          "       tumbalo --help | --version\n"
+                          "\n"
+                          "A play program for toddlers: every key, click, wheel turn or timer tick shows\n"
+                          "and speaks the next entry of a word list. Opens LIST.tlo, or a new untitled\n"
+                          "list; a running copy that has LIST.tlo open is brought to the front instead.\n"
+                          "F1 shows the keys, F2 opens the editor, Esc ends the program.\n"
+                          "\n"
+                          "  -h, --help     this text\n"
+                          "  -v, --version  the program's version\n"
+                          "\n"
+                          "Environment: TUMBALO_HOME names the folder for working files and new lists.\n");
+}
 
 bool SameTextAscii(const QByteArray& A, const QByteArray& B)
 {
@@ -93,6 +149,23 @@ bool HandOffToRunningCopy(const QString& Folder)
 
 int RunTumbalo(int Argc, char* Argv[])
 {
+    // Questions about the program are answered without a window; a start without any display
+    // says so in one line instead of ending in the platform plugin's abort.
+    switch (CommandLineRequest(Argc, Argv)) {
+    case TCommandLineRequest::Help:
+        std::fputs(CommandLineUsage().toUtf8().constData(), stdout);
+        return 0;
+    case TCommandLineRequest::Version:
+        std::printf("tumbalo %s\n", TUMBALO_VERSION);
+        return 0;
+    case TCommandLineRequest::Start:
+        break;
+    }
+    if (!HasDesktopSession(Argc, Argv)) {
+        std::fputs("tumbalo: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+        return 1;
+    }
+
     MakeExeParams(Argc, Argv);
     // On a Wayland desktop the program runs natively, where the compositor can lock its
     // shortcuts for it; under XWayland neither lock would hold.
@@ -101,6 +174,9 @@ int RunTumbalo(int Argc, char* Argv[])
     QApplication App(Argc, Argv);
     QApplication::setApplicationName(QStringLiteral("Tumbalo"));
     InstallTranslations();
+    QApplication::setApplicationVersion(QStringLiteral(TUMBALO_VERSION));
+    // Desktops match the window to the installed desktop entry, and so to its icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUMBALO_APP_ID));
 
     const QString Folder = DefaultFolder();
     if (HandOffToRunningCopy(Folder))

@@ -12,6 +12,18 @@
 // Runs the program with main's arguments and gives its exit code.
 int RunTumbalo(int Argc, char* Argv[]);
 
+// What a start asks for: the program itself, or only its usage or version printed. Only the
+// first argument is looked at, so a start file keeps its place.
+enum class TCommandLineRequest { Start, Help, Version };
+TCommandLineRequest CommandLineRequest(int Argc, char* Argv[]);
+
+// True when a window can be shown: a display, a Wayland socket or a platform chosen by
+// QT_QPA_PLATFORM or -platform.
+bool HasDesktopSession(int Argc, char* Argv[]);
+
+// The text "tumbalo --help" prints.
+QString CommandLineUsage();
+
 // The first command-line argument when there is one, otherwise the empty text. Taken from the
 // program-wide parameters' raw arguments, since a full path ("/home/u/a.tlo") would read as a
 // switch to the parameter parser.

@@ -63,6 +63,9 @@ public:
     // The previous row, the last before the first (or when nothing is focused).
     void Prior();
     bool IsGridEmpty() const;
+    // The millisecond clock the presenter's guards run on; the clip window times recordings
+    // with it.
+    const Clock& TickClock() const { return FClock; }
 
     // --- The current entry -------------------------------------------------------------------
 

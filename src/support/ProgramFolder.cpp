@@ -23,15 +23,34 @@ bool IsWritableFolder(const QString& Folder)
 
 } // namespace
 
+QString InstalledDataFolder(const QString& ProgramPath)
+{
+    if (ProgramPath.isEmpty())
+        return {};
+    const QString ExeFolder = QFileInfo(ProgramPath).absolutePath();
+    const QString Data = WithSlash(ExeFolder + QStringLiteral("/" TUMBALO_DATA_FROM_BIN));
+    const QString Id = QStringLiteral(TUMBALO_APP_ID);
+    const bool Installed = QFileInfo(Data + QStringLiteral("applications/") + Id + QStringLiteral(".desktop")).isFile()
+        && QFileInfo(Data + QStringLiteral("mime/packages/") + Id + QStringLiteral(".xml")).isFile();
+    return Installed ? Data : QString();
+}
+
 QString ProgramFolder()
+{
+    return ProgramFolderFor(ProgramPath());
+}
+
+QString ProgramFolderFor(const QString& Program)
 {
     const QString Home = qEnvironmentVariable("TUMBALO_HOME");
     if (!Home.isEmpty()) {
         QDir().mkpath(Home);
         return WithSlash(Home);
     }
-    const QString ExeFolder = QFileInfo(ProgramPath()).absolutePath();
-    if (!ExeFolder.isEmpty() && IsWritableFolder(ExeFolder))
+    // An installed program keeps its files with the user even where it could write beside
+    // itself (root, or a prefix in the user's home): bin is no place for lists and logs.
+    const QString ExeFolder = QFileInfo(Program).absolutePath();
+    if (!ExeFolder.isEmpty() && IsWritableFolder(ExeFolder) && InstalledDataFolder(Program).isEmpty())
         return WithSlash(ExeFolder);
     QString Data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (Data.isEmpty())

@@ -1,6 +1,7 @@
 #include "uRegExt.h"
 
 #include "Error.h"
+#include "ProgramFolder.h"
 #include "uFileIO.h"
 #include "uPathUtils.h"
 
@@ -239,7 +240,9 @@ void TRegExt::RegisterExtension(const QString& Extension, const QString& Program
 {
     TUMBALO_ASSERT(!Extension.trimmed().isEmpty() && !FileType.trimmed().isEmpty(),
         QStringLiteral("RegisterExtension needs an extension and a file type"));
-    if (IsExtensionMapped(Extension))
+    // An installed program brings its own desktop entry and MIME package, which the package
+    // manager keeps registered: copies in the user's folder would only outlive it.
+    if (!InstalledDataFolder(ProgramPath).isEmpty() || IsExtensionMapped(Extension))
         return;
 
     const QString User = UserDataFolder();

@@ -11,10 +11,12 @@ class TRegExt
 public:
     TRegExt() = delete;
 
-    // When no MIME database (the user's or the system's) maps "*<Extension>", writes a MIME
-    // package mapping it to the type derived from FileType (see MimeTypeName) and a desktop
-    // entry that opens such files with ProgramPath, then refreshes both databases with
-    // update-mime-database and update-desktop-database where those tools exist. Fails with an
+    // Does nothing for an installed program (see InstalledDataFolder), whose own desktop entry
+    // and MIME package do the work. Otherwise, when no MIME database (the user's or the
+    // system's) maps "*<Extension>", writes a MIME package mapping it to the type derived from
+    // FileType (see MimeTypeName) and a desktop entry that opens such files with ProgramPath,
+    // then refreshes both databases with update-mime-database and update-desktop-database
+    // where those tools exist. Fails with an
     // Error "Fail to open <path>" naming the file that could not be written; files written
     // before it stay, and the databases are not refreshed.
     static void RegisterExtension(const QString& Extension, const QString& ProgramPath, const QString& FileType);

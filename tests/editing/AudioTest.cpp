@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -81,6 +82,31 @@ TEST_F(AudioTest, ButtonsFollowTheClipAndTheRecording)
 
     Button("btnPlay")->click();
     EXPECT_TRUE(Sound->Playing);
+}
+
+TEST_F(AudioTest, RecordingShowsTheTimeSinceItStarted)
+{
+    Add("cat");
+    Settle();
+    auto* Elapsed = Audio()->findChild<QLabel*>(QStringLiteral("lblElapsed"));
+    ASSERT_NE(Elapsed, nullptr);
+    Audio()->show();
+    EXPECT_FALSE(Elapsed->isVisible());
+
+    Button("btnStartRecord")->click();
+    EXPECT_TRUE(Elapsed->isVisible());
+    EXPECT_EQ(Elapsed->text(), QString::fromUtf8("● 0:00.0"));
+    // Across a minute and the tick counter's wrap alike.
+    Clock.Set(0xFFFFFFFFu - 500);
+    Button("btnStopRecord")->click();
+    Button("btnStartRecord")->click();
+    Clock.Advance(61234);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Elapsed->text() == QString::fromUtf8("● 1:01.2"); }, 5000))
+        << Elapsed->text().toStdString();
+
+    Button("btnStopRecord")->click();
+    EXPECT_FALSE(Elapsed->isVisible());
+    Audio()->hide();
 }
 
 TEST_F(AudioTest, AFailedStartLeavesTheWindowIdle)

@@ -13,6 +13,7 @@
 #include <QFontComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -30,7 +31,8 @@ using EditorTest = EditorFixture;
 TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
 {
     EXPECT_EQ(Editor->windowTitle(), QStringLiteral("Editor"));
-    EXPECT_EQ(Editor->size(), QSize(552, 625));
+    EXPECT_EQ(Editor->height(), 625);
+    EXPECT_GE(Editor->width(), 552);
     EXPECT_EQ(Editor->GetInterval(), 2000);
     EXPECT_EQ(Editor->GetFontName(), QStringLiteral("MS Sans Serif"));
     EXPECT_FALSE(Editor->FileOpened());
@@ -82,6 +84,66 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
     EXPECT_EQ(Find<QAbstractButton>("cxButton2")->text(), QString::fromUtf8("清除重复"));
     EXPECT_EQ(Find<QAction>("actPasteLines")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     EXPECT_EQ(Find<QAction>("actSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
+{
+    QHeaderView* Header = Grid()->horizontalHeader();
+    TTableModel* Model = View()->TableModel();
+    ASSERT_NE(Model, nullptr);
+    // The form's own widths, then a list whose layout made the status column wide; entries
+    // enough for the vertical scroll bar to take its room.
+    for (int Row = 0; Row < 60; ++Row)
+        Add(QStringLiteral("word %1").arg(Row));
+    for (const int StatusWidth : { 0, 180 }) {
+        if (StatusWidth > 0) {
+            Editor->hide();
+            Header->resizeSection(Model->FieldColumn("Status"), StatusWidth);
+            Editor->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
+        }
+        QTest::qWait(50); // the scroll bars follow the geometry in a queued update
+        EXPECT_LE(Header->length(), Grid()->viewport()->width()) << "status column " << StatusWidth;
+        EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible()) << "status column " << StatusWidth;
+        EXPECT_TRUE(Grid()->verticalScrollBar()->isVisible());
+        EXPECT_EQ(Editor->height(), 625);
+    }
+}
+
+TEST_F(EditorTest, AListWithWiderColumnsWidensTheShownWindow)
+{
+    const QString Name = Home.Path() + "wide.tlo";
+    Editor->OpenWordFile(Name);
+    Add("cat");
+    QHeaderView* Header = Grid()->horizontalHeader();
+    Header->resizeSection(View()->TableModel()->FieldColumn("Status"), 240);
+    Settle();
+    ASSERT_TRUE(Find<QAction>("actSave")->isEnabled());
+    Find<QAbstractButton>("btnSave")->click();
+    ASSERT_TRUE(QFileInfo(Name).isFile());
+
+    // A window at the form's widths opens the list while shown (the offscreen screen, 800
+    // pixels wide, leaves room for it).
+    FreeEditor();
+    MakeEditor();
+    Editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
+    const int Before = Editor->width();
+    ASSERT_TRUE(Editor->OpenWordFile(Name));
+    QTest::qWait(50);
+    Header = Grid()->horizontalHeader();
+    EXPECT_EQ(Header->sectionSize(View()->TableModel()->FieldColumn("Status")), 240);
+    EXPECT_GT(Editor->width(), Before);
+    EXPECT_LE(Header->length(), Grid()->viewport()->width());
+    EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(EditorTest, IntervalBoxShowsItsUnit)
+{
+    auto* Box = Find<QSpinBox>("edInterval");
+    Editor->SetInterval(3500);
+    EXPECT_EQ(Box->text(), QStringLiteral("3500 ms"));
+    EXPECT_EQ(Editor->GetInterval(), 3500);
 }
 
 TEST_F(EditorTest, IntervalBoxWithoutANumberGives2000)

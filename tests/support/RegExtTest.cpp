@@ -149,6 +149,26 @@ TEST_F(RegExtTest, FreshRegistrationWritesMimePackageAndDesktopEntry)
     EXPECT_FALSE(QFileInfo::exists(FUser + "/applications/tlo-auto-file.desktop"));
 }
 
+TEST_F(RegExtTest, AnInstalledProgramUsesItsOwnDesktopEntryAndMimePackage)
+{
+    // The installation's share folder lies outside the data folders the desktop reads here, so
+    // only the program's own layout can tell that it is installed.
+    const QString Prefix = FRoot.path() + "/prefix";
+    const QString Program = Prefix + "/bin/tumbalo";
+    WriteFile(Program, "#!/bin/sh\n");
+    const QString Data = QDir(Prefix + "/bin/" TUMBALO_DATA_FROM_BIN).absolutePath();
+    WriteFile(Data + "/applications/" TUMBALO_APP_ID ".desktop", "[Desktop Entry]\n");
+    WriteFile(Data + "/mime/packages/" TUMBALO_APP_ID ".xml", "<mime-info/>\n");
+
+    TRegExt::RegisterExtension(".tlo", Program, "tlo_auto_file");
+    EXPECT_EQ(FilesUnder(FUser), QStringList());
+
+    // Without its MIME package it is no complete installation, and the user's copies are made.
+    QFile::remove(Data + "/mime/packages/" TUMBALO_APP_ID ".xml");
+    TRegExt::RegisterExtension(".tlo", Program, "tlo_auto_file");
+    EXPECT_TRUE(QFileInfo::exists(FUser + "/applications/tlo-auto-file.desktop"));
+}
+
 TEST_F(RegExtTest, WithoutAnIconFileTheProgramNameIsTheIcon)
 {
     TRegExt::RegisterExtension(".tlo", "/opt/tumbalo/Tumbalo", "tlo_auto_file");

@@ -346,4 +346,19 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
     EXPECT_FALSE(QFileInfo::exists(Home.Path() + "List.~lo"));
 }
 
+TEST(WordsToolQuestions, HelpAndVersionPrintOnStandardOutputAndSucceed)
+{
+    const struct
+    {
+        const char* Argument;
+        const char* Output;
+    } Cases[] = { { "--help", "usage: tumbalo-words dump" }, { "--version", "tumbalo-words " TUMBALO_VERSION "\n" } };
+    for (const auto& C : Cases) {
+        const TRun Run = RunTool({ C.Argument });
+        EXPECT_EQ(Run.Status, 0) << C.Argument;
+        EXPECT_TRUE(Run.Out.contains(C.Output)) << Run.Out.toStdString();
+        EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
+    }
+}
+
 } // namespace
