@@ -132,6 +132,12 @@ bool TWordData::IsEmpty() const
 
 void TWordData::DataSetAfterInsert(TDataTable& Table)
 {
+    if (FLastRowID >= MaxRowIDValue) {
+        // The new record would have no number of its own: it goes again at once.
+        Table.Cancel();
+        throw Error(
+            QStringLiteral("No entry can be added: every RowID up to %1 has been given out.").arg(MaxRowIDValue));
+    }
     ++FLastRowID;
     Table.FieldByName(QStringLiteral("RowID")).SetAsInteger(FLastRowID);
 }

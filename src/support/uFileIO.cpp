@@ -5,16 +5,79 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void FailOpen(const QString& FileName, const QString& Reason)
+{
+    throw Error(QStringLiteral("Cannot open the file \"%1\": %2").arg(FileName, Reason));
+}
+
+[[noreturn]] void FailRead(const QString& FileName, int Code)
+{
+    throw Error(
+        QStringLiteral("Cannot read the file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(Code))));
+}
+
+// Closes a descriptor when it goes out of scope.
+class TReadFd
+{
+public:
+    explicit TReadFd(int Fd)
+        : FFd(Fd)
+    { }
+    ~TReadFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TReadFd(const TReadFd&) = delete;
+    TReadFd& operator=(const TReadFd&) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+} // namespace
+
 QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open the file \"%1\": %2").arg(FileName, File.errorString()));
-    if (MaxSize >= 0 && File.size() > MaxSize)
+    // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer. Whatever the
+    // name turns out to be, only a regular file is read; a pipe, a device (a link to
+    // /dev/zero) or a folder is refused before a byte is taken from it.
+    TReadFd Fd(::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (Fd.Get() < 0)
+        FailOpen(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat St;
+    if (::fstat(Fd.Get(), &St) != 0)
+        FailRead(FileName, errno);
+    if (!S_ISREG(St.st_mode))
+        FailOpen(FileName, QStringLiteral("it is not a regular file"));
+    if (MaxSize >= 0 && St.st_size > MaxSize)
         throw Error(QStringLiteral("The file \"%1\" is too large (more than %2 MB).").arg(FileName).arg(MaxSize >> 20));
-    QByteArray Data = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read the file \"%1\": %2").arg(FileName, File.errorString()));
+
+    // The size known beforehand is read in one piece; a file that grows meanwhile gives no
+    // more than its size at opening (and never more than MaxSize), one that shrinks less.
+    QByteArray Data(qsizetype(St.st_size), Qt::Uninitialized);
+    qsizetype Done = 0;
+    while (Done < Data.size()) {
+        const ssize_t N = ::read(Fd.Get(), Data.data() + Done, size_t(Data.size() - Done));
+        if (N < 0) {
+            if (errno == EINTR)
+                continue;
+            FailRead(FileName, errno);
+        }
+        if (N == 0)
+            break;
+        Done += N;
+    }
+    Data.truncate(Done);
     return Data;
 }
 

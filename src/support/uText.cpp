@@ -28,6 +28,23 @@ QString DecodeText(const QByteArray& Bytes)
     return QString::fromUtf8(Bytes);
 }
 
+bool IsPlainText(const QString& Text)
+{
+    qsizetype Strange = 0;
+    for (const QChar Char : Text) {
+        const char16_t C = Char.unicode();
+        if (C == 0)
+            return false;
+        if (C < 0x20) {
+            if (C != u'\t' && C != u'\n' && C != u'\v' && C != u'\f' && C != u'\r' && C != 0x1A)
+                ++Strange;
+        } else if (C == 0x7F || C == QChar::ReplacementCharacter) {
+            ++Strange;
+        }
+    }
+    return Strange * 10 <= Text.size();
+}
+
 QString EscapeText(const QString& Value)
 {
     QString Result;

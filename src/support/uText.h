@@ -10,6 +10,12 @@
 // encoding come back as replacement characters.
 QString DecodeText(const QByteArray& Bytes);
 
+// Whether decoded Text reads as text at all: it holds no NUL character, and control
+// characters (other than tab, line breaks, form feed and the end-of-file mark Ctrl+Z) and
+// undecodable bytes make up at most a tenth of it. A program, a picture or random bytes
+// fail this; any real word list passes.
+bool IsPlainText(const QString& Text);
+
 // True when Bytes are valid UTF-8 as a whole (an empty array is).
 bool IsValidUtf8(const QByteArray& Bytes);
 
