@@ -42,4 +42,41 @@ TEST(TextTest, Utf8CutOffInsideACharacterIsNotUtf8)
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xC0\xAF")));
 }
 
+TEST(TextTest, TextTellsItselfFromPrograms)
+{
+    QByteArray Random(4096, Qt::Uninitialized);
+    quint32 State = 7;
+    for (char& B : Random) {
+        State = State * 1103515245u + 12345u;
+        B = char(State >> 24);
+    }
+    QByteArray RandomWithoutNul = Random;
+    RandomWithoutNul.replace('\0', '\1');
+    const QByteArray Program = QByteArray("\x7F"
+                                          "ELF\x02\x01\x01",
+                                   7)
+        + QByteArray(64, '\0') + "main";
+    struct Case
+    {
+        const char* What;
+        QByteArray Bytes;
+        bool Text;
+    };
+    const Case Cases[] = {
+        { "empty", QByteArray(), true },
+        { "lines", QByteArray("cat\r\ndog\r\n"), true },
+        { "Chinese in GB18030", Gb18030(QStringLiteral("海海\r\n猫\r\n")), true },
+        { "tabs, form feed, the old end-of-file mark", QByteArray("a\tb\fc\r\n\x1A"), true },
+        { "one control character in ten", QByteArray("abcdefghi\x01"), true },
+        { "a program", Program, false },
+        { "one NUL among text", QByteArray("cat\0dog", 7), false },
+        { "random bytes", Random, false },
+        { "random bytes without NUL", RandomWithoutNul, false },
+        { "mostly control characters", QByteArray("a\x01\x02\x03b\x04"), false },
+        { "two control characters in ten", QByteArray("abcdefgh\x01\x02"), false },
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(IsPlainText(DecodeText(C.Bytes)), C.Text) << C.What;
+}
+
 } // namespace
