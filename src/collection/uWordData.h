@@ -77,6 +77,9 @@ public:
     // it out no entry can be added any more: starting one raises Error and leaves the table as
     // it was.
     static constexpr qint32 MaxRowIDValue = std::numeric_limits<qint32>::max();
+    // Raises that Error when no RowID is left for a new entry; for callers that would rather
+    // report it than start the entry.
+    void CheckRowIDLeft() const;
     // The current entry's Word without blanks and control characters at both ends.
     QString CurrentWord() const;
     // The current entry's BackColor, or clBtnFace when it has none.
