@@ -18,31 +18,10 @@ namespace {
     throw Error(QStringLiteral("Cannot open the file \"%1\": %2").arg(FileName, Reason));
 }
 
-[[noreturn]] void FailRead(const QString& FileName, int Code)
+QString SystemErrorText(int Code)
 {
-    throw Error(
-        QStringLiteral("Cannot read the file \"%1\": %2").arg(FileName, QString::fromLocal8Bit(std::strerror(Code))));
+    return QString::fromLocal8Bit(std::strerror(Code));
 }
-
-// Closes a descriptor when it goes out of scope.
-class TReadFd
-{
-public:
-    explicit TReadFd(int Fd)
-        : FFd(Fd)
-    { }
-    ~TReadFd()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TReadFd(const TReadFd&) = delete;
-    TReadFd& operator=(const TReadFd&) = delete;
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 } // namespace
 
@@ -51,28 +30,30 @@ QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize)
     // O_NONBLOCK: opening a pipe for reading would otherwise wait for a writer. Whatever the
     // name turns out to be, only a regular file is read; a pipe, a device (a link to
     // /dev/zero) or a folder is refused before a byte is taken from it.
-    TReadFd Fd(::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (Fd.Get() < 0)
-        FailOpen(FileName, QString::fromLocal8Bit(std::strerror(errno)));
+    const int Fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        FailOpen(FileName, SystemErrorText(errno));
+    QFile File;
+    if (!File.open(Fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(Fd);
+        FailOpen(FileName, File.errorString());
+    }
     struct stat St;
-    if (::fstat(Fd.Get(), &St) != 0)
-        FailRead(FileName, errno);
+    if (::fstat(Fd, &St) != 0)
+        FailOpen(FileName, SystemErrorText(errno));
     if (!S_ISREG(St.st_mode))
         FailOpen(FileName, QStringLiteral("it is not a regular file"));
     if (MaxSize >= 0 && St.st_size > MaxSize)
         throw Error(QStringLiteral("The file \"%1\" is too large (more than %2 MB).").arg(FileName).arg(MaxSize >> 20));
 
-    // The size known beforehand is read in one piece; a file that grows meanwhile gives no
-    // more than its size at opening (and never more than MaxSize), one that shrinks less.
+    // The size known at opening is read in one piece: a file that grows meanwhile gives no
+    // more than that (so never more than MaxSize), one that shrinks gives less.
     QByteArray Data(qsizetype(St.st_size), Qt::Uninitialized);
     qsizetype Done = 0;
     while (Done < Data.size()) {
-        const ssize_t N = ::read(Fd.Get(), Data.data() + Done, size_t(Data.size() - Done));
-        if (N < 0) {
-            if (errno == EINTR)
-                continue;
-            FailRead(FileName, errno);
-        }
+        const qint64 N = File.read(Data.data() + Done, Data.size() - Done);
+        if (N < 0)
+            throw Error(QStringLiteral("Cannot read the file \"%1\": %2").arg(FileName, File.errorString()));
         if (N == 0)
             break;
         Done += N;
