@@ -15,6 +15,13 @@ bool IsValidUtf8(const QByteArray& Bytes)
 
 QString DecodeText(const QByteArray& Bytes)
 {
+    // Notepad's "Unicode": UTF-16 behind its byte order mark, which no UTF-8 or GB18030 text
+    // starts with.
+    if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder Utf16(Bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+            QStringDecoder::Flag::Stateless);
+        return Utf16.decode(Bytes.mid(2));
+    }
     {
         QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString Text = Utf8.decode(Bytes);

@@ -6,7 +6,8 @@
 // Turns bytes read from outside the program (settings files, imported text files, pasted
 // text) into text. Files written by this program are UTF-8; older word lists were written in
 // the Chinese code page, so bytes that are not valid UTF-8 are read as GB18030, its superset.
-// A UTF-8 byte order mark at the start is dropped. Never fails: bytes that fit neither
+// A UTF-8 byte order mark at the start is dropped; bytes behind a UTF-16 byte order mark
+// are UTF-16. Never fails: bytes that fit neither
 // encoding come back as replacement characters.
 QString DecodeText(const QByteArray& Bytes);
 

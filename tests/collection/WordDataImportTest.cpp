@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,8 @@ TEST_F(WordDataImportTest, TextFileGivesOneEntryPerLineExactlyAsRead)
         { "empty file", "", {} },
         { "a lone line break", "\r\n", { "" } },
         { "UTF-8 with a byte order mark", "\xEF\xBB\xBF海海\r\n", { "海海" } },
+        { "UTF-16 as Notepad saves it",
+            QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE)(u"海海\r\ncat"), { "海海", "cat" } },
         { "GB18030 (not valid UTF-8)", "\xBA\xA3\xBA\xA3\r\n\xBA\xBA\xD7\xD6\xA8\xA6\r\n", { "海海", "汉字é" } },
         { "long lines cut to 50 characters", (Fifty + "bcd\n" + FiftyChinese + "海海").toUtf8(),
             { Fifty, FiftyChinese } },

@@ -6,6 +6,12 @@
 
 namespace {
 
+QByteArray Utf16(const QString& Text, bool LittleEndian)
+{
+    QStringEncoder Encoder(LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return Encoder.encode(Text);
+}
+
 QByteArray Gb18030(const QString& Text)
 {
     QStringEncoder Encoder("GB18030");
@@ -27,6 +33,8 @@ TEST(TextTest, Utf8IsKeptAndEverythingElseIsReadAsGb18030)
         { "utf-8", Chinese.toUtf8(), Chinese },
         { "utf-8 with byte order mark", QByteArray("\xEF\xBB\xBF") + Chinese.toUtf8(), Chinese },
         { "gb18030", Gb18030(Chinese), Chinese },
+        { "utf-16 little-endian with its mark", QByteArray("\xFF\xFE") + Utf16(Chinese, true), Chinese },
+        { "utf-16 big-endian with its mark", QByteArray("\xFE\xFF") + Utf16(Chinese, false), Chinese },
         // A character outside the old two-byte range, which only GB18030 has.
         { "gb18030 four-byte", Gb18030(QStringLiteral("x😀")), QStringLiteral("x😀") },
     };
