@@ -296,6 +296,15 @@ struct TEntry
     quint64 PackedSize;
 };
 
+// Whether an entry above CompressionCheckedFrom claims to unpack to more than
+// MaxCompressionRatio times its packed size (a packed size of 0 claims an infinite ratio).
+// Packed < ceil(Size / Ratio) is Packed * Ratio < Size, without the overflow.
+bool PacksTooTightly(const TEntry& Entry)
+{
+    const quint64 Least = Entry.Size / MaxCompressionRatio + (Entry.Size % MaxCompressionRatio != 0 ? 1 : 0);
+    return Entry.Size > CompressionCheckedFrom && Entry.PackedSize < Least;
+}
+
 } // namespace
 
 bool TWordArchive::IsStoredFileName(const QString& FileName)
@@ -465,8 +474,7 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
     if (const QString Fault = Names.ListFileFault(); !Fault.isEmpty())
         FailUnpack(ZipFile, Folder, Fault);
     for (const TEntry& Entry : Entries) {
-        // A packed size of 0 with data behind it claims an infinite ratio.
-        if (Entry.Size > CompressionCheckedFrom && Entry.Size / MaxCompressionRatio > Entry.PackedSize) {
+        if (PacksTooTightly(Entry)) {
             FailUnpack(ZipFile, Folder,
                 QStringLiteral("entry %1 would unpack to %2 from %3: no picture, clip or list packs that tightly")
                     .arg(Quoted(Entry.Name), SizeText(Entry.Size), SizeText(Entry.PackedSize)));

@@ -545,6 +545,19 @@ TEST_F(WordArchiveTest, EntriesPackedTighterThanAnyRealFileAreRefused)
     }
 }
 
+TEST_F(WordArchiveTest, CompressionRatioHoldsExactlyAtItsFigure)
+{
+    // Stored, so its packed size is its 6,000 bytes; declared sizes above 1 MiB around 200 times
+    // that.
+    MakeArchive(Archive, { { "Photo2.ADO", RandomBytes(6000, 17), ZIP_CM_STORE } });
+    PatchDeclaredSize(Archive, "Photo2.ADO", 1200000);
+    // At the figure the check lets it pass; unpacking then finds the size a lie.
+    const QString AtTheFigure = RefusedUnpack(Archive);
+    EXPECT_TRUE(AtTheFigure.contains("entry \"Photo2.ADO\" cannot be read")) << AtTheFigure.toStdString();
+    PatchDeclaredSize(Archive, "Photo2.ADO", 1200001);
+    EXPECT_TRUE(RefusedUnpack(Archive).contains("would unpack to 1200001 bytes from 6000 bytes"));
+}
+
 // Entries that would fill the folder's disk are refused before anything is written. The
 // disk's real free space is whatever this machine has, so the test asks that all of it stay
 // free.
