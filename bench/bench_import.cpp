@@ -2,17 +2,25 @@
 // entries of which half are duplicates (goal: 100,000 under 1 s, and ten times the entries
 // costing less than fifteen times as much), appending a text file of 100,000 lines (goal:
 // under 1 s), and, for comparison, pasting lines into and exporting rows of a large list.
+// The peak resident memory of appending a text file of short lines, and of writing the list
+// file afterwards as a save does, per appended entry, measured in a child process (goal: the
+// peak within twice of what the entries keep).
 #include "BenchSupport.h"
 #include "uLogHandler.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +104,89 @@ void BM_AppendFromTextFile(benchmark::State& State)
     }
 }
 BENCHMARK(BM_AppendFromTextFile)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Resident memory now and at its peak so far, in bytes.
+long long ResidentBytes()
+{
+    long long Pages = 0, Resident = 0;
+    if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(Statm, "%lld %lld", &Pages, &Resident) != 2)
+            Resident = 0;
+        std::fclose(Statm);
+    }
+    return Resident * sysconf(_SC_PAGESIZE);
+}
+
+long long PeakResidentBytes()
+{
+    rusage Usage {};
+    getrusage(RUSAGE_SELF, &Usage);
+    return static_cast<long long>(Usage.ru_maxrss) * 1024;
+}
+
+// Run as "bench_import --append-child TEXTFILE", the program only appends the file to a new
+// collection and writes its list file, and prints the entries appended, the resident memory
+// before, after appending, and the peaks after appending and after writing.
+int AppendAsChild(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--append-child") != 0)
+        return -1;
+    try {
+        const long long Before = ResidentBytes();
+        TWordData Data(CreateWorkDir());
+        const int Appended = Data.AppendFromTextFile(QFile::decodeName(argv[2]));
+        const long long Kept = ResidentBytes();
+        const long long AppendPeak = PeakResidentBytes();
+        Data.WriteListFile();
+        std::printf("%d %lld %lld %lld %lld\n", Appended, Before, Kept, AppendPeak, PeakResidentBytes());
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Appends a text file of one-letter lines (two bytes a line) in a child process: the peak
+// resident memory per appended entry, against what the entries keep once appended.
+void BM_AppendPeakMemory(benchmark::State& State)
+{
+    const int Lines = static_cast<int>(State.range(0));
+    const QString Name = BenchHome() + QStringLiteral("letters.txt");
+    QByteArray Text(qsizetype(Lines) * 2, '\n');
+    for (int I = 0; I < Lines; ++I)
+        Text[qsizetype(I) * 2] = char('a' + I % 26);
+    QFile File(Name);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
+        State.SkipWithError("cannot write the text file");
+    File.close();
+    for (auto _ : State) {
+        QProcess Child;
+        const auto Start = Steady::now();
+        Child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--append-child"), Name });
+        const bool Done
+            = Child.waitForFinished(-1) && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0;
+        State.SetIterationTime(SecondsSince(Start));
+        const QList<QByteArray> Figures = Child.readAllStandardOutput().simplified().split(' ');
+        if (!Done || Figures.size() != 5 || Figures[0].toInt() != Lines) {
+            State.SkipWithError("the appending child failed");
+            break;
+        }
+        const double Before = Figures[1].toDouble();
+        const double Entries = Lines;
+        State.counters["KeptPerEntry"] = (Figures[2].toDouble() - Before) / Entries;
+        State.counters["PeakPerEntry"] = (Figures[3].toDouble() - Before) / Entries;
+        State.counters["SavePeakPerEntry"] = (Figures[4].toDouble() - Before) / Entries;
+        State.counters["PeakMB"] = Figures[4].toDouble() / 1e6;
+    }
+}
+BENCHMARK(BM_AppendPeakMemory)
+    ->Arg(100000)
+    ->Arg(5000000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+const TBenchSteps Steps(AppendAsChild);
 
 // Pasting 1,000 lines into the middle of a list of 100,000 entries.
 void BM_PasteIntoLargeList(benchmark::State& State)

@@ -181,6 +181,9 @@ int Append(const QStringList& Args)
     } else if (Info.isFile()) {
         TWorkRootTidy Tidy;
         Appended = Data.AppendFromFile(Source);
+    } else if (Info.exists()) {
+        // A pipe or a device: nothing a list could come from, and reading it could hang.
+        throw Error(QStringLiteral("Neither a file nor a folder: %1").arg(Source));
     } else {
         throw Error(QStringLiteral("No such file or folder: %1").arg(Source));
     }

@@ -40,9 +40,9 @@ QByteArray RunListCipher(const QByteArray& Text, bool Encrypt)
 
 } // namespace
 
-QByteArray TFrmEncrypt::LoadFileAsText(const QString& FileName)
+QByteArray TFrmEncrypt::LoadFileAsText(const QString& FileName, qint64 MaxSize)
 {
-    return ReadWholeFile(FileName);
+    return ReadWholeFile(FileName, MaxSize);
 }
 
 void TFrmEncrypt::SaveTextToFile(const QByteArray& Text, const QString& FileName)

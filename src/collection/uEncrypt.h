@@ -13,8 +13,9 @@ class TFrmEncrypt
 public:
     TFrmEncrypt() = delete;
 
-    // The file's bytes, unchanged.
-    static QByteArray LoadFileAsText(const QString& FileName);
+    // The file's bytes, unchanged. Only a regular file is read, and one above MaxSize bytes
+    // (when MaxSize >= 0) is refused before it is read (see ReadWholeFile).
+    static QByteArray LoadFileAsText(const QString& FileName, qint64 MaxSize = -1);
     // Creates or replaces the file with exactly Text. The old file stays whole until the new
     // one is complete, so a failed write never leaves a broken list file.
     static void SaveTextToFile(const QByteArray& Text, const QString& FileName);

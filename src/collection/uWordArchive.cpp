@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <zip.h>
 
@@ -16,7 +17,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -224,10 +227,66 @@ bool IsPlainFileName(const QString& Name)
 QString SizeText(quint64 Bytes)
 {
     constexpr quint64 GiB = quint64(1) << 30;
+    constexpr quint64 MiB = quint64(1) << 20;
     if (Bytes >= GiB && Bytes % GiB == 0)
         return QCoreApplication::translate("TWordArchive", "%1 GiB").arg(Bytes / GiB);
+    if (Bytes >= MiB && Bytes % MiB == 0)
+        return QCoreApplication::translate("TWordArchive", "%1 MiB").arg(Bytes / MiB);
     return QCoreApplication::translate("TWordArchive", "%1 bytes").arg(Bytes);
 }
+
+// The bytes an unprivileged writer may still use on the file system that holds Folder, or
+// that would hold it: a folder not made yet is looked up by its nearest existing parent.
+// Empty when the system cannot tell.
+std::optional<quint64> FreeSpaceFor(const QString& Folder)
+{
+    QString Existing = QFileInfo(Folder).absoluteFilePath();
+    while (!QFileInfo(Existing).isDir()) {
+        const QString Parent = QFileInfo(Existing).absolutePath();
+        if (Parent == Existing)
+            return std::nullopt;
+        Existing = Parent;
+    }
+    struct statvfs Fs;
+    if (::statvfs(QFile::encodeName(Existing).constData(), &Fs) != 0)
+        return std::nullopt;
+    return quint64(Fs.f_bavail) * quint64(Fs.f_frsize);
+}
+
+// The names of an archive's entries as they are met, to find the same name twice and the list
+// file under any letter case.
+class TEntryNames
+{
+public:
+    // False when Name was met before.
+    bool Add(const QString& Name)
+    {
+        if (Name.compare(QLatin1String(ListFileEntryName), Qt::CaseInsensitive) == 0)
+            FListFiles.append(Name);
+        return FSeen.insert(Name).second;
+    }
+
+    // Why the list files met make the archive unusable, or the empty text.
+    QString ListFileFault() const
+    {
+        QStringList Quoted;
+        for (const QString& Name : FListFiles)
+            Quoted.append(QLatin1Char('"') + Name + QLatin1Char('"'));
+        if (FListFiles.size() > 1) {
+            return QCoreApplication::translate("TWordArchive", "the archive holds more than one list file (%1)")
+                .arg(Quoted.join(QStringLiteral(", ")));
+        }
+        if (FListFiles.size() == 1 && FListFiles.front() != QLatin1String(ListFileEntryName)) {
+            return QCoreApplication::translate("TWordArchive", "the list file is named %1 instead of \"%2\"")
+                .arg(Quoted.front(), QLatin1String(ListFileEntryName));
+        }
+        return {};
+    }
+
+private:
+    std::set<QString> FSeen;
+    QStringList FListFiles;
+};
 
 // One entry that passed the checks, ready to be unpacked.
 struct TEntry
@@ -235,7 +294,17 @@ struct TEntry
     zip_uint64_t Index;
     QString Name;
     quint64 Size;
+    quint64 PackedSize;
 };
+
+// Whether an entry above CompressionCheckedFrom claims to unpack to more than
+// MaxCompressionRatio times its packed size (a packed size of 0 claims an infinite ratio).
+// Packed < ceil(Size / Ratio) is Packed * Ratio < Size, without the overflow.
+bool PacksTooTightly(const TEntry& Entry)
+{
+    const quint64 Least = Entry.Size / MaxCompressionRatio + (Entry.Size % MaxCompressionRatio != 0 ? 1 : 0);
+    return Entry.Size > CompressionCheckedFrom && Entry.PackedSize < Least;
+}
 
 } // namespace
 
@@ -362,13 +431,14 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
     }
     std::vector<TEntry> Entries;
     Entries.reserve(size_t(Count));
-    TNameDecoder Names;
+    TNameDecoder Decoder;
+    TEntryNames Names;
     quint64 Total = 0;
     for (zip_uint64_t Index = 0; Index < zip_uint64_t(Count); ++Index) {
         const char* Raw = zip_get_name(Za.get(), Index, ZIP_FL_ENC_RAW);
         if (!Raw)
             FailUnpack(ZipFile, Folder, QString::fromUtf8(zip_strerror(Za.get())));
-        const QString Name = Names.Decode(Za.get(), Index, Raw);
+        const QString Name = Decoder.Decode(Za.get(), Index, Raw);
         if (!IsPlainFileName(Name))
             FailUnpack(ZipFile, Folder,
                 QCoreApplication::translate("TWordArchive", "entry %1 is not a plain file name").arg(Quoted(Name)));
@@ -400,13 +470,42 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
                 QCoreApplication::translate("TWordArchive", "entry %1 is packed with a method this program cannot read")
                     .arg(Quoted(Name)));
         }
+        if (!Names.Add(Name))
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate("TWordArchive", "entry %1 is in the archive twice").arg(Quoted(Name)));
+        if (Name.compare(QLatin1String(ListFileEntryName), Qt::CaseInsensitive) == 0
+            && St.size > Limits.MaxListFileSize) {
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate(
+                    "TWordArchive", "the list file %1 would unpack to %2, more than the %3 any list needs")
+                    .arg(Quoted(Name), SizeText(St.size), SizeText(Limits.MaxListFileSize)));
+        }
         if (St.size > Limits.MaxTotalSize - Total) {
             FailUnpack(ZipFile, Folder,
                 QCoreApplication::translate("TWordArchive", "the entries would unpack to more than %1")
                     .arg(SizeText(Limits.MaxTotalSize)));
         }
         Total += St.size;
-        Entries.push_back({ Index, Name, St.size });
+        Entries.push_back({ Index, Name, St.size, (St.valid & ZIP_STAT_COMP_SIZE) ? St.comp_size : St.size });
+    }
+    if (const QString Fault = Names.ListFileFault(); !Fault.isEmpty())
+        FailUnpack(ZipFile, Folder, Fault);
+    for (const TEntry& Entry : Entries) {
+        if (PacksTooTightly(Entry)) {
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate(
+                    "TWordArchive", "entry %1 would unpack to %2 from %3: no picture, clip or list packs that tightly")
+                    .arg(Quoted(Entry.Name), SizeText(Entry.Size), SizeText(Entry.PackedSize)));
+        }
+    }
+    if (const std::optional<quint64> Free = FreeSpaceFor(Folder); Free) {
+        const quint64 Usable = *Free > Limits.KeepFree ? *Free - Limits.KeepFree : 0;
+        if (Total > Usable) {
+            FailUnpack(ZipFile, Folder,
+                QCoreApplication::translate(
+                    "TWordArchive", "the entries would unpack to %1, more than the %2 free on the folder's disk")
+                    .arg(SizeText(Total), SizeText(Usable)));
+        }
     }
 
     if (!QDir().mkpath(Folder))

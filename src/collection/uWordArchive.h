@@ -3,14 +3,28 @@
 #include <QString>
 #include <QtGlobal>
 
+// The name of the list file inside a word archive and its working folder.
+inline constexpr char ListFileEntryName[] = "Tumbalo.lox";
+
 // What an archive may claim before any of it is unpacked. The defaults keep a hostile or
-// broken archive from filling the disk or the folder; tests pass smaller figures.
+// broken archive from filling the disk, the folder or the memory; tests pass smaller figures.
 struct TArchiveLimits
 {
     // Sum of the entries' declared sizes, in bytes.
     quint64 MaxTotalSize = quint64(4) << 30;
     qint64 MaxEntries = 100000;
+    // The list file is read into memory whole when the list opens, so it gets a limit of its
+    // own, far above any real list (a list of a million entries takes about 100 MB).
+    quint64 MaxListFileSize = quint64(512) << 20;
+    // Bytes that must stay free on the folder's file system after unpacking.
+    quint64 KeepFree = 0;
 };
+
+// The largest compression ratio an entry above 1 MiB may show. Pictures and clips are
+// already compressed and stored as they are, and the list file is cipher text; only data
+// made to fill a disk (long runs of one byte) packs tighter than this.
+inline constexpr quint64 MaxCompressionRatio = 200;
+inline constexpr quint64 CompressionCheckedFrom = quint64(1) << 20;
 
 // Packs a working folder into a word archive (".tlo", a ZIP archive) and unpacks one into a
 // folder. Never instantiated. Every failure raises Error with a message that names the
@@ -33,13 +47,22 @@ public:
     static void PackFolder(const QString& Folder, const QString& ZipFile);
 
     // Unpacks every entry of ZipFile into Folder (made when missing). The whole archive is
-    // checked first: an entry that is not a plain file name, a link or other special entry, an
-    // encrypted entry or one packed with a method this program cannot read, more entries than
-    // Limits allows, or declared sizes that add up to more than Limits allows, is refused before
-    // anything is written. While unpacking, no file gets more bytes than its entry declares
-    // and a CRC mismatch is an error. A failure halfway leaves the files unpacked so far in
-    // Folder (the caller empties it) and removes the file that was being written, so no short
-    // or damaged file is left looking complete; nothing is ever written outside Folder.
+    // checked first, and nothing is written when it holds:
+    // - an entry that is not a plain file name, a link or other special entry, an encrypted
+    //   entry or one packed with a method this program cannot read;
+    // - a name twice, or the list file more than once under any letter case, or only under
+    //   another letter case than its own (which of them is the list would be a guess, and the
+    //   next save would drop the others);
+    // - more entries than Limits allows, declared sizes that add up to more than Limits allows,
+    //   or a list file above Limits.MaxListFileSize;
+    // - an entry above 1 MiB that claims to unpack to more than MaxCompressionRatio times its
+    //   packed size;
+    // - entries that together need more than the free space of the folder's file system, less
+    //   Limits.KeepFree.
+    // While unpacking, no file gets more bytes than its entry declares and a CRC mismatch is an
+    // error. A failure halfway leaves the files unpacked so far in Folder (the caller empties
+    // it) and removes the file that was being written, so no short or damaged file is left
+    // looking complete; nothing is ever written outside Folder.
     static void UnpackArchive(
         const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits = TArchiveLimits());
 

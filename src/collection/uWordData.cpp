@@ -156,8 +156,22 @@ bool TWordData::IsEmpty() const
     return !IsActive() || FDataSet->IsEmpty();
 }
 
+void TWordData::CheckRowIDLeft() const
+{
+    if (FLastRowID >= MaxRowIDValue)
+        throw Error(
+            QStringLiteral("No entry can be added: every RowID up to %1 has been given out.").arg(MaxRowIDValue));
+}
+
 void TWordData::DataSetAfterInsert(TDataTable& Table)
 {
+    try {
+        CheckRowIDLeft();
+    } catch (...) {
+        // The new record would have no number of its own: it goes again at once.
+        Table.Cancel();
+        throw;
+    }
     ++FLastRowID;
     Table.FieldByName(QStringLiteral("RowID")).SetAsInteger(FLastRowID);
 }

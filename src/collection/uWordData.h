@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,13 @@ public:
     bool IsEmpty() const;
 
     qint32 CurrentRowID() const;
+    // The largest RowID there is. Numbers are never given twice, so once the list has handed
+    // it out no entry can be added any more: starting one raises Error and leaves the table as
+    // it was.
+    static constexpr qint32 MaxRowIDValue = std::numeric_limits<qint32>::max();
+    // Raises that Error when no RowID is left for a new entry; for callers that would rather
+    // report it than start the entry.
+    void CheckRowIDLeft() const;
     // The current entry's Word without blanks and control characters at both ends.
     QString CurrentWord() const;
     // The current entry's BackColor, or clBtnFace when it has none.
@@ -187,8 +195,9 @@ public:
     // and clips, and removes that folder again, also after an error.
     int ImportFromTumbaloFile(const QString& FileName, const TProgress& Progress = {});
     // One entry per line: the line exactly as read (blanks kept, an empty line gives an empty
-    // Word), without colour, category, status or media. A file that cannot be read, or one of
-    // more than 256 MB (no word list is that large), raises Error and appends nothing.
+    // Word), without colour, category, status or media. A file that cannot be read, one of
+    // more than 256 MB (no word list is that large), and one that is no text (NUL characters,
+    // or mostly control characters: a program, a picture) raise Error and append nothing.
     int AppendFromTextFile(const QString& FileName, const TProgress& Progress = {});
     // Appends every entry of the unpacked list in Folder with its picture and clip. The folder
     // is only read, never changed or removed; one without a list file appends nothing. A blank

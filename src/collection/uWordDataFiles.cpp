@@ -153,12 +153,14 @@ bool TWordData::EnsureFileName()
 
 QString TWordData::ListFileName() const
 {
-    return FDataDir + QStringLiteral("Tumbalo.lox");
+    return FDataDir + QLatin1String(ListFileEntryName);
 }
 
 void TWordData::LoadListFile()
 {
-    const QByteArray Text = TFrmEncrypt::LoadFileAsText(ListFileName());
+    // The same limit as in an archive: an unpacked list folder chosen for an import may hold
+    // anything under the list file's name.
+    const QByteArray Text = TFrmEncrypt::LoadFileAsText(ListFileName(), qint64(TArchiveLimits().MaxListFileSize));
     const QByteArray Plain = TFrmEncrypt::DecryptText(Text);
     TControlsDisabled Quiet(*FDataSet);
     FDataSet->LoadFromXml(Plain);

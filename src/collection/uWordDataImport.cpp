@@ -45,6 +45,33 @@ private:
     QString FDir;
 };
 
+// Calls Visit(line) for each line of Text ended by CR, LF or CR LF, until it gives false; a
+// line break at the very end adds no empty line. Gives the number of lines visited. The lines
+// are views into Text: a caller keeps only what it copies.
+template <typename TVisit> qsizetype VisitLines(const QString& Text, TVisit Visit)
+{
+    qsizetype Count = 0;
+    qsizetype Start = 0;
+    const qsizetype Size = Text.size();
+    const QChar* Chars = Text.constData();
+    for (qsizetype I = 0; I < Size; ++I) {
+        const QChar C = Chars[I];
+        if (C != u'\r' && C != u'\n')
+            continue;
+        ++Count;
+        if (!Visit(QStringView(Chars + Start, I - Start)))
+            return Count;
+        if (C == u'\r' && I + 1 < Size && Chars[I + 1] == u'\n')
+            ++I;
+        Start = I + 1;
+    }
+    if (Start < Size) {
+        ++Count;
+        Visit(QStringView(Chars + Start, Size - Start));
+    }
+    return Count;
+}
+
 QString FreshWorkDir()
 {
     bool Created = false;
@@ -83,22 +110,28 @@ int TWordData::ImportFromTumbaloFile(const QString& FileName, const TProgress& P
 
 int TWordData::AppendFromTextFile(const QString& FileName, const TProgress& Progress)
 {
-    // The whole file is read before the first entry is made: a file that cannot be read
-    // leaves the table as it was.
-    const QStringList Lines = SplitLines(DecodeText(ReadWholeFile(FileName, MaxTextFileSize)));
+    // The whole file is read and checked before the first entry is made: a file that cannot
+    // be read, or one that is no text (a program, a picture), leaves the table as it was.
+    const QString Text = DecodeText(ReadWholeFile(FileName, MaxTextFileSize));
+    if (!IsPlainText(Text))
+        throw Error(QStringLiteral("The file \"%1\" is not a text file.").arg(FileName));
     TDataTable& Table = *FDataSet;
     const int WordField = FieldOf(Table, QStringLiteral("Word"));
     TControlsDisabled Quiet(Table);
-    TProgressCounter Counter(Progress, static_cast<int>(Lines.size()));
+    // Each line becomes its entry's own text as it is met, so that beside the entries only the
+    // file's text is held, not a second copy of every line.
+    const qsizetype Total = VisitLines(Text, [](QStringView) { return true; });
+    TProgressCounter Counter(Progress, static_cast<int>(Total));
     int Done = 0;
-    for (const QString& Line : Lines) {
+    VisitLines(Text, [&](QStringView Line) {
         if (!Counter.Continue(Done))
-            break;
+            return false;
         Table.Append();
-        Table.SetFieldValue(WordField, Line);
+        Table.SetFieldValue(WordField, Line.toString());
         Table.Post();
         ++Done;
-    }
+        return true;
+    });
     Counter.Finish(Done);
     return Done;
 }
@@ -234,19 +267,10 @@ QString TWordData::GetClipboardText() const
 QStringList TWordData::SplitLines(const QString& Text)
 {
     QStringList Lines;
-    qsizetype Start = 0;
-    const qsizetype Size = Text.size();
-    for (qsizetype I = 0; I < Size; ++I) {
-        const QChar C = Text.at(I);
-        if (C != u'\r' && C != u'\n')
-            continue;
-        Lines.append(Text.mid(Start, I - Start));
-        if (C == u'\r' && I + 1 < Size && Text.at(I + 1) == u'\n')
-            ++I;
-        Start = I + 1;
-    }
-    if (Start < Size)
-        Lines.append(Text.mid(Start));
+    VisitLines(Text, [&Lines](QStringView Line) {
+        Lines.append(Line.toString());
+        return true;
+    });
     return Lines;
 }
 

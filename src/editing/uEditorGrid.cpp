@@ -651,6 +651,13 @@ void TEditorGrid::NavigatorInsert(bool AtEnd)
         return;
     emit EditsDue();
     DropUntouchedNewEntry();
+    try {
+        // The model would only refuse the row; the user learns why.
+        Collection->CheckRowIDLeft();
+    } catch (const std::exception& Failure) {
+        emit Failed(ErrorText(Failure));
+        return;
+    }
     TDataTable& Table = Collection->DataSet();
     const int Row = AtEnd || Table.RecNo() < 0 ? Model->rowCount() : Table.RecNo();
     // A filter would hide the blank entry at once, and the grid would open another for typing.

@@ -6,8 +6,10 @@
 // Whole-file reading and writing for the program's own files (list files, clips, text
 // imports and exports). Failures raise Error naming the file and the system's reason.
 
-// The file's bytes, unchanged. A file larger than MaxSize bytes (when MaxSize >= 0) is refused
-// before it is read, so a wrong choice of file cannot fill the memory.
+// The file's bytes, unchanged. Only a regular file is read: a pipe, a device or a folder under
+// the name is refused at once, without waiting for or taking any data from it. A file larger
+// than MaxSize bytes (when MaxSize >= 0) is refused before it is read, so a wrong choice of
+// file cannot fill the memory.
 QByteArray ReadWholeFile(const QString& FileName, qint64 MaxSize = -1);
 
 // Creates or replaces FileName with Head followed by Tail. The old file stays whole until the

@@ -15,6 +15,13 @@ bool IsValidUtf8(const QByteArray& Bytes)
 
 QString DecodeText(const QByteArray& Bytes)
 {
+    // Notepad's "Unicode": UTF-16 behind its byte order mark, which no UTF-8 or GB18030 text
+    // starts with.
+    if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder Utf16(Bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+            QStringDecoder::Flag::Stateless);
+        return Utf16.decode(Bytes.mid(2));
+    }
     {
         QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString Text = Utf8.decode(Bytes);
@@ -26,6 +33,23 @@ QString DecodeText(const QByteArray& Bytes)
         return Chinese.decode(Bytes);
     // A Qt built without the Chinese codec: keep what is readable.
     return QString::fromUtf8(Bytes);
+}
+
+bool IsPlainText(const QString& Text)
+{
+    qsizetype Strange = 0;
+    for (const QChar Char : Text) {
+        const char16_t C = Char.unicode();
+        if (C == 0)
+            return false;
+        if (C < 0x20) {
+            if (C != u'\t' && C != u'\n' && C != u'\v' && C != u'\f' && C != u'\r' && C != 0x1A)
+                ++Strange;
+        } else if (C == 0x7F || C == QChar::ReplacementCharacter) {
+            ++Strange;
+        }
+    }
+    return Strange * 10 <= Text.size();
 }
 
 QString EscapeText(const QString& Value)

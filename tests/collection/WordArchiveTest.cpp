@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -444,6 +445,147 @@ TEST_F(WordArchiveTest, LimitsHoldExactlyAtTheirFigures)
 
     TWordArchive::UnpackArchive(Archive, Out, { 100, 3 });
     EXPECT_EQ(ReadFile(Out + "a"), QByteArray(60, 'a'));
+}
+
+// An archive with the list file twice, or only under another letter case, would open as one
+// of them or as an empty list, and the next save would drop the rest: it is refused, naming
+// the entries.
+TEST_F(WordArchiveTest, ListFileMoreThanOnceOrUnderAnotherCaseIsRefused)
+{
+    struct TCase
+    {
+        const char* Title;
+        std::vector<TFixtureEntry> Entries;
+        QString Complaint;
+    };
+    const std::vector<TCase> Cases {
+        { "two letter cases", { { "Tumbalo.lox", "first" }, { "TUMBALO.LOX", "second" } },
+            "the archive holds more than one list file (\"Tumbalo.lox\", \"TUMBALO.LOX\")" },
+        { "only another case", { { "Grid.ini", "[Grid]" }, { "tumbalo.LOX", "list" } },
+            "the list file is named \"tumbalo.LOX\" instead of \"Tumbalo.lox\"" },
+        // Made as "Tumbalo.loy" and renamed in the bytes below: libzip itself adds no name twice.
+        { "the same name twice", { { "Tumbalo.lox", "first" }, { "Tumbalo.loy", "second" } },
+            "entry \"Tumbalo.lox\" is in the archive twice" },
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        MakeArchive(Archive, Case.Entries);
+        WriteFile(Archive, ReadFile(Archive).replace("Tumbalo.loy", "Tumbalo.lox"));
+        const auto Before = Tree(Root);
+
+        const QString Message = RefusedUnpack(Archive);
+
+        EXPECT_TRUE(Message.contains(Case.Complaint)) << Message.toStdString();
+        EXPECT_EQ(Tree(Root), Before);
+    }
+    // Other files may differ in letter case only; each is a file of its own.
+    MakeArchive(Archive, { { "Tumbalo.lox", "list" }, { "Photo2.ADO", "a" }, { "photo2.ado", "b" } });
+    TWordArchive::UnpackArchive(Archive, Out);
+    EXPECT_EQ(ReadFile(Out + "photo2.ado"), "b");
+}
+
+// The list file is read into memory when the list opens, so one that claims more than any
+// list needs is refused before a byte of it is unpacked (a megabyte of archive could hold a
+// list file of a gigabyte).
+TEST_F(WordArchiveTest, OversizedListFileIsRefusedBeforeUnpacking)
+{
+    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Tumbalo.lox", RandomBytes(4096, 13), ZIP_CM_STORE } });
+    PatchDeclaredSize(Archive, "Tumbalo.lox", quint32(1) << 30);
+
+    EXPECT_TRUE(RefusedUnpack(Archive).contains(
+        "the list file \"Tumbalo.lox\" would unpack to 1 GiB, more than the 512 MiB any list needs"));
+    EXPECT_TRUE(Tree(Out).isEmpty());
+
+    MakeArchive(Archive, { { "Tumbalo.lox", QByteArray(100, 'x') } });
+    TArchiveLimits Limits;
+    Limits.MaxListFileSize = 99;
+    EXPECT_TRUE(RefusedUnpack(Archive, Limits).contains("would unpack to 100 bytes, more than the 99 bytes"));
+    Limits.MaxListFileSize = 100;
+    TWordArchive::UnpackArchive(Archive, Out, Limits);
+    EXPECT_EQ(ReadFile(Out + "Tumbalo.lox"), QByteArray(100, 'x'));
+}
+
+// No picture, clip or list file packs to a two-hundredth of its size; an entry above 1 MiB that
+// does is made to fill the disk, and is refused before anything is written.
+TEST_F(WordArchiveTest, EntriesPackedTighterThanAnyRealFileAreRefused)
+{
+    constexpr qsizetype MiB = 1 << 20;
+    struct TCase
+    {
+        const char* Title;
+        TFixtureEntry Entry;
+        bool Refused;
+    };
+    const std::vector<TCase> Cases {
+        { "1 MiB of zeros: too small to matter", { "Photo2.ADO", QByteArray(MiB, '\0') }, false },
+        { "a byte more", { "Photo2.ADO", QByteArray(MiB + 1, '\0') }, true },
+        { "a list file of one letter", { "Tumbalo.lox", QByteArray(4 * MiB, 'A') }, true },
+        { "a real picture", { "Photo2.ADO", JpegLike(3 * MiB, 14), ZIP_CM_STORE }, false },
+        { "text that packs well, but not that well",
+            { "Grid.ini", RandomBytes(MiB / 128, 15).toHex().repeated(16) + RandomBytes(MiB, 16).toHex() }, false },
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        QDir(Out).removeRecursively();
+        MakeArchive(Archive, { { "Grid.Flt", "Word contains a" }, Case.Entry });
+        if (Case.Refused) {
+            const QString Message = RefusedUnpack(Archive);
+            EXPECT_TRUE(Message.contains(
+                QString("entry \"%1\" would unpack to %2 from ")
+                    .arg(QString::fromUtf8(Case.Entry.Name))
+                    .arg(Case.Entry.Data.size() % MiB == 0 ? QString("%1 MiB").arg(Case.Entry.Data.size() / MiB)
+                                                           : QString("%1 bytes").arg(Case.Entry.Data.size()))))
+                << Message.toStdString();
+            EXPECT_TRUE(Message.contains("no picture, clip or list packs that tightly")) << Message.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(Out));
+        } else {
+            TWordArchive::UnpackArchive(Archive, Out);
+            EXPECT_EQ(ReadFile(Out + QString::fromUtf8(Case.Entry.Name)), Case.Entry.Data);
+        }
+    }
+}
+
+TEST_F(WordArchiveTest, CompressionRatioHoldsExactlyAtItsFigure)
+{
+    // Stored, so its packed size is its 6,000 bytes; declared sizes above 1 MiB around 200 times
+    // that.
+    MakeArchive(Archive, { { "Photo2.ADO", RandomBytes(6000, 17), ZIP_CM_STORE } });
+    PatchDeclaredSize(Archive, "Photo2.ADO", 1200000);
+    // At the figure the check lets it pass; unpacking then finds the size a lie.
+    const QString AtTheFigure = RefusedUnpack(Archive);
+    EXPECT_TRUE(AtTheFigure.contains("entry \"Photo2.ADO\" cannot be read")) << AtTheFigure.toStdString();
+    PatchDeclaredSize(Archive, "Photo2.ADO", 1200001);
+    EXPECT_TRUE(RefusedUnpack(Archive).contains("would unpack to 1200001 bytes from 6000 bytes"));
+}
+
+// Entries that would fill the folder's disk are refused before anything is written. The
+// disk's real free space is whatever this machine has, so the test asks that all of it stay
+// free.
+TEST_F(WordArchiveTest, ArchivesLargerThanTheFreeSpaceAreRefused)
+{
+    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", "picture", ZIP_CM_STORE } });
+    TArchiveLimits Limits;
+    Limits.KeepFree = std::numeric_limits<quint64>::max();
+    const QString NotMadeYet = Root + "New/Deeper/";
+
+    const QString Message = [&] {
+        try {
+            TWordArchive::UnpackArchive(Archive, NotMadeYet, Limits);
+        } catch (const Error& E) {
+            return E.Text();
+        }
+        return QString("<unpacked>");
+    }();
+
+    EXPECT_EQ(Message,
+        QString("Fail to unzip %1 to %2: the entries would unpack to 13 bytes, more than the 0 bytes free on the "
+                "folder's disk")
+            .arg(Archive, NotMadeYet));
+    EXPECT_FALSE(QFileInfo::exists(Root + "New"));
+
+    // What the disk really has free is far more than these few bytes.
+    TWordArchive::UnpackArchive(Archive, NotMadeYet);
+    EXPECT_EQ(ReadFile(NotMadeYet + "Photo2.ADO"), "picture");
 }
 
 TEST_F(WordArchiveTest, FullDiskWhileUnpackingLeavesNoShortFile)

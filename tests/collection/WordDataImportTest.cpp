@@ -12,12 +12,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -180,6 +183,8 @@ TEST_F(WordDataImportTest, TextFileGivesOneEntryPerLineExactlyAsRead)
         { "empty file", "", {} },
         { "a lone line break", "\r\n", { "" } },
         { "UTF-8 with a byte order mark", "\xEF\xBB\xBF海海\r\n", { "海海" } },
+        { "UTF-16 as Notepad saves it",
+            QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE)(u"海海\r\ncat"), { "海海", "cat" } },
         { "GB18030 (not valid UTF-8)", "\xBA\xA3\xBA\xA3\r\n\xBA\xBA\xD7\xD6\xA8\xA6\r\n", { "海海", "汉字é" } },
         { "long lines cut to 50 characters", (Fifty + "bcd\n" + FiftyChinese + "海海").toUtf8(),
             { Fifty, FiftyChinese } },
@@ -212,6 +217,85 @@ TEST_F(WordDataImportTest, UnreadableTextFileIsAnErrorAndAppendsNothing)
     Huge.close();
     EXPECT_THROW(Data->AppendFromFile(Huge.fileName()), Error);
     EXPECT_EQ(Words(*Data), QStringList { "x" });
+}
+
+// A program, a picture or random bytes picked as a text file would become thousands of
+// garbage entries; they are refused as a whole, naming the file.
+TEST_F(WordDataImportTest, FilesThatAreNoTextAreRefused)
+{
+    QByteArray Random(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator Generator(5);
+    for (char& B : Random)
+        B = char(Generator.bounded(256));
+    const struct
+    {
+        const char* Title;
+        QByteArray Bytes;
+    } Cases[] = {
+        { "a program",
+            QByteArray("\x7F"
+                       "ELF\x02\x01\x01\0\0\0\0",
+                11)
+                    .repeated(500)
+                + "main\nexit\n" },
+        { "random bytes", Random },
+        { "control characters", QByteArray("\x01\x02\x03\n\x04\x05\n").repeated(100) },
+    };
+    Add("x");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        const QString Name = Home.Path() + "words.txt";
+        WriteFile(Name, Case.Bytes);
+        try {
+            Data->AppendFromFile(Name);
+            ADD_FAILURE() << "appended";
+        } catch (const Error& E) {
+            EXPECT_EQ(E.Text(), QString("The file \"%1\" is not a text file.").arg(Name));
+        }
+        EXPECT_EQ(Words(*Data), QStringList { "x" });
+    }
+}
+
+// A list folder picked for an import may hold anything under the list file's name: a pipe
+// must not hang the program, a device or a huge file must not fill the memory. Each is
+// refused with the file's name, and nothing is appended.
+TEST_F(WordDataImportTest, ListFilesThatAreNoFilesOrTooLargeAreRefused)
+{
+    const QString Folder = Home.Path() + "odd/";
+    QDir().mkpath(Folder);
+    const QString List = Folder + "Tumbalo.lox";
+    std::optional<TPipeFile> Pipe;
+    const struct
+    {
+        const char* Title;
+        std::function<void()> Make;
+        QString Complaint;
+    } Cases[] = {
+        { "a pipe", [&] { Pipe.emplace(List); }, "it is not a regular file" },
+        { "a link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", List)); },
+            "it is not a regular file" },
+        { "a sparse file of 3 GB",
+            [&] {
+                QFile Sparse(List);
+                ASSERT_TRUE(Sparse.open(QIODevice::WriteOnly) && Sparse.resize(qint64(3) << 30));
+            },
+            "is too large" },
+    };
+    Add("x");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        Pipe.reset();
+        QFile::remove(List);
+        Case.Make();
+        try {
+            Data->AppendFromPath(Folder);
+            ADD_FAILURE() << "appended";
+        } catch (const Error& E) {
+            EXPECT_TRUE(E.Text().contains(List)) << E.Text().toStdString();
+            EXPECT_TRUE(E.Text().contains(Case.Complaint)) << E.Text().toStdString();
+        }
+        EXPECT_EQ(Words(*Data), QStringList { "x" });
+    }
 }
 
 TEST_F(WordDataImportTest, PastedLinesGoBeforeTheCurrentEntryInTheirOrder)

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace fixtures;
@@ -135,6 +137,44 @@ TEST_F(WordDataTest, NewCollectionHasTheFiveFieldsAndNumbersFromTwo)
     Data->DataSet().Append();
     Data->DataSet().Cancel();
     EXPECT_EQ(Add("cow"), 5);
+}
+
+// Numbers are never given twice and never wrap around: once the largest RowID is used, adding
+// an entry in any way is a clear error and leaves the list as it was.
+TEST_F(WordDataTest, NoEntryIsAddedOnceTheLargestRowIDIsUsed)
+{
+    const QString Name = Home.Path() + "Full.tlo";
+    Add("cat");
+    Data->DataSet().Edit();
+    Data->DataSet().FieldByName("RowID").SetAsInteger(2147483646);
+    Data->DataSet().Post();
+    ASSERT_TRUE(Data->SaveToFile(Name));
+    Data->OpenFile(Name);
+    ASSERT_EQ(Data->LastRowID(), 2147483646);
+    EXPECT_EQ(Add("dog"), 2147483647);
+    WriteFile(Home.Path() + "words.txt", "cow\r\npig\r\n");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> Ways {
+        { "append", [&] { Data->DataSet().Append(); } },
+        { "insert", [&] { Data->DataSet().Insert(); } },
+        { "text file", [&] { Data->AppendFromTextFile(Home.Path() + "words.txt"); } },
+        { "pasted lines",
+            [&] {
+                Data->InsertLines({ "cow", "pig" });
+            } },
+    };
+    for (const auto& [Title, Run] : Ways) {
+        SCOPED_TRACE(Title);
+        try {
+            Run();
+            ADD_FAILURE() << "an entry was started";
+        } catch (const Error& E) {
+            EXPECT_EQ(E.Text(), "No entry can be added: every RowID up to 2147483647 has been given out.");
+        }
+        EXPECT_EQ(Words(*Data), (QStringList { "cat", "dog" }));
+        EXPECT_EQ(Data->DataSet().State(), TTableState::Browse);
+        EXPECT_EQ(Data->LastRowID(), 2147483647);
+    }
 }
 
 TEST_F(WordDataTest, CreatingOnAMissingFolderIsAnAssertion)
@@ -593,6 +633,9 @@ TEST_F(WordDataTest, HostileAndBrokenArchivesAreRefusedSafely)
         { "link", { { "Photo2.ADO", "/etc/passwd", ZIP_CM_STORE, 0120777 } }, "Photo2.ADO" },
         { "not Base64", { { "Tumbalo.lox", "this is %% not base64!" } }, "Invalid Base64 Character" },
         { "not a packet", { { "Tumbalo.lox", NotAPacket }, { "Photo2.ADO", "picture" } }, "" },
+        { "two list files", { { "Tumbalo.lox", NotAPacket }, { "TUMBALO.LOX", NotAPacket } },
+            "\"Tumbalo.lox\", \"TUMBALO.LOX\"" },
+        { "a list file in capitals", { { "TUMBALO.LOX", NotAPacket } }, "\"TUMBALO.LOX\"" },
     };
     const QString Old = Home.Path() + "Old.tlo";
     Data->OpenFile(Old);

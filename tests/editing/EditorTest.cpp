@@ -1059,6 +1059,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewEntryTest,
         TNewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
     [](const ::testing::TestParamInfo<TNewEntryCase>& Info) { return std::string(Info.param.Name); });
 
+// With every RowID given out, the navigator's new-entry buttons say so instead of doing nothing.
+TEST_F(EditorTest, NewEntryButtonsSayWhenNoRowIDIsLeft)
+{
+    Add("cat");
+    Table().Edit();
+    Table().FieldByName("RowID").SetAsInteger(2147483647);
+    Table().Post();
+    const QString Name = Home.Path() + "Full.tlo";
+    ASSERT_TRUE(Data().SaveToFile(Name));
+    Data().OpenFile(Name);
+    Settle();
+    for (const char* Button : { "NavigatorAppend", "NavigatorInsert" }) {
+        SCOPED_TRACE(Button);
+        Boxes.Boxes.clear();
+        Find<QToolButton>(Button)->click();
+        Settle();
+        ASSERT_EQ(Boxes.Boxes.size(), 1);
+        EXPECT_EQ(Boxes.Boxes.front().Text, "No entry can be added: every RowID up to 2147483647 has been given out.");
+        EXPECT_EQ(Table().RecordCount(), 1);
+        EXPECT_EQ(Table().State(), TTableState::Browse);
+    }
+}
+
 TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
 {
     Add("cat");

@@ -6,6 +6,12 @@
 
 namespace {
 
+QByteArray Utf16(const QString& Text, bool LittleEndian)
+{
+    QStringEncoder Encoder(LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return Encoder.encode(Text);
+}
+
 QByteArray Gb18030(const QString& Text)
 {
     QStringEncoder Encoder("GB18030");
@@ -27,6 +33,8 @@ TEST(TextTest, Utf8IsKeptAndEverythingElseIsReadAsGb18030)
         { "utf-8", Chinese.toUtf8(), Chinese },
         { "utf-8 with byte order mark", QByteArray("\xEF\xBB\xBF") + Chinese.toUtf8(), Chinese },
         { "gb18030", Gb18030(Chinese), Chinese },
+        { "utf-16 little-endian with its mark", QByteArray("\xFF\xFE") + Utf16(Chinese, true), Chinese },
+        { "utf-16 big-endian with its mark", QByteArray("\xFE\xFF") + Utf16(Chinese, false), Chinese },
         // A character outside the old two-byte range, which only GB18030 has.
         { "gb18030 four-byte", Gb18030(QStringLiteral("x😀")), QStringLiteral("x😀") },
     };
@@ -40,6 +48,43 @@ TEST(TextTest, Utf8CutOffInsideACharacterIsNotUtf8)
     EXPECT_TRUE(IsValidUtf8(Whole));
     EXPECT_FALSE(IsValidUtf8(Whole.left(Whole.size() - 1)));
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xC0\xAF")));
+}
+
+TEST(TextTest, TextTellsItselfFromPrograms)
+{
+    QByteArray Random(4096, Qt::Uninitialized);
+    quint32 State = 7;
+    for (char& B : Random) {
+        State = State * 1103515245u + 12345u;
+        B = char(State >> 24);
+    }
+    QByteArray RandomWithoutNul = Random;
+    RandomWithoutNul.replace('\0', '\1');
+    const QByteArray Program = QByteArray("\x7F"
+                                          "ELF\x02\x01\x01",
+                                   7)
+        + QByteArray(64, '\0') + "main";
+    struct Case
+    {
+        const char* What;
+        QByteArray Bytes;
+        bool Text;
+    };
+    const Case Cases[] = {
+        { "empty", QByteArray(), true },
+        { "lines", QByteArray("cat\r\ndog\r\n"), true },
+        { "Chinese in GB18030", Gb18030(QStringLiteral("海海\r\n猫\r\n")), true },
+        { "tabs, form feed, the old end-of-file mark", QByteArray("a\tb\fc\r\n\x1A"), true },
+        { "one control character in ten", QByteArray("abcdefghi\x01"), true },
+        { "a program", Program, false },
+        { "one NUL among text", QByteArray("cat\0dog", 7), false },
+        { "random bytes", Random, false },
+        { "random bytes without NUL", RandomWithoutNul, false },
+        { "mostly control characters", QByteArray("a\x01\x02\x03b\x04"), false },
+        { "two control characters in ten", QByteArray("abcdefgh\x01\x02"), false },
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(IsPlainText(DecodeText(C.Bytes)), C.Text) << C.What;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "TestHome.h"
 #include "uEncrypt.h"
 #include "uLearningRecord.h"
@@ -310,6 +311,13 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.write("just text");
     File.close();
+    const QString Program = Home.Path() + "program.txt";
+    WriteFile(Program,
+        QByteArray("\x7F"
+                   "ELF\x02\x01\x01\0\0\0",
+            10)
+            .repeated(100));
+    const fixtures::TPipeFile Pipe(Home.Path() + "pipe.txt");
 
     struct Case
     {
@@ -329,6 +337,9 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
         { { "append", Home.Path() + "missing.tlo", Home.Path() + "List.tlo" }, {}, 1, "No such word list" },
         { { "append", Home.Path() + "List.tlo", Home.Path() + "missing.txt" }, {}, 1, "No such file or folder" },
         { { "append", Home.Path() + "List.tlo", NotAList }, {}, 1, "Fail to unzip" },
+        { { "append", Home.Path() + "List.tlo", Program }, {}, 1, "is not a text file" },
+        { { "append", Home.Path() + "List.tlo", Home.Path() + "pipe.txt" }, {}, 1, "Neither a file nor a folder" },
+        { { "dump", Home.Path() + "pipe.txt" }, {}, 1, "No such word list" },
         { { "export", Home.Path() + "List.tlo", " " }, {}, 1, "No name to export to" },
         { { "export", Home.Path() + "List.tlo", Home.Path() + "no/such/folder.txt" }, {}, 1, "Cannot write the file" },
         { { "dedupe", NotAList }, {}, 1, "Fail to unzip" },
