@@ -388,7 +388,7 @@ TEST_F(WordDataTest, ArchiveRoundTripKeepsEntriesMediaAndStateFiles)
     auto Other = MakeCollection();
     Other->BeforeSaveNotifier().AddListener("GridSetting", &Listener::Save, &Window);
     Other->AfterOpenNotifier().AddListener("GridSetting", &Listener::Open, &Window);
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     EXPECT_EQ(Events, (QStringList { "save", "open:grid filter" }));
     EXPECT_EQ(Words(*Other), (QStringList { "cat", "海海", "<&\"'>" }));
     EXPECT_EQ(Other->FileName(), Name);
@@ -571,7 +571,7 @@ TEST_F(WordDataTest, FailedSaveReportsFalseShowsWhyAndKeepsTheWork)
     // An unchanged list still saves when asked again (nothing lost on the way).
     EXPECT_TRUE(Data->SaveIfModified(false));
     auto Other = MakeCollection();
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     EXPECT_EQ(Words(*Other), (QStringList { "cat", "dog" }));
 }
 
@@ -659,7 +659,7 @@ TEST_F(WordDataTest, MediaPresenceFollowsEveryOperation)
     const QString Name = Home.Path() + "Media.tlo";
     ASSERT_TRUE(SaveAs(Name));
     auto Other = MakeCollection();
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     ExpectMediaAgreesWithFiles(*Other);
     Other->OpenFile(Home.Path() + "Fresh.tlo");
     ExpectMediaAgreesWithFiles(*Other);
