@@ -349,8 +349,8 @@ bool TWordArchive::BackUpArchive(const QString& ZipFile, const QString& Backup)
 void TWordArchive::RemoveLeftovers(const QString& ZipFile)
 {
     const QFileInfo Target(ZipFile);
-    const QRegularExpression Leftover(QStringLiteral("^%1\\.tmp[0-9a-f]{8}(\\.[A-Za-z0-9]{6})?$")
-                                          .arg(QRegularExpression::escape(Target.fileName())));
+    const QRegularExpression Leftover(
+        QStringLiteral("^%1\\.tmp[0-9a-f]{8}(\\.[A-Za-z0-9]{6})?$").arg(QRegularExpression::escape(Target.fileName())));
     const QDir Folder = Target.absoluteDir();
     for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (Leftover.match(Name).hasMatch())

@@ -54,8 +54,7 @@ TFileLock TWordData::LockForWrite(const QString& Name) const
     case TFileLock::TResult::Busy:
         throw Error(QStringLiteral("The word list \"%1\" is being changed by another program%2; it was left as it is. "
                                    "Try again once that program has closed the list.")
-                        .arg(Name,
-                            Lock.Holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Lock.Holder())));
+                        .arg(Name, Lock.Holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Lock.Holder())));
     case TFileLock::TResult::Unavailable:
         break;
     }

@@ -36,10 +36,8 @@ QString ReadHolder(int Fd)
 
 void WriteHolder(int Fd)
 {
-    const QByteArray Text = QStringLiteral("process %1 (%2)\n")
-                                .arg(::getpid())
-                                .arg(QFileInfo(ProgramPath()).fileName())
-                                .toUtf8();
+    const QByteArray Text
+        = QStringLiteral("process %1 (%2)\n").arg(::getpid()).arg(QFileInfo(ProgramPath()).fileName()).toUtf8();
     if (::ftruncate(Fd, 0) == 0 && ::pwrite(Fd, Text.constData(), size_t(Text.size()), 0) < 0) {
         // Only the description is missing then; the lock holds all the same.
     }

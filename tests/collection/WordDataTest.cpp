@@ -8,9 +8,9 @@
 #include "ProgramFolder.h"
 #include "TestHome.h"
 #include "uEncrypt.h"
+#include "uFileLock.h"
 #include "uINIFileForEXE.h"
 #include "uProcess.h"
-#include "uFileLock.h"
 #include "uWordArchive.h"
 #include "uWorkFolders.h"
 
@@ -946,7 +946,8 @@ TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)
     ASSERT_TRUE(TWordArchive::BackUpArchive(List, Backup));
     EXPECT_EQ(ReadFile(Backup), "the list");
     WriteFile(Home.Path() + "new.tlo", "new");
-    ASSERT_EQ(std::rename(QFile::encodeName(Home.Path() + "new.tlo").constData(), QFile::encodeName(List).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(Home.Path() + "new.tlo").constData(), QFile::encodeName(List).constData()), 0);
     EXPECT_EQ(ReadFile(Backup), "the list") << "the backup is no longer the list's file";
     EXPECT_FALSE(TWordArchive::BackUpArchive(Home.Path() + "missing.tlo", Backup));
     EXPECT_EQ(ReadFile(Backup), "the list");

@@ -28,9 +28,10 @@ TEST_F(FileLockTest, OneHolderAtATimeAndTheFileGoesWithTheLock)
     TFileLock Second;
     EXPECT_EQ(Second.Lock(Path("list.lock"), 60), TResult::Busy);
     EXPECT_FALSE(Second.IsLocked());
-    EXPECT_EQ(Second.Holder(), QStringLiteral("process %1 (%2)")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    EXPECT_EQ(Second.Holder(),
+        QStringLiteral("process %1 (%2)")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 
     // Handing the lock over keeps it held; letting go removes the file.
     TFileLock Moved = std::move(First);

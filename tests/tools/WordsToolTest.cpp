@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "uFileLock.h"
 #include "uEncrypt.h"
+#include "uFileLock.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
@@ -291,7 +291,6 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
     EXPECT_EQ(ReadFile(Home.Path() + "Words.dat"), Words);
     EXPECT_FALSE(QFileInfo::exists(Home.Path() + "List.~lo"));
 }
-
 
 // Writers of one list take turns: each holds the list from reading it to writing it back, so
 // none loses another's entries. One that waits too long gives up, names the holder, and
