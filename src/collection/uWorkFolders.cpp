@@ -3,9 +3,11 @@
 #include "ProgramFolder.h"
 #include "uFileLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -46,15 +48,16 @@ public:
         const std::lock_guard Guard(FMutex);
         FOwners[Folder] = std::move(Owner);
     }
-    // Lets go of Folder's owner file (which removes it); false when this process holds none.
-    bool Release(const QString& Folder)
+    // Hands Folder's owner file over to the caller; an empty lock when this process holds none.
+    TFileLock Take(const QString& Folder)
     {
         const std::lock_guard Guard(FMutex);
         const auto Found = FOwners.find(Folder);
         if (Found == FOwners.end())
-            return false;
+            return {};
+        TFileLock Owner = std::move(Found->second);
         FOwners.erase(Found);
-        return true;
+        return Owner;
     }
 
 private:
@@ -87,38 +90,45 @@ bool IsRealFolder(const QString& Path)
     return ::lstat(QFile::encodeName(Path).constData(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
+void MarkWorkRoot(const QString& Root)
+{
+    QFile Marker(Root + RootMarker);
+    if (Marker.open(QIODevice::WriteOnly))
+        Marker.close();
+}
+
 // Makes the working root when it is missing, marked as the program's.
 bool EnsureWorkRoot(const QString& Root)
 {
     const QString Path = WithoutSeparator(Root);
     if (::mkdir(QFile::encodeName(Path).constData(), 0777) == 0) {
-        QFile Marker(Root + RootMarker);
-        if (Marker.open(QIODevice::WriteOnly))
-            Marker.close();
+        MarkWorkRoot(Root);
         return true;
     }
     return errno == EEXIST && QFileInfo(Path).isDir();
 }
 
-// Marks the freshly claimed Folder with its owner file, locked for as long as this process
-// runs. The file is locked under a name of its own first and then renamed into place, so that
-// nobody ever sees an owner file that is not yet locked.
-void MarkFolder(const QString& Folder)
+// A name of this process's own in the working root, under which an owner file is locked before
+// it claims a folder's number.
+QString NewClaimName(const QString& Root)
 {
-    TFileLock Owner;
-    if (Owner.Lock(Folder + OwnerSuffix + QStringLiteral(".new"), 0) != TFileLock::TResult::Locked)
-        return; // the folder stays unmarked: its owner still removes it, nobody else ever will
-    if (Owner.MoveTo(Folder + OwnerSuffix))
-        Claims().Add(Folder, std::move(Owner));
+    return Root
+        + QStringLiteral(".claim-%1-%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// Removes a marked working folder: first its content, then its owner file, then the empty
-// folder itself, so that the number stays taken until the folder is gone.
-bool RemoveMarkedFolder(const QString& Folder, TFileLock& Owner)
+// Removes a working folder: first its content, then the empty folder, and only then its owner
+// file (Owner, held), so that the number stays taken until the folder is gone. On failure the
+// owner file stays held.
+bool RemoveWorkFolder(const QString& Folder, TFileLock& Owner)
 {
-    const bool Emptied = EmptyFolder(Folder);
-    Owner.Unlock();
-    return Emptied && ::rmdir(QFile::encodeName(Folder).constData()) == 0;
+    bool Removed = true;
+    if (IsRealFolder(Folder))
+        Removed = EmptyFolder(Folder) && ::rmdir(QFile::encodeName(Folder).constData()) == 0;
+    if (Removed)
+        Owner.Unlock();
+    return Removed;
 }
 
 } // namespace
@@ -141,14 +151,20 @@ QString NewWorkDirName()
 QString CreateWorkDir(bool* Created)
 {
     const QString Root = WorkRoot();
-    bool Ok = EnsureWorkRoot(Root);
     QString Dir = NewWorkDirName();
+    TFileLock Owner;
+    bool Ok = EnsureWorkRoot(Root) && Owner.Lock(NewClaimName(Root), 0) == TFileLock::TResult::Locked;
     for (int N = 1; Ok; ++N) {
-        // mkdir fails when the folder exists: the number is somebody else's, never reused.
         const QString Folder = Root + QStringLiteral("Temp") + QString::number(N);
         Dir = Folder + QLatin1Char('/');
+        // A number whose owner file exists is somebody else's; a folder of that name without
+        // one is not the program's. Either way the next number is tried.
+        if (!Owner.ClaimName(Folder + OwnerSuffix)) {
+            Ok = errno == EEXIST;
+            continue;
+        }
         if (::mkdir(QFile::encodeName(Folder).constData(), 0777) == 0) {
-            MarkFolder(Folder);
+            Claims().Add(Folder, std::move(Owner));
             break;
         }
         Ok = errno == EEXIST;
@@ -163,15 +179,14 @@ bool DeleteDirectory(const QString& Dir)
     if (Dir.isEmpty())
         return true;
     const QString Path = WithoutSeparator(Dir);
-    if (!QFileInfo(Path).isDir()) {
-        Claims().Release(Path);
+    if (TFileLock Owner = Claims().Take(Path); Owner.IsLocked()) {
+        if (RemoveWorkFolder(Path, Owner))
+            return true;
+        Claims().Add(Path, std::move(Owner));
+        return false;
+    }
+    if (!QFileInfo(Path).isDir())
         return true;
-    }
-    if (IsRealFolder(Path)) {
-        const bool Emptied = EmptyFolder(Path);
-        Claims().Release(Path);
-        return Emptied && ::rmdir(QFile::encodeName(Path).constData()) == 0;
-    }
     // remove_all deletes links themselves and never follows them out of the folder.
     std::error_code Failure;
     std::filesystem::remove_all(FsPath(Path), Failure);
@@ -193,29 +208,26 @@ void CleanWorkRoot()
     const QDir RootDir(Root);
     if (!RootDir.exists())
         return;
-    static const QRegularExpression OwnerName(QStringLiteral("^Temp[0-9]+\\.owner$"));
+    // Owner files, and owner files not yet at their name (a claim that was cut short).
+    static const QRegularExpression OwnerName(QStringLiteral("^(Temp[0-9]+)\\.owner$|^\\.claim-[0-9]+-[0-9a-f]{8}$"));
     for (const QString& Name : RootDir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!OwnerName.match(Name).hasMatch())
+        const QRegularExpressionMatch Match = OwnerName.match(Name);
+        if (!Match.hasMatch())
             continue;
         // The lock is free only when its process has ended; a running owner keeps it.
         TFileLock Owner;
         if (Owner.Lock(Root + Name, 0, false) != TFileLock::TResult::Locked)
             continue;
-        const QString Folder = Root + Name.chopped(OwnerSuffix.size());
-        if (IsRealFolder(Folder))
-            RemoveMarkedFolder(Folder, Owner);
-        else
-            Owner.Unlock();
+        // A folder that cannot be removed keeps its owner file, for a later try.
+        if (Match.capturedLength(1) > 0 && !RemoveWorkFolder(Root + Match.captured(1), Owner))
+            Owner.Release();
     }
     const QStringList Left = RootDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (Left == QStringList { RootMarker }) {
         QFile::remove(Root + RootMarker);
         // A copy that made its folder meanwhile keeps the root; it stays the program's.
-        if (::rmdir(QFile::encodeName(WithoutSeparator(Root)).constData()) != 0) {
-            QFile Marker(Root + RootMarker);
-            if (Marker.open(QIODevice::WriteOnly))
-                Marker.close();
-        }
+        if (::rmdir(QFile::encodeName(WithoutSeparator(Root)).constData()) != 0)
+            MarkWorkRoot(Root);
     }
 }
 

@@ -6,14 +6,15 @@
 // lives on a working folder of its own, "Temp" + N under the working root, made fresh before
 // the collection is created. None of this needs a collection.
 //
-// Claims: a working folder is made with an exclusive create, so of two copies of the program
-// (or of the command-line tool) started together only one gets a number; the other goes on
-// to the next. Right after, the folder is marked as the program's by its owner file beside it
-// ("Temp" + N + ".owner" in the working root), which the owning process keeps locked for as
-// long as it runs. The program deletes only folders so marked, and those of other processes
-// only once that lock is gone, that is once their process has ended (normally or killed).
-// Anything else in the working root, such as a user's own "Temp" folder beside a self-built
-// program, is never touched.
+// Claims: a working folder is claimed by its owner file beside it ("Temp" + N + ".owner" in the
+// working root), which the owning process keeps locked for as long as it runs. The owner file
+// is locked before it appears under its name, and it appears only when no file has that name
+// yet, so of two copies of the program (or of the command-line tool) started together only one
+// gets a number; the other goes on to the next. The folder is made after its owner file and
+// removed before it, so no working folder of the program is ever without one. The program
+// deletes only folders so marked, and those of other processes only once that lock is gone,
+// that is once their process has ended (normally or killed). Anything else in the working
+// root, such as a user's own "Temp" folder beside a self-built program, is never touched.
 
 // The program's folder + "Temp/": the parent of every working folder.
 QString WorkRoot();

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -111,10 +112,22 @@ TFileLock::TResult TFileLock::Lock(const QString& Path, int WaitMs, bool Create)
     }
 }
 
-bool TFileLock::MoveTo(const QString& NewPath)
+bool TFileLock::ClaimName(const QString& NewPath)
 {
-    if (FFd < 0 || ::rename(QFile::encodeName(FPath).constData(), QFile::encodeName(NewPath).constData()) != 0)
+    if (FFd < 0) {
+        errno = EBADF;
         return false;
+    }
+    const QByteArray Old = QFile::encodeName(FPath);
+    const QByteArray New = QFile::encodeName(NewPath);
+    // A second link fails when the name exists, and so does a rename told not to replace
+    // anything, for file systems without links.
+    if (::link(Old.constData(), New.constData()) == 0) {
+        ::unlink(Old.constData());
+    } else if (errno == EEXIST
+        || ::renameat2(AT_FDCWD, Old.constData(), AT_FDCWD, New.constData(), RENAME_NOREPLACE) != 0) {
+        return false;
+    }
     FPath = NewPath;
     return true;
 }
@@ -130,11 +143,13 @@ void TFileLock::Unlock()
     struct stat Named;
     if (::fstat(FFd, &Held) == 0 && ::lstat(Native.constData(), &Named) == 0 && SameInode(Held, Named))
         ::unlink(Native.constData());
-    Close();
+    Release();
 }
 
-void TFileLock::Close()
+void TFileLock::Release()
 {
+    if (FFd < 0)
+        return;
     ::close(FFd);
     FFd = -1;
     FPath.clear();

@@ -37,17 +37,18 @@ public:
     const QString& Holder() const { return FHolder; }
     const QString& Failure() const { return FHolder; }
 
-    // Gives the held lock file the name NewPath in one step (a rename, which keeps the lock):
-    // a lock made under a private name appears at NewPath already held. False when the rename
-    // fails; the lock stays under its old name then.
-    bool MoveTo(const QString& NewPath);
+    // Gives the held lock file the name NewPath instead of its own, in one step and only when
+    // nothing has that name yet: a lock made under a private name appears at NewPath already
+    // held, and of two claims of one name only one succeeds. False when the name is taken
+    // (errno EEXIST) or cannot be made (errno tells why); the lock keeps its old name then.
+    bool ClaimName(const QString& NewPath);
 
     // Removes the lock file and lets go. Nothing happens when no lock is held.
     void Unlock();
+    // Lets go and leaves the file where it is, for whoever takes the lock next.
+    void Release();
 
 private:
-    void Close();
-
     int FFd = -1;
     QString FPath;
     QString FHolder;

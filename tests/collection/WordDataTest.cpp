@@ -726,12 +726,15 @@ TEST_F(WordDataTest, CleanWorkRootRemovesOnlyFoldersOfEndedRuns)
     EXPECT_FALSE(QFileInfo::exists(Own));
     EXPECT_EQ(QDir(Root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         (QStringList { "holiday.jpg", "Temp7" }));
-    // Gone too is a folder of the program's whose owner file alone is left.
+    // Gone too are an owner file whose folder is gone already, and one that a killed copy
+    // locked but never put under its name.
     WriteFile(Root + "Temp9.owner", "process 1 (tumbalo)");
+    WriteFile(Root + ".claim-77-0123abcd", "process 77 (tumbalo)");
     QFile::remove(Root + "holiday.jpg");
     DeleteDirectory(Root + "Temp7");
     CleanWorkRoot();
     EXPECT_FALSE(QFileInfo::exists(Root + "Temp9.owner"));
+    EXPECT_FALSE(QFileInfo::exists(Root + ".claim-77-0123abcd"));
     EXPECT_TRUE(QFileInfo(Root).isDir()) << "an empty root the program did not make stays";
 }
 

@@ -60,15 +60,25 @@ TEST_F(FileLockTest, AFileLeftByAnEndedHolderBlocksNobody)
     EXPECT_FALSE(Lock.Failure().isEmpty());
 }
 
-TEST_F(FileLockTest, AMovedLockFileStaysLocked)
+// A lock claims a name only when nothing has it, and stays held under its new name.
+TEST_F(FileLockTest, AClaimedNameIsHeldAlreadyAndOnlyOnce)
 {
     TFileLock Owner;
-    ASSERT_EQ(Owner.Lock(Path("Temp1.owner.new"), 0), TResult::Locked);
-    ASSERT_TRUE(Owner.MoveTo(Path("Temp1.owner")));
+    ASSERT_EQ(Owner.Lock(Path(".claim-1"), 0), TResult::Locked);
+    ASSERT_TRUE(Owner.ClaimName(Path("Temp1.owner")));
     EXPECT_EQ(Owner.Path(), Path("Temp1.owner"));
+    EXPECT_FALSE(QFileInfo::exists(Path(".claim-1")));
     TFileLock Other;
     EXPECT_EQ(Other.Lock(Path("Temp1.owner"), 0, false), TResult::Busy);
-    EXPECT_FALSE(QFileInfo::exists(Path("Temp1.owner.new")));
+
+    ASSERT_EQ(Other.Lock(Path(".claim-2"), 0), TResult::Locked);
+    EXPECT_FALSE(Other.ClaimName(Path("Temp1.owner")));
+    EXPECT_EQ(Other.Path(), Path(".claim-2"));
+    EXPECT_TRUE(Other.ClaimName(Path("Temp2.owner")));
+
+    // Let go without removing: the next holder finds the file and takes it.
+    Owner.Release();
+    EXPECT_EQ(Other.Lock(Path("Temp1.owner"), 0, false), TResult::Locked);
 }
 
 } // namespace
