@@ -152,8 +152,12 @@ QString CreateWorkDir(bool* Created)
 {
     const QString Root = WorkRoot();
     QString Dir = NewWorkDirName();
+    // Another copy that finds the root empty removes it; once the claim's file is in it, it
+    // stays. A root removed in between is made again.
     TFileLock Owner;
-    bool Ok = EnsureWorkRoot(Root) && Owner.Lock(NewClaimName(Root), 0) == TFileLock::TResult::Locked;
+    bool Ok = false;
+    for (int Try = 0; Try < 10 && !Ok; ++Try)
+        Ok = EnsureWorkRoot(Root) && Owner.Lock(NewClaimName(Root), 0) == TFileLock::TResult::Locked;
     for (int N = 1; Ok; ++N) {
         const QString Folder = Root + QStringLiteral("Temp") + QString::number(N);
         Dir = Folder + QLatin1Char('/');

@@ -756,8 +756,8 @@ TEST_F(WordDataTest, AWorkingRootTheProgramMadeGoesWhenItsLastFolderGoes)
 // under its owner.
 TEST_F(WordDataTest, WorkingFolderClaimsNeverShareAFolder)
 {
-    constexpr int Threads = 8;
-    constexpr int ClaimsEach = 25;
+    constexpr int Threads = 16;
+    constexpr int ClaimsEach = 40;
     std::vector<QStringList> Claimed(Threads);
     std::atomic<int> Ready = 0;
     std::vector<std::thread> Workers;
