@@ -310,8 +310,8 @@ void PrintTheSummary()
             "Unpack: %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", Unpack, Unzip, Unpack / Unzip);
     }
     if (const double Backup = Median(Seconds["backup"]), ByCopy = Median(Seconds["backup by copy"]); ByCopy > 0) {
-        std::printf("Backup: %.4f s (link and rename), %.3f s by removal and copy: %.3f of the copy\n", Backup, ByCopy,
-            Backup / ByCopy);
+        std::printf("Backup: %.3f ms (link and rename), %.1f ms by removal and copy (goal: no copy of the archive)\n",
+            Backup * 1e3, ByCopy * 1e3);
     }
     std::printf("Open peak memory (child, max RSS): %.1f MB = %.2f of the archive's size (goal: under 3)\n", Peak / 1e6,
         Peak / ArchiveSize);
