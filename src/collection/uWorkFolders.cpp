@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -97,15 +99,70 @@ void MarkWorkRoot(const QString& Root)
         Marker.close();
 }
 
-// Makes the working root when it is missing, marked as the program's.
+// A name of this process's own in the program's folder, for a working root being made or
+// removed: ".Temp-PID-RANDOM". The program's folder holds nothing else of that form.
+QString NewStagingName()
+{
+    return ProgramFolder()
+        + QStringLiteral(".Temp-%1-%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+void RemoveTree(const QString& Path)
+{
+    std::error_code Failure;
+    std::filesystem::remove_all(FsPath(Path), Failure);
+}
+
+// Makes the working root when it is missing, marked as the program's. It is made with its
+// marker under a private name and then put in place in one step, so that no root of the
+// program's is ever without its marker; a root that appeared meanwhile is taken as it is.
 bool EnsureWorkRoot(const QString& Root)
 {
     const QString Path = WithoutSeparator(Root);
-    if (::mkdir(QFile::encodeName(Path).constData(), 0777) == 0) {
-        MarkWorkRoot(Root);
+    if (QFileInfo(Path).isDir())
         return true;
+    const QString Staging = NewStagingName();
+    if (::mkdir(QFile::encodeName(Staging).constData(), 0777) != 0)
+        return false;
+    MarkWorkRoot(Staging + QLatin1Char('/'));
+    if (::renameat2(AT_FDCWD, QFile::encodeName(Staging).constData(), AT_FDCWD, QFile::encodeName(Path).constData(),
+            RENAME_NOREPLACE)
+        != 0) {
+        const int Code = errno;
+        RemoveTree(Staging);
+        // A file system that cannot rename this way gets the root made in place.
+        if (Code == EINVAL && ::mkdir(QFile::encodeName(Path).constData(), 0777) == 0)
+            MarkWorkRoot(Root);
     }
-    return errno == EEXIST && QFileInfo(Path).isDir();
+    return QFileInfo(Path).isDir();
+}
+
+// Removes the working root when it holds nothing but its marker: it is moved away to a private
+// name first, so that it is never seen without its marker. A claim that a copy made in it
+// meanwhile goes with it; that copy finds its claim gone and starts again.
+void RemoveWorkRootIfEmpty(const QString& Root)
+{
+    const QStringList Left
+        = QDir(Root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (Left != QStringList { RootMarker })
+        return;
+    const QString Staging = NewStagingName();
+    if (::rename(QFile::encodeName(WithoutSeparator(Root)).constData(), QFile::encodeName(Staging).constData()) == 0)
+        RemoveTree(Staging);
+}
+
+// Removes the private roots of processes that ended while they made or removed a root.
+void RemoveStagingLeftovers()
+{
+    static const QRegularExpression StagingName(QStringLiteral("^\\.Temp-([0-9]+)-[0-9a-f]{8}$"));
+    const QDir Folder(ProgramFolder());
+    for (const QString& Name : Folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch Match = StagingName.match(Name);
+        if (Match.hasMatch() && !QFileInfo::exists(QStringLiteral("/proc/") + Match.captured(1)))
+            RemoveTree(Folder.filePath(Name));
+    }
 }
 
 // A name of this process's own in the working root, under which an owner file is locked before
@@ -152,26 +209,30 @@ QString CreateWorkDir(bool* Created)
 {
     const QString Root = WorkRoot();
     QString Dir = NewWorkDirName();
-    // Another copy that finds the root empty removes it; once the claim's file is in it, it
-    // stays. A root removed in between is made again.
-    TFileLock Owner;
     bool Ok = false;
-    for (int Try = 0; Try < 10 && !Ok; ++Try)
-        Ok = EnsureWorkRoot(Root) && Owner.Lock(NewClaimName(Root), 0) == TFileLock::TResult::Locked;
-    for (int N = 1; Ok; ++N) {
-        const QString Folder = Root + QStringLiteral("Temp") + QString::number(N);
-        Dir = Folder + QLatin1Char('/');
-        // A number whose owner file exists is somebody else's; a folder of that name without
-        // one is not the program's. Either way the next number is tried.
-        if (!Owner.ClaimName(Folder + OwnerSuffix)) {
-            Ok = errno == EEXIST;
+    // A root that another copy removed meanwhile (taking this claim with it) is made again.
+    for (int Try = 0; Try < 10 && !Ok; ++Try) {
+        TFileLock Owner;
+        if (!EnsureWorkRoot(Root) || Owner.Lock(NewClaimName(Root), 0) != TFileLock::TResult::Locked)
             continue;
+        for (int N = 1;; ++N) {
+            const QString Folder = Root + QStringLiteral("Temp") + QString::number(N);
+            Dir = Folder + QLatin1Char('/');
+            // A number whose owner file exists is somebody else's; a folder of that name
+            // without one is not the program's. Either way the next number is tried.
+            if (!Owner.ClaimName(Folder + OwnerSuffix)) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            if (::mkdir(QFile::encodeName(Folder).constData(), 0777) == 0) {
+                Claims().Add(Folder, std::move(Owner));
+                Ok = true;
+                break;
+            }
+            if (errno != EEXIST)
+                break;
         }
-        if (::mkdir(QFile::encodeName(Folder).constData(), 0777) == 0) {
-            Claims().Add(Folder, std::move(Owner));
-            break;
-        }
-        Ok = errno == EEXIST;
     }
     if (Created)
         *Created = Ok;
@@ -210,8 +271,10 @@ void CleanWorkRoot()
 {
     const QString Root = WorkRoot();
     const QDir RootDir(Root);
-    if (!RootDir.exists())
+    if (!RootDir.exists()) {
+        RemoveStagingLeftovers();
         return;
+    }
     // Owner files, and owner files not yet at their name (a claim that was cut short).
     static const QRegularExpression OwnerName(QStringLiteral("^(Temp[0-9]+)\\.owner$|^\\.claim-[0-9]+-[0-9a-f]{8}$"));
     for (const QString& Name : RootDir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -226,13 +289,8 @@ void CleanWorkRoot()
         if (Match.capturedLength(1) > 0 && !RemoveWorkFolder(Root + Match.captured(1), Owner))
             Owner.Release();
     }
-    const QStringList Left = RootDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (Left == QStringList { RootMarker }) {
-        QFile::remove(Root + RootMarker);
-        // A copy that made its folder meanwhile keeps the root; it stays the program's.
-        if (::rmdir(QFile::encodeName(WithoutSeparator(Root)).constData()) != 0)
-            MarkWorkRoot(Root);
-    }
+    RemoveWorkRootIfEmpty(Root);
+    RemoveStagingLeftovers();
 }
 
 QString NewUntitledName()

@@ -746,10 +746,19 @@ TEST_F(WordDataTest, AWorkingRootTheProgramMadeGoesWhenItsLastFolderGoes)
     auto Second = MakeCollection();
     CleanWorkRoot();
     EXPECT_TRUE(QFileInfo(Second->DataDir()).isDir());
+    // A root that a killed copy was making or removing under its private name goes too; one
+    // of a running copy stays.
+    const QString Killed = Home.Path() + ".Temp-999999999-0123abcd/";
+    const QString Running = Home.Path() + QStringLiteral(".Temp-%1-89abcdef/").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(Killed);
+    WriteFile(Killed + ".tumbalo-root", "");
+    QDir().mkpath(Running);
     Data.reset();
     Second.reset();
     CleanWorkRoot();
     EXPECT_FALSE(QFileInfo::exists(WorkRoot()));
+    EXPECT_FALSE(QFileInfo::exists(Killed));
+    EXPECT_TRUE(QFileInfo::exists(Running));
 }
 
 // Copies claiming folders at the same moment never get the same one, and none is emptied

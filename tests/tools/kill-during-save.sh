@@ -73,7 +73,7 @@ done
 "$TOOL" append "$LIST" "$WORK/sources/empty.txt" > /dev/null
 Left=$(cd "$WORK/lists" && ls -A | grep -v -x -e 'List.tlo' -e 'List.~lo' || true)
 [ -z "$Left" ] || fail "left beside the list: $Left"
-[ ! -e "$TUMBALO_HOME/Temp" ] || fail "left in the working root: $(ls -A "$TUMBALO_HOME/Temp")"
+[ -z "$(ls -A "$TUMBALO_HOME")" ] || fail "left in the program's folder: $(ls -AR "$TUMBALO_HOME")"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
 "$TOOL" dump "$LIST" > /dev/null || fail "the list no longer opens"
 "$TOOL" dump "$BACKUP" > /dev/null || fail "the backup no longer opens"
