@@ -45,6 +45,13 @@ QString WithoutSeparator(const QString& Dir)
 class TClaims
 {
 public:
+    // Folders still claimed when the process ends keep their owner files, unlocked from now on,
+    // so that the next start removes them as those of an ended run.
+    ~TClaims()
+    {
+        for (auto& [Folder, Owner] : FOwners)
+            Owner.Release();
+    }
     void Add(const QString& Folder, TFileLock Owner)
     {
         const std::lock_guard Guard(FMutex);
