@@ -178,11 +178,32 @@ void BM_SaveList(benchmark::State& State)
     State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
 }
 
+// The ".~lo" backup a save makes first: a second link renamed over the old backup.
+void BM_BackUp(benchmark::State& State)
+{
+    const QString Backup = BenchHome() + "Words.~lo";
+    for (auto _ : State)
+        Timed(State, "backup", [&] { TWordArchive::BackUpArchive(Folders->Archive, Backup); });
+}
+
+// The same backup as a removal and a full copy, with the moment between them that has none.
+void BM_BackUpByCopy(benchmark::State& State)
+{
+    const QString Backup = BenchHome() + "Words.~lo";
+    for (auto _ : State) {
+        Timed(State, "backup by copy", [&] {
+            QFile::remove(Backup);
+            QFile::copy(Folders->Archive, Backup);
+        });
+    }
+}
+
 void BM_OpenList(benchmark::State& State)
 {
     for (auto _ : State) {
         Folders->Opened->OpenFile(QString()); // empties it, outside the timing
-        Timed(State, "open", [] { Folders->Opened->OpenFile(Folders->Archive); });
+        // Opened to be read: the list collection writes the same archive in the other runs.
+        Timed(State, "open", [] { Folders->Opened->OpenFile(Folders->Archive, TWordData::TListAccess::Read); });
         if (Folders->Opened->DataSet().RecordCount() != RowCount) {
             std::fprintf(stderr, "the opened list has %d entries\n", Folders->Opened->DataSet().RecordCount());
             std::exit(1);
@@ -233,7 +254,7 @@ int OpenAsChild(int argc, char** argv)
         return -1;
     try {
         TWordData Child(CreateWorkDir());
-        Child.OpenFile(QFile::decodeName(argv[2]));
+        Child.OpenFile(QFile::decodeName(argv[2]), TWordData::TListAccess::Read);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
         return 1;
@@ -260,7 +281,8 @@ bool MakeTheList()
     for (const auto& [Name, Function] :
         { std::pair { "BM_SaveList", &BM_SaveList }, std::pair { "BM_PackFolder", &BM_PackFolder },
             std::pair { "BM_ZipPack", &BM_ZipPack }, std::pair { "BM_OpenList", &BM_OpenList },
-            std::pair { "BM_UnpackArchive", &BM_UnpackArchive }, std::pair { "BM_Unzip", &BM_Unzip } }) {
+            std::pair { "BM_UnpackArchive", &BM_UnpackArchive }, std::pair { "BM_Unzip", &BM_Unzip },
+            std::pair { "BM_BackUp", &BM_BackUp }, std::pair { "BM_BackUpByCopy", &BM_BackUpByCopy } }) {
         benchmark::RegisterBenchmark(Name, Function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     return true;
@@ -286,6 +308,10 @@ void PrintTheSummary()
     if (Unpack > 0 && Unzip > 0) {
         std::printf(
             "Unpack: %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", Unpack, Unzip, Unpack / Unzip);
+    }
+    if (const double Backup = Median(Seconds["backup"]), ByCopy = Median(Seconds["backup by copy"]); ByCopy > 0) {
+        std::printf("Backup: %.3f ms (link and rename), %.1f ms by removal and copy (goal: no copy of the archive)\n",
+            Backup * 1e3, ByCopy * 1e3);
     }
     std::printf("Open peak memory (child, max RSS): %.1f MB = %.2f of the archive's size (goal: under 3)\n", Peak / 1e6,
         Peak / ArchiveSize);

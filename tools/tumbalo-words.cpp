@@ -26,8 +26,14 @@
 //   tumbalo-words encrypt            plain text on standard input -> list file content
 //
 // append and dedupe write a changed list back as the editor saves it, keeping the old one as
-// LIST.~lo. Errors go to standard error with a non-zero exit status: 1 for bad input, 2 for a
-// wrong command line.
+// LIST.~lo. They hold the list's lock from reading it to writing it back, as every writer of a
+// list does (the program too, for as long as it has the list open): a second writer waits a
+// few seconds for the first and then gives up with a message naming it. dump and export only
+// read the list; export refuses to write onto the list's own file. Errors go to standard error
+// with a non-zero exit status: 1 for bad input, 2 for a wrong command line.
+//
+// The tool works in a working folder beside the program, as the program does, and clears away
+// the working folders of runs that were killed when it starts.
 
 #include "Error.h"
 #include "MessageBoxes.h"
@@ -78,15 +84,17 @@ private:
     static void Print(const QString& Text) { std::fprintf(stderr, "tumbalo-words: %s\n", Text.toUtf8().constData()); }
 };
 
-// A word list opened into a private working folder that goes with the object.
+// A word list opened into a working folder of its own, which goes with the object.
 class TOpenList
 {
 public:
     TOpenList()
     {
-        if (!FFolder.isValid())
-            throw Error(QStringLiteral("Cannot make a working folder: %1").arg(FFolder.errorString()));
-        FData = std::make_unique<TWordData>(FFolder.path(), TWordDataServices { &FBoxes, nullptr, nullptr });
+        bool Created = false;
+        const QString Folder = CreateWorkDir(&Created);
+        if (!Created)
+            throw Error(QStringLiteral("Cannot make the working folder \"%1\"").arg(Folder));
+        FData = std::make_unique<TWordData>(Folder, TWordDataServices { &FBoxes, nullptr, nullptr });
     }
 
     TWordData& Data() { return *FData; }
@@ -105,7 +113,6 @@ public:
 
 private:
     TStandardErrorBoxes FBoxes;
-    QTemporaryDir FFolder;
     std::unique_ptr<TWordData> FData;
 };
 
@@ -120,7 +127,7 @@ int Dump(const QStringList& Args)
 {
     TOpenList List;
     TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
+    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
     TDataTable& Table = Data.DataSet();
     QTextStream Out(stdout);
     Out.setEncoding(QStringConverter::Utf8);
@@ -148,26 +155,6 @@ int New(const QStringList& Args)
     return 0;
 }
 
-// Imports of word archives unpack into the working root beside the program; a root that this
-// run made is removed again when it is empty (a running program keeps its folders in it).
-class TWorkRootTidy
-{
-public:
-    TWorkRootTidy()
-        : FExisted(QFileInfo::exists(WorkRoot()))
-    { }
-    ~TWorkRootTidy()
-    {
-        if (!FExisted)
-            QDir().rmdir(WorkRoot());
-    }
-    TWorkRootTidy(const TWorkRootTidy&) = delete;
-    TWorkRootTidy& operator=(const TWorkRootTidy&) = delete;
-
-private:
-    bool FExisted;
-};
-
 int Append(const QStringList& Args)
 {
     TOpenList List;
@@ -179,7 +166,6 @@ int Append(const QStringList& Args)
     if (Info.isDir()) {
         Appended = Data.AppendFromPath(Source);
     } else if (Info.isFile()) {
-        TWorkRootTidy Tidy;
         Appended = Data.AppendFromFile(Source);
     } else if (Info.exists()) {
         // A pipe or a device: nothing a list could come from, and reading it could hang.
@@ -196,12 +182,12 @@ int Export(const QStringList& Args)
 {
     TOpenList List;
     TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
+    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
     const QString Out = Args.at(1);
     if (Out.trimmed().isEmpty())
         throw Error(QStringLiteral("No name to export to"));
     if (QFileInfo(Out).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0) {
-        Data.SaveToFile(Out);
+        Data.ExportListTo(Out);
     } else {
         QStringList Words;
         TDataTable& Table = Data.DataSet();
@@ -210,7 +196,6 @@ int Export(const QStringList& Args)
             Words << Table.Value(Row, Word).toString();
         Data.ExportTextTo(Out, Words);
     }
-    List.SaveIfModified();
     return 0;
 }
 
@@ -311,10 +296,16 @@ int main(int argc, char* argv[])
         std::fputs(Usage, stderr);
         return 2;
     }
+    // Working folders of runs that were killed go first; the working root goes at the end
+    // when this run made it and nothing else is left in it.
+    CleanWorkRoot();
+    int Code = 0;
     try {
-        return Command->second.Run(Args);
+        Code = Command->second.Run(Args);
     } catch (const std::exception& Failure) {
         std::fprintf(stderr, "tumbalo-words: %s\n", Failure.what());
-        return 1;
+        Code = 1;
     }
+    CleanWorkRoot();
+    return Code;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -394,6 +396,39 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile)
     // Makes the rename itself durable; the archive is complete either way, so a failure here
     // is not reported.
     SyncFile(TargetFolder, O_RDONLY | O_DIRECTORY);
+}
+
+bool TWordArchive::BackUpArchive(const QString& ZipFile, const QString& Backup)
+{
+    const QByteArray Source = QFile::encodeName(ZipFile);
+    const QString TempPath = NewTempName(Backup);
+    const QByteArray Temp = QFile::encodeName(TempPath);
+    TRemoveGuard RemoveTemp(TempPath);
+    // A second link costs nothing and is complete at once: the save renames a new archive
+    // over ZipFile, and the old content lives on under the backup's name.
+    if (::link(Source.constData(), Temp.constData()) != 0) {
+        std::error_code Failure;
+        std::filesystem::copy_file(std::filesystem::path(Source.toStdString()),
+            std::filesystem::path(Temp.toStdString()), std::filesystem::copy_options::none, Failure);
+        if (Failure || SyncFile(TempPath, O_RDONLY) != 0)
+            return false;
+    }
+    if (::rename(Temp.constData(), QFile::encodeName(Backup).constData()) != 0)
+        return false;
+    RemoveTemp.Release();
+    return true;
+}
+
+void TWordArchive::RemoveLeftovers(const QString& ZipFile)
+{
+    const QFileInfo Target(ZipFile);
+    const QRegularExpression Leftover(
+        QStringLiteral("^%1\\.tmp[0-9a-f]{8}(\\.[A-Za-z0-9]{6})?$").arg(QRegularExpression::escape(Target.fileName())));
+    const QDir Folder = Target.absoluteDir();
+    for (const QString& Name : Folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (Leftover.match(Name).hasMatch())
+            QFile::remove(Folder.filePath(Name));
+    }
 }
 
 void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)

@@ -66,6 +66,18 @@ public:
     static void UnpackArchive(
         const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits = TArchiveLimits());
 
+    // Makes Backup a copy of ZipFile as it is now, replacing an older Backup in one step: the
+    // copy is made under a temporary name beside Backup (a second link to ZipFile where the
+    // file system allows, else a copy flushed to disk) and renamed over Backup, so that at every
+    // moment one complete backup exists, the old or the new. False when no copy could be made;
+    // the old Backup is then left as it was.
+    static bool BackUpArchive(const QString& ZipFile, const QString& Backup);
+
+    // Removes what saves to ZipFile that never finished left beside it: the temporary archives
+    // ZipFile + ".tmp" + 8 hexadecimal digits (and the archive library's own ones named after
+    // them). Only for callers that know no save to ZipFile is running now.
+    static void RemoveLeftovers(const QString& ZipFile);
+
     // Whether a file of this name is stored without compression: pictures and clips.
     static bool IsStoredFileName(const QString& FileName);
 };

@@ -4,6 +4,7 @@
 #include "uDataTable.h"
 #include "uEventList.h"
 #include "uLearningRecord.h"
+#include "uFileLock.h"
 #include "uMediaStore.h"
 
 #include <QImage>
@@ -48,6 +49,13 @@ struct TWordDataServices
 // The operations are defined by concern: the table and the current entry in uWordData.cpp,
 // opening and saving word files in uWordDataFiles.cpp, import and export in uWordDataImport.cpp,
 // the duplicate clean-up in uWordDataCleanUp.cpp.
+//
+// Writers: every write of a list file (a save, a write-back, an export, the command-line tool)
+// holds the list's lock (a lock file beside it, see TFileLock) from before it reads the list
+// until it has written it back, so that two writers never lose each other's changes. A
+// collection that opens a list for writing holds its lock for as long as the list stays open;
+// another writer waits a short while (ListLockWaitMs) and then fails with a message that
+// names the holder, leaving everything as it was.
 class TWordData
 {
 public:
@@ -136,10 +144,18 @@ public:
 
     // --- Word files (uWordDataFiles.cpp) -----------------------------------------------------
 
+    // How a list is opened: to be written back (the list's lock is held from now on), or only
+    // to be read (no lock; a later write takes it for itself).
+    enum class TListAccess { Write, Read };
+    // How long a writer waits for another writer of the same list before it gives up.
+    static constexpr int ListLockWaitMs = 3000;
+
     // Makes the archive Name this collection's list, or starts a new, empty list under that
     // name when no such file exists. Asks first about unsaved changes (Cancel changes nothing).
-    void OpenFile(const QString& Name);
-    // Saves unsaved changes into FileName, with its ".~lo" backup; with Ask, asks first.
+    // A list that another writer holds raises Error before anything changes.
+    void OpenFile(const QString& Name, TListAccess Access = TListAccess::Write);
+    // Saves unsaved changes into FileName, with its ".~lo" backup (none when the list's own
+    // name is its backup's name); with Ask, asks first.
     // Gives false when the caller must stop: the question was cancelled, no name was given,
     // or the save failed (its message is shown and the unsaved work stays).
     bool SaveIfModified(bool Ask);
@@ -152,6 +168,14 @@ public:
     // files, the list file is brought up to date, then the folder is packed. False for a blank
     // name; a failure raises Error and leaves an existing archive of that name intact.
     bool SaveToFile(const QString& Name);
+    // Writes the whole list as a word archive FileName without saving it: the changes stay
+    // unsaved for the list's own file. The open list's own file is refused (Error).
+    bool ExportListTo(const QString& FileName);
+    // Raises Error when FileName is the open list's own file, by whatever name: an export there
+    // would replace the list without its backup (as text, or with the shown entries only).
+    void CheckExportTarget(const QString& FileName) const;
+    // How long this collection waits for another writer (tests shorten it).
+    void SetListLockWait(int Milliseconds) { FListLockWaitMs = Milliseconds; }
     bool IsUntitled() const;
     // The list's file name names a file this collection neither opened nor wrote: another copy
     // of the program saved under the same name since (two copies started untitled both get
@@ -265,6 +289,12 @@ private:
 
     // Empties the table and the working folder.
     void ClearData();
+    // The lock of the list file Name for a write, waiting for another writer as long as this
+    // collection does: Error when that writer keeps it. Already held by this collection: an
+    // empty lock object. Where no lock file can be made nobody can write the list either, and
+    // the write goes on without one.
+    TFileLock LockForWrite(const QString& Name) const;
+    bool HoldsListLock(const QString& Name) const;
     // Unpacks the archive ZipFile into Dir; raises Error "Fail to unzip ..." when it cannot.
     bool UnzipTo(const QString& Dir, const QString& ZipFile);
     // The archive library needs no registration; kept so callers read as they always have.
@@ -312,4 +342,6 @@ private:
     bool FOwnsDataDir = true;
     std::unique_ptr<TMediaStore> FMedia;
     std::unique_ptr<TLearningRecord> FRecord;
+    TFileLock FListLock; // held while the list is open for writing
+    int FListLockWaitMs = ListLockWaitMs;
 };

@@ -1,6 +1,7 @@
 // The word collection's list files: opening a word archive into the working folder, saving
 // the folder as an archive (with the list file brought up to date and a backup of the old
-// archive), and the list's file name: untitled, taken by another copy, asked for.
+// archive), the list's lock for writers, and the list's file name: untitled, taken by another
+// copy, asked for.
 
 #include "uWordData.h"
 
@@ -19,10 +20,61 @@
 
 #include <exception>
 
-void TWordData::OpenFile(const QString& Name)
+namespace {
+
+QString BackupName(const QString& Name)
+{
+    return RemoveExt(Name) + QStringLiteral(".~lo");
+}
+
+// The lock file of the list Name: hidden beside it, in the folder as the system names it, so
+// that every way of writing the folder's name meets the same lock.
+QString ListLockName(const QString& Name)
+{
+    const QFileInfo Info(Name);
+    QString Folder = QFileInfo(Info.absolutePath()).canonicalFilePath();
+    if (Folder.isEmpty())
+        Folder = Info.absolutePath();
+    return Folder + QStringLiteral("/.") + Info.fileName() + QStringLiteral(".lock");
+}
+
+} // namespace
+
+TFileLock TWordData::LockForWrite(const QString& Name) const
+{
+    TFileLock Lock;
+    if (HoldsListLock(Name))
+        return Lock;
+    switch (Lock.Lock(ListLockName(Name), FListLockWaitMs)) {
+    case TFileLock::TResult::Locked:
+        // No other writer is saving this list now: what a save left behind is a leftover of
+        // one that was killed.
+        TWordArchive::RemoveLeftovers(Name);
+        TWordArchive::RemoveLeftovers(BackupName(Name));
+        break;
+    case TFileLock::TResult::Busy:
+        throw Error(QStringLiteral("The word list \"%1\" is being changed by another program%2; it was left as it is. "
+                                   "Try again once that program has closed the list.")
+                        .arg(Name, Lock.Holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Lock.Holder())));
+    case TFileLock::TResult::Unavailable:
+        break;
+    }
+    return Lock;
+}
+
+bool TWordData::HoldsListLock(const QString& Name) const
+{
+    return FListLock.IsLocked() && FListLock.Path() == ListLockName(Name);
+}
+
+void TWordData::OpenFile(const QString& Name, TListAccess Access)
 {
     if (!SaveIfModified(true))
         return;
+    // Taken before anything changes: a list that another writer holds leaves this one open.
+    TFileLock Lock;
+    if (Access == TListAccess::Write && QFileInfo(Name).isFile())
+        Lock = LockForWrite(Name);
     ClearData();
     if (QFileInfo(Name).isFile()) {
         try {
@@ -40,6 +92,10 @@ void TWordData::OpenFile(const QString& Name)
     FFileName = Name;
     FOwnsFileName = QFileInfo(Name).isFile();
     FModified = false;
+    if (Lock.IsLocked())
+        FListLock = std::move(Lock);
+    else if (Access == TListAccess::Read || !HoldsListLock(Name))
+        FListLock.Unlock();
 }
 
 bool TWordData::SaveIfModified(bool Ask)
@@ -68,11 +124,15 @@ bool TWordData::SaveIfModified(bool Ask)
 
 bool TWordData::WriteBack()
 {
-    if (QFileInfo(FFileName).isFile()) {
-        const QString Backup = RemoveExt(FFileName) + QStringLiteral(".~lo");
-        QFile::remove(Backup);
-        QFile::copy(FFileName, Backup);
-    }
+    if (FFileName.trimmed().isEmpty())
+        return false;
+    // From its first write on, the list stays this collection's until it is closed.
+    if (TFileLock Lock = LockForWrite(FFileName); Lock.IsLocked())
+        FListLock = std::move(Lock);
+    // A list whose own name is its backup's name ("Words.~lo") gets no backup: making one
+    // would remove the list before it is written.
+    if (const QString Backup = BackupName(FFileName); QFileInfo(FFileName).isFile() && !SameFile(Backup, FFileName))
+        TWordArchive::BackUpArchive(FFileName, Backup);
     return SaveToFile(FFileName);
 }
 
@@ -82,6 +142,7 @@ bool TWordData::SaveToFile(const QString& Name)
         return false;
     if (!RegisterZipComponent())
         return false;
+    const TFileLock Lock = LockForWrite(Name);
     const bool WasModified = FModified;
     try {
         FBeforeSaveNotifier->NotifyAll();
@@ -98,6 +159,27 @@ bool TWordData::SaveToFile(const QString& Name)
     if (SameFile(Name, FFileName))
         FOwnsFileName = true;
     return true;
+}
+
+bool TWordData::ExportListTo(const QString& FileName)
+{
+    if (TrimBlanks(FileName).isEmpty())
+        return false;
+    CheckExportTarget(FileName);
+    // Writing the archive brings the list file up to date and clears the flag, but the list's
+    // own archive still lacks the changes: they must still be saved (or asked about).
+    const bool WasModified = FModified;
+    const bool Written = SaveToFile(FileName);
+    FModified = WasModified;
+    return Written;
+}
+
+void TWordData::CheckExportTarget(const QString& FileName) const
+{
+    if (!FFileName.isEmpty() && SameFile(FileName, FFileName))
+        throw Error(QStringLiteral("The list cannot be exported into its own file \"%1\": that would replace the "
+                                   "list. Choose another file name.")
+                        .arg(FileName));
 }
 
 void TWordData::ClearData()

@@ -280,6 +280,7 @@ bool TWordData::ExportRowsTo(const QString& FileName, const QList<qint32>& RowID
 {
     if (TrimBlanks(FileName).isEmpty())
         return false;
+    CheckExportTarget(FileName);
     // Where each entry is, found once, so the export costs one pass however many rows it takes.
     FDataSet->CheckBrowseMode();
     QHash<qint32, int> RowOf;
@@ -291,6 +292,7 @@ bool TWordData::ExportRowsTo(const QString& FileName, const QList<qint32>& RowID
     // A collection of its own on a fresh working folder: it has no listeners, so its archive
     // gets no settings and no grid files; it removes the folder when it goes.
     TWordData Target(FreshWorkDir());
+    Target.SetListLockWait(FListLockWaitMs);
     const int Total = static_cast<int>(RowIDs.size());
     TProgressCounter Counter(Progress, Total);
     for (int Done = 0; Done < Total; ++Done) {
@@ -309,6 +311,9 @@ bool TWordData::ExportTextTo(const QString& FileName, const QStringList& Words, 
 {
     if (TrimBlanks(FileName).isEmpty())
         return false;
+    CheckExportTarget(FileName);
+    // A list that another writer holds is not replaced by text under its feet.
+    const TFileLock Lock = LockForWrite(FileName);
     const int Total = static_cast<int>(Words.size());
     TProgressCounter Counter(Progress, Total);
     QByteArray Text;

@@ -542,14 +542,8 @@ void TFrmEditor::btnExportClick()
     RunListCommand(
         tr("Exporting..."), true,
         [&] {
-            // Only the shown entries would go into the list's own archive, which holds them all:
-            // the hidden ones would be lost from the file.
-            const bool Archive = QFileInfo(FileName).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0;
-            if (Archive && FView->rowCount() != Data()->DataSet().RecordCount()
-                && SameFile(FileName, Data()->FileName()))
-                throw Error(tr("The shown entries cannot be exported into the list's own file \"%1\". "
-                               "Choose another file name.")
-                                .arg(FileName));
+            // Told before any work starts: an export onto the list's own file would replace it.
+            Data()->CheckExportTarget(FileName);
             return true;
         },
         [&](const TProgress& Progress) { return MWord->ExportToFile(FileName, Progress); },

@@ -144,6 +144,8 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     FEditor = std::make_unique<TFrmEditor>(
         TEditorServices { Services.Boxes, Services.Dialogs, Services.Board, Services.Colors, Services.Progress });
 
+    // Working folders of earlier runs that were killed go before this run makes its own.
+    CleanWorkRoot();
     // The presenter with its word view; it makes the empty word list.
     FWord = std::make_unique<TMWord>(std::move(Services.Speech), std::move(Services.Sound), FClock,
         TWordDataServices { Services.Boxes, Services.Dialogs, Services.Board });

@@ -304,12 +304,7 @@ int TMWord::ExportToFile(const QString& FileName, const TProgress& Progress)
         return ExportText(FileName, Progress);
     if (FView->rowCount() != FWordData->DataSet().RecordCount())
         return ExportRows(FileName, Progress);
-    // Writing the archive brings the list file up to date and clears the flag, but the list's
-    // own archive still lacks the changes: they must still be saved (or asked about).
-    const bool WasModified = FWordData->Modified();
-    const bool Written = FWordData->SaveToFile(FileName);
-    FWordData->SetModified(WasModified);
-    return Written ? FWordData->DataSet().RecordCount() : -1;
+    return FWordData->ExportListTo(FileName) ? FWordData->DataSet().RecordCount() : -1;
 }
 
 int TMWord::ExportRows(const QString& FileName, const TProgress& Progress)

@@ -134,7 +134,7 @@ public:
     // (ExportText). Writing the whole list does not change the list's own file name, and the
     // unsaved-changes flag keeps its value, since the list's own archive was not written.
     // Each gives the number of entries written, -1 when nothing was written (a blank name, a
-    // run stopped on the way).
+    // run stopped on the way). The open list's own file is refused with an Error.
     int ExportToFile(const QString& FileName, const TProgress& Progress = {});
     // The shown entries in the view's order, under new RowIDs, with their pictures and clips,
     // as a word archive without settings or grid files. The focus does not move.

@@ -8,21 +8,28 @@
 #include "ProgramFolder.h"
 #include "TestHome.h"
 #include "uEncrypt.h"
+#include "uFileLock.h"
 #include "uINIFileForEXE.h"
 #include "uProcess.h"
+#include "uWordArchive.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -428,7 +435,7 @@ TEST_F(WordDataTest, ArchiveRoundTripKeepsEntriesMediaAndStateFiles)
     auto Other = MakeCollection();
     Other->BeforeSaveNotifier().AddListener("GridSetting", &Listener::Save, &Window);
     Other->AfterOpenNotifier().AddListener("GridSetting", &Listener::Open, &Window);
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     EXPECT_EQ(Events, (QStringList { "save", "open:grid filter" }));
     EXPECT_EQ(Words(*Other), (QStringList { "cat", "海海", "<&\"'>" }));
     EXPECT_EQ(Other->FileName(), Name);
@@ -611,7 +618,7 @@ TEST_F(WordDataTest, FailedSaveReportsFalseShowsWhyAndKeepsTheWork)
     // An unchanged list still saves when asked again (nothing lost on the way).
     EXPECT_TRUE(Data->SaveIfModified(false));
     auto Other = MakeCollection();
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     EXPECT_EQ(Words(*Other), (QStringList { "cat", "dog" }));
 }
 
@@ -702,30 +709,303 @@ TEST_F(WordDataTest, MediaPresenceFollowsEveryOperation)
     const QString Name = Home.Path() + "Media.tlo";
     ASSERT_TRUE(SaveAs(Name));
     auto Other = MakeCollection();
-    Other->OpenFile(Name);
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
     ExpectMediaAgreesWithFiles(*Other);
     Other->OpenFile(Home.Path() + "Fresh.tlo");
     ExpectMediaAgreesWithFiles(*Other);
 }
 
-TEST_F(WordDataTest, CleanWorkRootLeavesTheRootWhileAnotherCopyRuns)
+// Another process's claim on a working folder, as the test sees it: an owner file beside the
+// folder, locked for as long as that process runs (here: as long as the object lives). A
+// folder whose owner file nobody holds is one whose process has ended.
+struct TForeignFolder
+{
+    TForeignFolder(const QString& Folder, bool Running)
+        : Path(Folder)
+    {
+        QDir().mkpath(Folder);
+        WriteFile(Folder + "/Tumbalo.lox", "list");
+        WriteFile(Folder + ".owner", "process 1 (tumbalo)");
+        if (Running) {
+            EXPECT_EQ(Owner.Lock(Folder + ".owner", 0), TFileLock::TResult::Locked);
+        }
+    }
+    QString Path;
+    TFileLock Owner;
+};
+
+TEST_F(WordDataTest, CleanWorkRootRemovesOnlyFoldersOfEndedRuns)
+{
+    const QString Root = WorkRoot();
+    // A user's own "Temp" beside the program, with files and folders, among them one named
+    // like a working folder but never marked.
+    Data.reset();
+    ASSERT_TRUE(DeleteDirectory(Root));
+    QDir().mkpath(Root);
+    Data = MakeCollection();
+    WriteFile(Root + "holiday.jpg", "picture");
+    QDir().mkpath(Root + "Temp7/sub");
+    WriteFile(Root + "Temp7/sub/notes.txt", "notes");
+    TForeignFolder Killed(Root + "Temp5", false);
+    TForeignFolder Running(Root + "Temp6", true);
+    const QString Own = Data->DataDir();
+
+    CleanWorkRoot();
+    EXPECT_FALSE(QFileInfo::exists(Killed.Path));
+    EXPECT_FALSE(QFileInfo::exists(Killed.Path + ".owner"));
+    EXPECT_TRUE(QFileInfo::exists(Running.Path + "/Tumbalo.lox"));
+    EXPECT_TRUE(QFileInfo(Own).isDir());
+    EXPECT_EQ(ReadFile(Root + "holiday.jpg"), "picture");
+    EXPECT_EQ(ReadFile(Root + "Temp7/sub/notes.txt"), "notes");
+
+    // Once the other process has ended, its folder goes too; the user's stay, and so does the
+    // user's root.
+    Running.Owner = TFileLock();
+    WriteFile(Running.Path + ".owner", "process 1 (tumbalo)");
+    Data.reset();
+    CleanWorkRoot();
+    EXPECT_FALSE(QFileInfo::exists(Running.Path));
+    EXPECT_FALSE(QFileInfo::exists(Own));
+    EXPECT_EQ(QDir(Root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { "holiday.jpg", "Temp7" }));
+    // Gone too are an owner file whose folder is gone already, and one that a killed copy
+    // locked but never put under its name.
+    WriteFile(Root + "Temp9.owner", "process 1 (tumbalo)");
+    WriteFile(Root + ".claim-77-0123abcd", "process 77 (tumbalo)");
+    QFile::remove(Root + "holiday.jpg");
+    DeleteDirectory(Root + "Temp7");
+    CleanWorkRoot();
+    EXPECT_FALSE(QFileInfo::exists(Root + "Temp9.owner"));
+    EXPECT_FALSE(QFileInfo::exists(Root + ".claim-77-0123abcd"));
+    EXPECT_TRUE(QFileInfo(Root).isDir()) << "an empty root the program did not make stays";
+}
+
+TEST_F(WordDataTest, AWorkingRootTheProgramMadeGoesWhenItsLastFolderGoes)
 {
     Data.reset();
-    QTemporaryDir Bin;
-    const QString Copy = Bin.path() + "/" + QFileInfo(ProgramPath()).fileName();
-    ASSERT_TRUE(QFile::copy("/bin/sleep", Copy));
-    QProcess Other;
-    Other.start(Copy, { "30" });
-    ASSERT_TRUE(Other.waitForStarted());
+    ASSERT_TRUE(DeleteDirectory(WorkRoot()));
+    Data = MakeCollection();
+    auto Second = MakeCollection();
     CleanWorkRoot();
-    EXPECT_TRUE(QFileInfo(WorkRoot()).isDir());
-    Other.kill();
-    Other.waitForFinished();
+    EXPECT_TRUE(QFileInfo(Second->DataDir()).isDir());
+    // A root that a killed copy was making or removing under its private name goes too; one
+    // of a running copy stays.
+    const QString Killed = Home.Path() + ".Temp-999999999-0123abcd/";
+    const QString Running = Home.Path() + QStringLiteral(".Temp-%1-89abcdef/").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(Killed);
+    WriteFile(Killed + ".tumbalo-root", "");
+    QDir().mkpath(Running);
+    Data.reset();
+    Second.reset();
+    CleanWorkRoot();
+    EXPECT_FALSE(QFileInfo::exists(WorkRoot()));
+    EXPECT_FALSE(QFileInfo::exists(Killed));
+    EXPECT_TRUE(QFileInfo::exists(Running));
+}
 
-    // Alone (unless somebody runs this very test program beside us), the root goes.
-    const bool Alone = TProcessHandler::IsOnlyInstance();
-    CleanWorkRoot();
-    EXPECT_EQ(QFileInfo::exists(WorkRoot()), !Alone);
+// Copies claiming folders at the same moment never get the same one, and none is emptied
+// under its owner.
+TEST_F(WordDataTest, WorkingFolderClaimsNeverShareAFolder)
+{
+    constexpr int Threads = 16;
+    constexpr int ClaimsEach = 40;
+    std::vector<QStringList> Claimed(Threads);
+    std::atomic<int> Ready = 0;
+    std::vector<std::thread> Workers;
+    for (int T = 0; T < Threads; ++T) {
+        Workers.emplace_back([&, T] {
+            ++Ready;
+            while (Ready < Threads) { }
+            for (int I = 0; I < ClaimsEach; ++I) {
+                bool Created = false;
+                const QString Dir = CreateWorkDir(&Created);
+                if (Created) {
+                    Claimed[T] << Dir;
+                    QFile Mine(Dir + "mine");
+                    if (Mine.open(QIODevice::WriteOnly))
+                        Mine.write(QByteArray::number(T));
+                }
+            }
+        });
+    }
+    for (std::thread& Worker : Workers)
+        Worker.join();
+    QSet<QString> All;
+    for (int T = 0; T < Threads; ++T) {
+        EXPECT_EQ(Claimed[T].size(), ClaimsEach);
+        for (const QString& Dir : Claimed[T]) {
+            EXPECT_FALSE(All.contains(Dir)) << Dir.toStdString();
+            All.insert(Dir);
+            EXPECT_EQ(ReadFile(Dir + "mine"), QByteArray::number(T)) << Dir.toStdString();
+        }
+    }
+    for (const QString& Dir : std::as_const(All))
+        EXPECT_TRUE(DeleteDirectory(Dir));
+}
+
+// A list named like its own backup ("Words.~lo") is saved without a backup: making one would
+// remove the list before it is written.
+TEST_F(WordDataTest, AListNamedLikeItsBackupIsNeverRemovedBySaving)
+{
+    const QString Name = Home.Path() + "Words.~lo";
+    Data->OpenFile(Name);
+    Add("cat");
+    ASSERT_TRUE(Data->SaveIfModified(false));
+    const QByteArray Saved = ReadFile(Name);
+
+    // A save that fails leaves the list whole.
+    struct Failing
+    {
+        void Save(TWordData*) { throw Error("Unable to write to Grid.ini"); }
+    } Window;
+    Data->BeforeSaveNotifier().AddListener("GridSetting", &Failing::Save, &Window);
+    Add("dog");
+    EXPECT_FALSE(Data->SaveIfModified(false));
+    EXPECT_EQ(ReadFile(Name), Saved);
+
+    // So does one the user made read-only.
+    struct Quiet
+    {
+        void Save(TWordData*) { }
+    } Calm;
+    Data->BeforeSaveNotifier().AddListener("GridSetting", &Quiet::Save, &Calm);
+    ASSERT_TRUE(QFile::setPermissions(Name, QFileDevice::ReadOwner));
+    EXPECT_FALSE(Data->SaveIfModified(false));
+    EXPECT_EQ(ReadFile(Name), Saved);
+
+    ASSERT_TRUE(QFile::setPermissions(Name, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(Data->SaveIfModified(false));
+    auto Other = MakeCollection();
+    Other->OpenFile(Name, TWordData::TListAccess::Read);
+    EXPECT_EQ(Words(*Other), (QStringList { "cat", "dog" }));
+}
+
+// Exports never go onto the open list's own file, whatever its extension and however it is
+// named: the list stays as it was.
+TEST_F(WordDataTest, ExportsOntoTheListsOwnFileAreRefused)
+{
+    QDir().mkpath(Home.Path() + "sub");
+    ASSERT_TRUE(QFile::link(Home.Path() + "Words.dat", Home.Path() + "Link.tlo"));
+    const QString Name = Home.Path() + "Words.dat";
+    Data->OpenFile(Name);
+    const qint32 Cat = Add("cat");
+    ASSERT_TRUE(Data->SaveIfModified(false));
+    const QByteArray Saved = ReadFile(Name);
+
+    struct TCase
+    {
+        const char* Target;
+        std::function<bool(TWordData&, const QString&)> Export;
+    };
+    const std::vector<TCase> Cases {
+        { "Words.dat", [](TWordData& D, const QString& F) { return D.ExportTextTo(F, { "cat" }); } },
+        { "sub/../Words.dat", [&](TWordData& D, const QString& F) { return D.ExportRowsTo(F, { Cat }); } },
+        { "Words.dat", [](TWordData& D, const QString& F) { return D.ExportListTo(F); } },
+        { "Link.tlo", [](TWordData& D, const QString& F) { return D.ExportListTo(F); } },
+    };
+    for (const TCase& Case : Cases) {
+        const QString Target = Home.Path() + Case.Target;
+        try {
+            Case.Export(*Data, Target);
+            ADD_FAILURE() << Case.Target << " was written";
+        } catch (const Error& E) {
+            EXPECT_TRUE(E.Text().contains("its own file")) << E.Text().toStdString();
+        }
+        EXPECT_EQ(ReadFile(Name), Saved) << Case.Target;
+    }
+    // Another file is fine.
+    EXPECT_TRUE(Data->ExportTextTo(Home.Path() + "Words.txt", { "cat" }));
+}
+
+// Two writers of one list: the one that has it open holds it; the other waits a short while,
+// then fails with a message naming the holder, and loses nothing of its own.
+TEST_F(WordDataTest, ASecondWriterOfAListWaitsThenFailsAndLosesNothing)
+{
+    const QString Name = Home.Path() + "Shared.tlo";
+    Data->OpenFile(Name);
+    Add("cat");
+    ASSERT_TRUE(Data->SaveIfModified(false));
+    const QByteArray Saved = ReadFile(Name);
+
+    auto Second = MakeCollection();
+    Second->SetListLockWait(100);
+    const QString Own = Home.Path() + "Own.tlo";
+    Second->OpenFile(Own);
+    Add(*Second, "dog");
+
+    const QString Busy = OpenError(*Second, Name);
+    EXPECT_TRUE(Busy.contains("is being changed by another program")) << Busy.toStdString();
+    EXPECT_TRUE(Busy.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
+        << Busy.toStdString();
+    EXPECT_EQ(Second->FileName(), Own);
+    EXPECT_EQ(Words(*Second), QStringList { "dog" }) << "the open list stays as it was";
+    EXPECT_THROW(Second->SaveToFile(Name), Error);
+    EXPECT_THROW(Second->ExportTextTo(Name, { "dog" }), Error);
+    EXPECT_EQ(ReadFile(Name), Saved);
+
+    // Reading needs no lock.
+    auto Reader = MakeCollection();
+    Reader->OpenFile(Name, TWordData::TListAccess::Read);
+    EXPECT_EQ(Words(*Reader), QStringList { "cat" });
+
+    // Once the first has closed the list, the second gets it; no lock file stays behind.
+    Data->OpenFile(Home.Path() + "Next.tlo");
+    ASSERT_TRUE(Second->SaveIfModified(false));
+    Second->OpenFile(Name);
+    EXPECT_EQ(Words(*Second), QStringList { "cat" });
+    Second.reset();
+    EXPECT_EQ(QDir(Home.Path()).entryList({ ".*.lock" }, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Temporary files of saves that were killed are removed by the list's next writer, and only
+// those: while another writer holds the list they may be its own.
+TEST_F(WordDataTest, TheNextWriterRemovesLeftoversOfKilledSaves)
+{
+    const QString Name = Home.Path() + "Words.tlo";
+    Data->OpenFile(Name);
+    Add("cat");
+    ASSERT_TRUE(Data->SaveIfModified(false));
+    Data->OpenFile(Home.Path() + "Other.tlo");
+
+    const QStringList Leftovers { "Words.tlo.tmp0123abcd", "Words.tlo.tmp0123abcd.Ab3xYz", "Words.~lo.tmp89abcdef" };
+    const QStringList Kept { "Words.tlo.tmp-notes.txt", "Words.tlo.tmp0123abcd.txt", "Other.tlo.tmp0123abcd",
+        "Words.tlo.tmp0123ABCD" };
+    for (const QString& File : Leftovers + Kept)
+        WriteFile(Home.Path() + File, "x");
+
+    TFileLock Holder;
+    ASSERT_EQ(Holder.Lock(Home.Path() + ".Words.tlo.lock", 0), TFileLock::TResult::Locked);
+    auto Reader = MakeCollection();
+    Reader->SetListLockWait(50);
+    EXPECT_FALSE(OpenError(*Reader, Name).isEmpty());
+    for (const QString& File : Leftovers)
+        EXPECT_TRUE(QFileInfo::exists(Home.Path() + File)) << File.toStdString();
+
+    Holder.Unlock();
+    EXPECT_EQ(OpenError(*Reader, Name), "");
+    for (const QString& File : Leftovers)
+        EXPECT_FALSE(QFileInfo::exists(Home.Path() + File)) << File.toStdString();
+    for (const QString& File : Kept)
+        EXPECT_TRUE(QFileInfo::exists(Home.Path() + File)) << File.toStdString();
+}
+
+// The backup is replaced in one step: an older one stays whole until the new one is complete,
+// and the new one is the archive as it was before the save.
+TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)
+{
+    const QString List = Home.Path() + "Words.tlo";
+    const QString Backup = Home.Path() + "Words.~lo";
+    WriteFile(List, "the list");
+    WriteFile(Backup, "older backup");
+    ASSERT_TRUE(TWordArchive::BackUpArchive(List, Backup));
+    EXPECT_EQ(ReadFile(Backup), "the list");
+    WriteFile(Home.Path() + "new.tlo", "new");
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(Home.Path() + "new.tlo").constData(), QFile::encodeName(List).constData()), 0);
+    EXPECT_EQ(ReadFile(Backup), "the list") << "the backup is no longer the list's file";
+    EXPECT_FALSE(TWordArchive::BackUpArchive(Home.Path() + "missing.tlo", Backup));
+    EXPECT_EQ(ReadFile(Backup), "the list");
+    EXPECT_EQ(QDir(Home.Path()).entryList({ "*.tmp*" }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

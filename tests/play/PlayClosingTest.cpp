@@ -32,7 +32,7 @@ protected:
     static QStringList EntriesIn(const QString& Name)
     {
         TWordData List(CreateWorkDir());
-        List.OpenFile(Name);
+        List.OpenFile(Name, TWordData::TListAccess::Read);
         QStringList Result;
         TDataTable& Table = List.DataSet();
         for (Table.First(); !Table.Eof(); Table.Next())

@@ -1,11 +1,13 @@
 #include "FileFixtures.h"
 #include "TestHome.h"
 #include "uEncrypt.h"
+#include "uFileLock.h"
 #include "uLearningRecord.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -306,6 +311,9 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
 {
     MakeList(Home.Path() + "List.tlo", { "cat" });
     const QByteArray List = ReadFile(Home.Path() + "List.tlo");
+    MakeList(Home.Path() + "Words.dat", { "dog" });
+    const QByteArray Words = ReadFile(Home.Path() + "Words.dat");
+    QDir().mkpath(Home.Path() + "sub");
     const QString NotAList = Home.Path() + "text.tlo";
     QFile File(NotAList);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
@@ -346,6 +354,10 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
         { { "history" }, {}, 2, "usage" },
         { { "history", Home.Path() + "missing.tlo" }, {}, 1, "No such word list" },
         { { "history", NotAList }, {}, 1, "Fail to unzip" },
+        // Never onto the list's own file, whatever the extension or the way it is named.
+        { { "export", Home.Path() + "List.tlo", Home.Path() + "List.tlo" }, {}, 1, "its own file" },
+        { { "export", Home.Path() + "List.tlo", Home.Path() + "sub/../List.tlo" }, {}, 1, "its own file" },
+        { { "export", Home.Path() + "Words.dat", Home.Path() + "Words.dat" }, {}, 1, "its own file" },
     };
     for (const Case& C : Cases) {
         const TRun Run = RunTool(C.Args, C.Input);
@@ -354,6 +366,7 @@ TEST_F(WordsToolTest, BadInputGivesAClearErrorAndANonZeroStatus)
     }
     // A failed append or export leaves the list as it was.
     EXPECT_EQ(ReadFile(Home.Path() + "List.tlo"), List);
+    EXPECT_EQ(ReadFile(Home.Path() + "Words.dat"), Words);
     EXPECT_FALSE(QFileInfo::exists(Home.Path() + "List.~lo"));
 }
 
@@ -370,6 +383,49 @@ TEST(WordsToolQuestions, HelpAndVersionPrintOnStandardOutputAndSucceed)
         EXPECT_TRUE(Run.Out.contains(C.Output)) << Run.Out.toStdString();
         EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
     }
+}
+
+// Writers of one list take turns: each holds the list from reading it to writing it back, so
+// none loses another's entries. One that waits too long gives up, names the holder, and
+// changes nothing.
+TEST_F(WordsToolTest, WritersOfOneListTakeTurnsAndLoseNothing)
+{
+    const QString List = Home.Path() + "List.tlo";
+    MakeList(List, { "start" });
+    constexpr int Writers = 4;
+    std::vector<std::unique_ptr<QProcess>> Runs;
+    QStringList Expected { "start" };
+    for (int W = 0; W < Writers; ++W) {
+        const QString Text = Home.Path() + QStringLiteral("words%1.txt").arg(W);
+        WriteFile(Text, QStringLiteral("word%1a\nword%1b\n").arg(W).toUtf8());
+        Expected << QStringLiteral("word%1a").arg(W) << QStringLiteral("word%1b").arg(W);
+        Runs.push_back(std::make_unique<QProcess>());
+        Runs.back()->start(QStringLiteral(TUMBALO_WORDS_TOOL), { "append", List, Text });
+    }
+    for (const auto& Run : Runs) {
+        ASSERT_TRUE(Run->waitForFinished(30000));
+        EXPECT_EQ(Run->exitCode(), 0) << Run->readAllStandardError().toStdString();
+    }
+    QStringList Found;
+    for (const QString& Line : Dump(List))
+        Found << Line.section('\t', 1, 1);
+    Found.sort();
+    Expected.sort();
+    EXPECT_EQ(Found, Expected);
+
+    // The program has the list open: the tool waits, then gives up.
+    TFileLock Program;
+    ASSERT_EQ(Program.Lock(Home.Path() + ".List.tlo.lock", 0), TFileLock::TResult::Locked);
+    const QByteArray Before = ReadFile(List);
+    const TRun Run = RunTool({ "append", List, Home.Path() + "words0.txt" });
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_TRUE(Run.Err.contains("is being changed by another program")) << Run.Err.toStdString();
+    EXPECT_TRUE(Run.Err.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid()).toUtf8()))
+        << Run.Err.toStdString();
+    EXPECT_EQ(ReadFile(List), Before);
+    Program.Unlock();
+    EXPECT_EQ(QDir(Home.Path()).entryList(QDir::Hidden | QDir::Files, QDir::Name).filter(".lock"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(WorkRoot())) << "every working folder is gone";
 }
 
 } // namespace
