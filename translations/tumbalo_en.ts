@@ -38,6 +38,10 @@
         <source>Cannot write the file &quot;%1&quot;: %2</source>
         <translation>Cannot write the file &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
 </context>
 <context>
     <name>PathUtils</name>
@@ -181,10 +185,6 @@
         <translation>the text field &quot;%1&quot; has no valid WIDTH</translation>
     </message>
     <message>
-        <source>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</source>
-        <translation>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</translation>
-    </message>
-    <message>
         <source>the packet defines no fields</source>
         <translation>the packet defines no fields</translation>
     </message>
@@ -199,6 +199,14 @@
     <message>
         <source>the packet has no field definitions (METADATA/FIELDS)</source>
         <translation>the packet has no field definitions (METADATA/FIELDS)</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; has no type</source>
+        <translation>the field &quot;%1&quot; has no type</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; holds a nested table, which this program cannot keep</source>
+        <translation>the field &quot;%1&quot; holds a nested table, which this program cannot keep</translation>
     </message>
 </context>
 <context>
@@ -465,10 +473,6 @@
         <translation>Exporting...</translation>
     </message>
     <message>
-        <source>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</source>
-        <translation>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</translation>
-    </message>
-    <message>
         <source>已导出 %1 个词条到 &quot;%2&quot;。</source>
         <translation>%1 entries were exported to &quot;%2&quot;.</translation>
     </message>
@@ -503,6 +507,30 @@
     <message>
         <source>已清除 %1 个重复的词条。</source>
         <translation>%1 duplicate entries were deleted.</translation>
+    </message>
+    <message>
+        <source>练习:</source>
+        <translation>Practice:</translation>
+    </message>
+    <message>
+        <source>最后一次标记为失败或从未标记过的词条</source>
+        <translation>Entries whose latest mark is a failure, or that were never marked</translation>
+    </message>
+    <message>
+        <source>只看需要练习的</source>
+        <translation>Only those that need practice</translation>
+    </message>
+    <message>
+        <source>词条</source>
+        <translation>Entry</translation>
+    </message>
+    <message>
+        <source> 毫秒</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
     </message>
 </context>
 <context>
@@ -650,32 +678,52 @@ Press %1 to open the editor and change the filter.</translation>
 <context>
     <name>TGridNavigator</name>
     <message>
-        <source>First record</source>
-        <translation>First record</translation>
+        <source>第一个词条</source>
+        <translation>First entry</translation>
     </message>
     <message>
-        <source>Prior record</source>
-        <translation>Prior record</translation>
+        <source>上一页</source>
+        <translation>Page back</translation>
     </message>
     <message>
-        <source>Next record</source>
-        <translation>Next record</translation>
+        <source>上一个词条</source>
+        <translation>Prior entry</translation>
     </message>
     <message>
-        <source>Last record</source>
-        <translation>Last record</translation>
+        <source>下一个词条</source>
+        <translation>Next entry</translation>
     </message>
     <message>
-        <source>Insert record</source>
-        <translation>Insert record</translation>
+        <source>下一页</source>
+        <translation>Page on</translation>
     </message>
     <message>
-        <source>Append record</source>
-        <translation>Append record</translation>
+        <source>最后一个词条</source>
+        <translation>Last entry</translation>
     </message>
     <message>
-        <source>Delete record</source>
-        <translation>Delete record</translation>
+        <source>插入词条</source>
+        <translation>Insert an entry</translation>
+    </message>
+    <message>
+        <source>追加词条</source>
+        <translation>Append an entry</translation>
+    </message>
+    <message>
+        <source>删除词条</source>
+        <translation>Delete the entry</translation>
+    </message>
+    <message>
+        <source>编辑词条</source>
+        <translation>Edit the entry</translation>
+    </message>
+    <message>
+        <source>提交修改</source>
+        <translation>Post the change</translation>
+    </message>
+    <message>
+        <source>取消修改</source>
+        <translation>Cancel the change</translation>
     </message>
 </context>
 <context>
@@ -683,6 +731,21 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>Unable to write to %1</source>
         <translation>Unable to write to %1</translation>
+    </message>
+</context>
+<context>
+    <name>TLearningRecord</name>
+    <message>
+        <source>Cannot read the learning record %1: %2</source>
+        <translation>Cannot read the learning record %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the learning record %1: %2</source>
+        <translation>Cannot write the learning record %1: %2</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>the disk is full</translation>
     </message>
 </context>
 <context>
@@ -732,6 +795,68 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>Cannot read the picture &quot;%1&quot;: %2</source>
         <translation>Cannot read the picture &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressModel</name>
+    <message>
+        <source>（已删除的词条 %1）</source>
+        <translation>(removed entry %1)</translation>
+    </message>
+    <message>
+        <source>从未</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>字词</source>
+        <translation>Word</translation>
+    </message>
+    <message>
+        <source>类目</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>能读字</source>
+        <translation>read the word</translation>
+    </message>
+    <message>
+        <source>读字失败</source>
+        <translation>failed the word</translation>
+    </message>
+    <message>
+        <source>能读图</source>
+        <translation>read the picture</translation>
+    </message>
+    <message>
+        <source>读图失败</source>
+        <translation>failed the picture</translation>
+    </message>
+    <message>
+        <source>最后标记</source>
+        <translation>Last mark</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressPage</name>
+    <message>
+        <source>类目:</source>
+        <translation>Category:</translation>
+    </message>
+    <message>
+        <source>能读</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>最近四周每天的标记</source>
+        <translation>Marks per day, last four weeks</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
     </message>
 </context>
 <context>
@@ -901,6 +1026,34 @@ Press %1 to open the editor and change the filter.</translation>
         <source>entry %1 holds less data than it declares</source>
         <translation>entry %1 holds less data than it declares</translation>
     </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>the archive holds more than one list file (%1)</source>
+        <translation>the archive holds more than one list file (%1)</translation>
+    </message>
+    <message>
+        <source>the list file is named %1 instead of &quot;%2&quot;</source>
+        <translation>the list file is named %1 instead of &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>entry %1 is in the archive twice</source>
+        <translation>entry %1 is in the archive twice</translation>
+    </message>
+    <message>
+        <source>the list file %1 would unpack to %2, more than the %3 any list needs</source>
+        <translation>the list file %1 would unpack to %2, more than the %3 any list needs</translation>
+    </message>
+    <message>
+        <source>entry %1 would unpack to %2 from %3: no picture, clip or list packs that tightly</source>
+        <translation>entry %1 would unpack to %2 from %3: no picture, clip or list packs that tightly</translation>
+    </message>
+    <message>
+        <source>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</source>
+        <translation>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</translation>
+    </message>
 </context>
 <context>
     <name>TWordData</name>
@@ -935,6 +1088,30 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>The list file &quot;%1&quot; has no field &quot;%2&quot;; every word list has the fields RowID, Word, BackColor, Category and Status.</source>
+        <translation>The list file &quot;%1&quot; has no field &quot;%2&quot;; every word list has the fields RowID, Word, BackColor, Category and Status.</translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; of the list file &quot;%2&quot; has the type &quot;%3&quot;, not &quot;%4&quot;.</source>
+        <translation>The field &quot;%1&quot; of the list file &quot;%2&quot; has the type &quot;%3&quot;, not &quot;%4&quot;.</translation>
+    </message>
+    <message>
+        <source>No entry can be added: every RowID up to %1 has been given out.</source>
+        <translation>No entry can be added: every RowID up to %1 has been given out.</translation>
+    </message>
+    <message>
+        <source>The word list &quot;%1&quot; is being changed by another program%2; it was left as it is. Try again once that program has closed the list.</source>
+        <translation>The word list &quot;%1&quot; is being changed by another program%2; it was left as it is. Try again once that program has closed the list.</translation>
+    </message>
+    <message>
+        <source>The list cannot be exported into its own file &quot;%1&quot;: that would replace the list. Choose another file name.</source>
+        <translation>The list cannot be exported into its own file &quot;%1&quot;: that would replace the list. Choose another file name.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a text file.</source>
+        <translation>The file &quot;%1&quot; is not a text file.</translation>
     </message>
 </context>
 </TS>

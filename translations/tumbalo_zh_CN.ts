@@ -38,6 +38,10 @@
         <source>Cannot write the file &quot;%1&quot;: %2</source>
         <translation>无法写入文件 &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
 </context>
 <context>
     <name>PathUtils</name>
@@ -181,10 +185,6 @@
         <translation>文本字段 &quot;%1&quot; 没有有效的 WIDTH</translation>
     </message>
     <message>
-        <source>the field &quot;%1&quot; has the type &quot;%2&quot;, which this program cannot read</source>
-        <translation>字段 &quot;%1&quot; 的类型是 &quot;%2&quot;,本程序无法读取</translation>
-    </message>
-    <message>
         <source>the packet defines no fields</source>
         <translation>数据包没有定义任何字段</translation>
     </message>
@@ -199,6 +199,14 @@
     <message>
         <source>the packet has no field definitions (METADATA/FIELDS)</source>
         <translation>数据包没有字段定义(METADATA/FIELDS)</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; has no type</source>
+        <translation>字段“%1”没有类型</translation>
+    </message>
+    <message>
+        <source>the field &quot;%1&quot; holds a nested table, which this program cannot keep</source>
+        <translation>字段“%1”含有嵌套表，本程序无法保留</translation>
     </message>
 </context>
 <context>
@@ -465,10 +473,6 @@
         <translation>正在导出...</translation>
     </message>
     <message>
-        <source>The shown entries cannot be exported into the list&apos;s own file &quot;%1&quot;. Choose another file name.</source>
-        <translation>不能把显示的词条导出到词表自己的文件 &quot;%1&quot;。请换一个文件名。</translation>
-    </message>
-    <message>
         <source>已导出 %1 个词条到 &quot;%2&quot;。</source>
         <translation>已导出 %1 个词条到 &quot;%2&quot;。</translation>
     </message>
@@ -503,6 +507,30 @@
     <message>
         <source>已清除 %1 个重复的词条。</source>
         <translation>已清除 %1 个重复的词条。</translation>
+    </message>
+    <message>
+        <source>练习:</source>
+        <translation>练习:</translation>
+    </message>
+    <message>
+        <source>最后一次标记为失败或从未标记过的词条</source>
+        <translation>最后一次标记为失败或从未标记过的词条</translation>
+    </message>
+    <message>
+        <source>只看需要练习的</source>
+        <translation>只看需要练习的</translation>
+    </message>
+    <message>
+        <source>词条</source>
+        <translation>词条</translation>
+    </message>
+    <message>
+        <source> 毫秒</source>
+        <translation> 毫秒</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>进度</translation>
     </message>
 </context>
 <context>
@@ -650,32 +678,52 @@
 <context>
     <name>TGridNavigator</name>
     <message>
-        <source>First record</source>
+        <source>第一个词条</source>
         <translation>第一个词条</translation>
     </message>
     <message>
-        <source>Prior record</source>
+        <source>上一页</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>上一个词条</source>
         <translation>上一个词条</translation>
     </message>
     <message>
-        <source>Next record</source>
+        <source>下一个词条</source>
         <translation>下一个词条</translation>
     </message>
     <message>
-        <source>Last record</source>
+        <source>下一页</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>最后一个词条</source>
         <translation>最后一个词条</translation>
     </message>
     <message>
-        <source>Insert record</source>
+        <source>插入词条</source>
         <translation>插入词条</translation>
     </message>
     <message>
-        <source>Append record</source>
-        <translation>在末尾添加词条</translation>
+        <source>追加词条</source>
+        <translation>追加词条</translation>
     </message>
     <message>
-        <source>Delete record</source>
+        <source>删除词条</source>
         <translation>删除词条</translation>
+    </message>
+    <message>
+        <source>编辑词条</source>
+        <translation>编辑词条</translation>
+    </message>
+    <message>
+        <source>提交修改</source>
+        <translation>提交修改</translation>
+    </message>
+    <message>
+        <source>取消修改</source>
+        <translation>取消修改</translation>
     </message>
 </context>
 <context>
@@ -683,6 +731,21 @@
     <message>
         <source>Unable to write to %1</source>
         <translation>无法写入 %1</translation>
+    </message>
+</context>
+<context>
+    <name>TLearningRecord</name>
+    <message>
+        <source>Cannot read the learning record %1: %2</source>
+        <translation>无法读取学习记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write the learning record %1: %2</source>
+        <translation>无法写入学习记录 %1：%2</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>磁盘已满</translation>
     </message>
 </context>
 <context>
@@ -732,6 +795,68 @@
     <message>
         <source>Cannot read the picture &quot;%1&quot;: %2</source>
         <translation>无法读取图片 &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressModel</name>
+    <message>
+        <source>（已删除的词条 %1）</source>
+        <translation>（已删除的词条 %1）</translation>
+    </message>
+    <message>
+        <source>从未</source>
+        <translation>从未</translation>
+    </message>
+    <message>
+        <source>字词</source>
+        <translation>字词</translation>
+    </message>
+    <message>
+        <source>类目</source>
+        <translation>类目</translation>
+    </message>
+    <message>
+        <source>能读字</source>
+        <translation>能读字</translation>
+    </message>
+    <message>
+        <source>读字失败</source>
+        <translation>读字失败</translation>
+    </message>
+    <message>
+        <source>能读图</source>
+        <translation>能读图</translation>
+    </message>
+    <message>
+        <source>读图失败</source>
+        <translation>读图失败</translation>
+    </message>
+    <message>
+        <source>最后标记</source>
+        <translation>最后标记</translation>
+    </message>
+</context>
+<context>
+    <name>TProgressPage</name>
+    <message>
+        <source>类目:</source>
+        <translation>类目:</translation>
+    </message>
+    <message>
+        <source>能读</source>
+        <translation>能读</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>最近四周每天的标记</source>
+        <translation>最近四周每天的标记</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
     </message>
 </context>
 <context>
@@ -901,6 +1026,34 @@
         <source>entry %1 holds less data than it declares</source>
         <translation>条目 %1 的数据比声明的少</translation>
     </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>the archive holds more than one list file (%1)</source>
+        <translation>压缩包里有不止一个词表文件（%1）</translation>
+    </message>
+    <message>
+        <source>the list file is named %1 instead of &quot;%2&quot;</source>
+        <translation>词表文件名为 %1，而不是“%2”</translation>
+    </message>
+    <message>
+        <source>entry %1 is in the archive twice</source>
+        <translation>条目 %1 在压缩包里出现两次</translation>
+    </message>
+    <message>
+        <source>the list file %1 would unpack to %2, more than the %3 any list needs</source>
+        <translation>词表文件 %1 解压后有 %2，超过任何词表所需的 %3</translation>
+    </message>
+    <message>
+        <source>entry %1 would unpack to %2 from %3: no picture, clip or list packs that tightly</source>
+        <translation>条目 %1 将从 %3 解压为 %2：没有哪种图片、音频或词表能压缩得这样紧</translation>
+    </message>
+    <message>
+        <source>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</source>
+        <translation>条目解压后共 %1，超过文件夹所在磁盘的可用空间 %2</translation>
+    </message>
 </context>
 <context>
     <name>TWordData</name>
@@ -935,6 +1088,30 @@
     <message>
         <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
         <translation>无法把 &quot;%1&quot; 复制到 &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>The list file &quot;%1&quot; has no field &quot;%2&quot;; every word list has the fields RowID, Word, BackColor, Category and Status.</source>
+        <translation>词表文件“%1”没有字段“%2”；每个词表都有字段 RowID、Word、BackColor、Category 和 Status。</translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; of the list file &quot;%2&quot; has the type &quot;%3&quot;, not &quot;%4&quot;.</source>
+        <translation>词表文件“%2”的字段“%1”类型为“%3”，而不是“%4”。</translation>
+    </message>
+    <message>
+        <source>No entry can be added: every RowID up to %1 has been given out.</source>
+        <translation>无法添加词条：直到 %1 的所有 RowID 都已用完。</translation>
+    </message>
+    <message>
+        <source>The word list &quot;%1&quot; is being changed by another program%2; it was left as it is. Try again once that program has closed the list.</source>
+        <translation>词表“%1”正被另一个程序修改%2；它保持原样。请在那个程序关闭词表后再试。</translation>
+    </message>
+    <message>
+        <source>The list cannot be exported into its own file &quot;%1&quot;: that would replace the list. Choose another file name.</source>
+        <translation>不能导出到词表自己的文件“%1”：那会替换掉词表。请另选文件名。</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a text file.</source>
+        <translation>文件“%1”不是文本文件。</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "uLearningRecord.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -215,7 +216,8 @@ void TLearningRecord::Load()
     if (!File.exists())
         return;
     if (!File.open(QIODevice::ReadOnly)) {
-        FLastError = QStringLiteral("Cannot read the learning record %1: %2").arg(Path(), File.errorString());
+        FLastError = QCoreApplication::translate("TLearningRecord", "Cannot read the learning record %1: %2")
+                         .arg(Path(), File.errorString());
         return;
     }
     for (const TMark& Mark : ParseText(File.readAll()))
@@ -248,7 +250,8 @@ bool TLearningRecord::Flush()
     const QByteArray Native = QFile::encodeName(Path());
     const int Fd = ::open(Native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (Fd < 0) {
-        FLastError = QStringLiteral("Cannot write the learning record %1: %2").arg(Path(), SystemErrorText(errno));
+        FLastError = QCoreApplication::translate("TLearningRecord", "Cannot write the learning record %1: %2")
+                         .arg(Path(), SystemErrorText(errno));
         return false;
     }
     if (!FEndChecked) {
@@ -281,8 +284,10 @@ bool TLearningRecord::Flush()
         FPending = Data.mid(Done);
         FNeedsBreak = Written > Done;
     }
-    FLastError = QStringLiteral("Cannot write the learning record %1: %2")
-                     .arg(Path(), Written < 0 ? SystemErrorText(WriteError) : QStringLiteral("the disk is full"));
+    FLastError = QCoreApplication::translate("TLearningRecord", "Cannot write the learning record %1: %2")
+                     .arg(Path(),
+                         Written < 0 ? SystemErrorText(WriteError)
+                                     : QCoreApplication::translate("TLearningRecord", "the disk is full"));
     return false;
 }
 

@@ -94,12 +94,14 @@ void TWordData::CheckWordFields() const
     for (const TFieldDef& Needed : WordFields()) {
         const int Field = FDataSet->FieldIndex(Needed.Name);
         if (Field < 0)
-            throw Error(QStringLiteral("The list file \"%1\" has no field \"%2\"; every word list has the fields "
-                                       "RowID, Word, BackColor, Category and Status.")
+            throw Error(QCoreApplication::translate("TWordData",
+                "The list file \"%1\" has no field \"%2\"; every word list has the fields "
+                "RowID, Word, BackColor, Category and Status.")
                             .arg(ListFileName(), Needed.Name));
         const TFieldDef& Found = FDataSet->Fields()[static_cast<std::size_t>(Field)];
         if (Found.Type != Needed.Type)
-            throw Error(QStringLiteral("The field \"%1\" of the list file \"%2\" has the type \"%3\", not \"%4\".")
+            throw Error(QCoreApplication::translate(
+                "TWordData", "The field \"%1\" of the list file \"%2\" has the type \"%3\", not \"%4\".")
                             .arg(Needed.Name, ListFileName(), DataPacket::FieldTypeName(Found),
                                 DataPacket::FieldTypeName(Needed)));
     }
@@ -160,7 +162,8 @@ void TWordData::CheckRowIDLeft() const
 {
     if (FLastRowID >= MaxRowIDValue)
         throw Error(
-            QStringLiteral("No entry can be added: every RowID up to %1 has been given out.").arg(MaxRowIDValue));
+            QCoreApplication::translate("TWordData", "No entry can be added: every RowID up to %1 has been given out.")
+                .arg(MaxRowIDValue));
 }
 
 void TWordData::DataSetAfterInsert(TDataTable& Table)

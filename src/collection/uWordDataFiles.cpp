@@ -53,8 +53,9 @@ TFileLock TWordData::LockForWrite(const QString& Name) const
         TWordArchive::RemoveLeftovers(BackupName(Name));
         break;
     case TFileLock::TResult::Busy:
-        throw Error(QStringLiteral("The word list \"%1\" is being changed by another program%2; it was left as it is. "
-                                   "Try again once that program has closed the list.")
+        throw Error(QCoreApplication::translate("TWordData",
+            "The word list \"%1\" is being changed by another program%2; it was left as it is. "
+            "Try again once that program has closed the list.")
                         .arg(Name, Lock.Holder().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Lock.Holder())));
     case TFileLock::TResult::Unavailable:
         break;
@@ -177,8 +178,9 @@ bool TWordData::ExportListTo(const QString& FileName)
 void TWordData::CheckExportTarget(const QString& FileName) const
 {
     if (!FFileName.isEmpty() && SameFile(FileName, FFileName))
-        throw Error(QStringLiteral("The list cannot be exported into its own file \"%1\": that would replace the "
-                                   "list. Choose another file name.")
+        throw Error(QCoreApplication::translate("TWordData",
+            "The list cannot be exported into its own file \"%1\": that would replace the "
+            "list. Choose another file name.")
                         .arg(FileName));
 }
 

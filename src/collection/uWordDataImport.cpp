@@ -114,7 +114,7 @@ int TWordData::AppendFromTextFile(const QString& FileName, const TProgress& Prog
     // be read, or one that is no text (a program, a picture), leaves the table as it was.
     const QString Text = DecodeText(ReadWholeFile(FileName, MaxTextFileSize));
     if (!IsPlainText(Text))
-        throw Error(QStringLiteral("The file \"%1\" is not a text file.").arg(FileName));
+        throw Error(QCoreApplication::translate("TWordData", "The file \"%1\" is not a text file.").arg(FileName));
     TDataTable& Table = *FDataSet;
     const int WordField = FieldOf(Table, QStringLiteral("Word"));
     TControlsDisabled Quiet(Table);
