@@ -218,7 +218,7 @@ int History(const QStringList& Args)
 {
     TOpenList List;
     TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
+    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
     const TDataTable& Table = Data.DataSet();
     const int RowIDField = Table.FieldIndex(QStringLiteral("RowID"));
     const int WordField = Table.FieldIndex(QStringLiteral("Word"));

@@ -3,8 +3,8 @@
 #include "Progress.h"
 #include "uDataTable.h"
 #include "uEventList.h"
-#include "uLearningRecord.h"
 #include "uFileLock.h"
+#include "uLearningRecord.h"
 #include "uMediaStore.h"
 
 #include <QImage>

@@ -142,7 +142,7 @@ TEST_F(EditorTest, IntervalBoxShowsItsUnit)
 {
     auto* Box = Find<QSpinBox>("edInterval");
     Editor->SetInterval(3500);
-    EXPECT_EQ(Box->text(), QStringLiteral("3500 ms"));
+    EXPECT_EQ(Box->text(), QStringLiteral("3500 毫秒"));
     EXPECT_EQ(Editor->GetInterval(), 3500);
 }
 
