@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -157,9 +158,11 @@ double PeakResidentMB()
     return 0;
 }
 
-// Starts the peak resident memory anew from what is resident now.
+// Starts the peak resident memory anew from what is resident now, after the heap has given
+// back what the fixtures freed.
 void ResetPeakResident()
 {
+    malloc_trim(0);
     QFile ClearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (ClearRefs.open(QIODevice::WriteOnly))
         ClearRefs.write("5");

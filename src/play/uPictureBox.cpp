@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -18,7 +19,10 @@ constexpr std::size_t CacheSize = 2;
 TPictureBox::TPictureBox(QWidget* Parent)
     : QWidget(Parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The box paints every pixel of itself, the window's colour around the picture included, so
+    // the window does not fill the area below it first: at 3840 x 2160 that fill alone is a
+    // third of a repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -55,13 +59,18 @@ void TPictureBox::SetPicture(const QImage& Original, const QImage& Scaled)
     update();
 }
 
-void TPictureBox::paintEvent(QPaintEvent*)
+void TPictureBox::paintEvent(QPaintEvent* Event)
 {
-    if (FScaled.isNull())
-        return;
     QPainter Painter(this);
     const QRect Target(QPoint((width() - FScaled.width()) / 2, (height() - FScaled.height()) / 2), FScaled.size());
-    Painter.drawImage(Target, FScaled);
+    // The margins in the colour the window's background has.
+    const QRegion Margins = QRegion(Event->rect()) - (FScaled.isNull() ? QRect() : Target);
+    const QColor Background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
+                                             : palette().color(QPalette::Window);
+    for (const QRect& Part : Margins)
+        Painter.fillRect(Part, Background);
+    if (!FScaled.isNull())
+        Painter.drawImage(Target, FScaled);
 }
 
 void TPictureBox::resizeEvent(QResizeEvent* Event)
