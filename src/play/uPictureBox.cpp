@@ -65,8 +65,8 @@ void TPictureBox::paintEvent(QPaintEvent* Event)
     const QRect Target(QPoint((width() - FScaled.width()) / 2, (height() - FScaled.height()) / 2), FScaled.size());
     // The margins in the colour the window's background has.
     const QRegion Margins = QRegion(Event->rect()) - (FScaled.isNull() ? QRect() : Target);
-    const QColor Background = parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                             : palette().color(QPalette::Window);
+    const QColor Background
+        = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : palette().color(QPalette::Window);
     for (const QRect& Part : Margins)
         Painter.fillRect(Part, Background);
     if (!FScaled.isNull())
