@@ -45,7 +45,7 @@ PY
 
 results=()
 for run in $(seq "$runs"); do
-  "$tumbalo" "$work/Large.tlo" >/dev/null 2>&1 &
+  "$tumbalo" "$work/Large.tlo" >/dev/null 2>"$work/stderr.txt" &
   pid=$!
   window=
   for _ in $(seq 400); do
@@ -53,13 +53,13 @@ for run in $(seq "$runs"); do
     [ -n "$window" ] && break
     sleep 0.025
   done
-  [ -n "$window" ] || { echo "the window did not come up" >&2; kill "$pid"; exit 1; }
+  [ -n "$window" ] || { echo "the window did not come up:" >&2; cat "$work/stderr.txt" >&2; kill "$pid" 2>/dev/null; exit 1; }
   sleep 1.5 # the list is open and shown
   start=$(now_ms)
   xdotool key Escape
   gone=
   while kill -0 "$pid" 2>/dev/null; do
-    if [ -z "$gone" ] && ! xwininfo -id "$window" 2>/dev/null | grep -q "IsViewable"; then
+    if [ -z "$gone" ] && [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true)" ]; then
       gone=$(now_ms)
     fi
     if [ "$(( $(now_ms) - start ))" -gt 30000 ]; then echo "no end within 30 s" >&2; kill "$pid"; break; fi
