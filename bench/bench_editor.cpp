@@ -31,12 +31,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int LargeList = 50000;
+
+double ThreadCpuMs()
+{
+    timespec Now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
+}
+
+// The median, 95th percentile and maximum of Ms as counters named Prefix + "p50_ms" etc.
+void Percentiles(benchmark::State& State, std::vector<double> Ms, const std::string& Prefix)
+{
+    if (Ms.empty())
+        return;
+    std::sort(Ms.begin(), Ms.end());
+    State.counters[Prefix + "p50_ms"] = Ms[Ms.size() / 2];
+    State.counters[Prefix + "p95_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 95 / 100)];
+    State.counters[Prefix + "max_ms"] = Ms.back();
+}
 
 QByteArray SmallJpeg()
 {
@@ -112,15 +132,18 @@ struct LargeEditor
     }
 
     // One key as the keyboard delivers it to the focused filter box, then everything the
-    // window does about it, up to the repainted grid.
-    double TypeKey(int Key, const QString& Text)
+    // window does about it, up to the repainted grid. Gives the wall time; CpuMs gets the
+    // processor time of this thread, which other work on a busy machine does not inflate.
+    double TypeKey(int Key, const QString& Text, double& CpuMs)
     {
+        const double CpuStart = ThreadCpuMs();
         const Steady::time_point Start = Steady::now();
         QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
         QApplication::sendEvent(Box, &Press);
         QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
         QApplication::sendEvent(Box, &Release);
         QCoreApplication::processEvents(); // the queued repaints of the grid and the labels
+        CpuMs = ThreadCpuMs() - CpuStart;
         return SecondsSince(Start);
     }
 
@@ -162,22 +185,21 @@ void TypeIntoTheFilter(benchmark::State& State, bool Sorted)
     E.Box->clear();
     QCoreApplication::processEvents();
     std::vector<double> Ms;
+    std::vector<double> CpuMs;
     qint64 Shown = 0;
     std::size_t Next = 0;
     for (auto _ : State) {
         const TKey& Key = Keys[Next];
         Next = (Next + 1) % std::size(Keys);
-        const double Seconds = E.TypeKey(Key.Key, QString::fromUtf8(Key.Text));
+        double Cpu = 0;
+        const double Seconds = E.TypeKey(Key.Key, QString::fromUtf8(Key.Text), Cpu);
         State.SetIterationTime(Seconds);
         Ms.push_back(Seconds * 1000);
+        CpuMs.push_back(Cpu);
         Shown += E.Word->View()->rowCount();
     }
-    std::sort(Ms.begin(), Ms.end());
-    if (!Ms.empty()) {
-        State.counters["p50_ms"] = Ms[Ms.size() / 2];
-        State.counters["p95_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 95 / 100)];
-        State.counters["max_ms"] = Ms.back();
-    }
+    Percentiles(State, Ms, {});
+    Percentiles(State, CpuMs, "cpu_");
     State.counters["rows shown"] = benchmark::Counter(static_cast<double>(Shown), benchmark::Counter::kAvgIterations);
     E.Box->clear();
     E.Grid->sortByColumn(-1, Qt::AscendingOrder);

@@ -5,6 +5,10 @@
 //   a frame at 60 Hz lasts 16.7 ms). Between two keys the next picture is decoded ahead, as
 //   it is while a child's keys are at least 100 ms apart; the "cold" variant forgets every
 //   decoded picture first, so each key decodes its picture.
+// - the same at 3840 x 2160 with 12-megapixel JPEG photos (4000 x 3000, every other one turned
+//   by its EXIF orientation), decoded ahead at the size shown: key to repainted window, 99th
+//   percentile under 8 ms over 1,000 keys, and the peak resident memory while playing (goal:
+//   under 80 MB, whatever the number and size of the photos);
 // - start-up to the first painted frame: from making the play window to the first frame that
 //   shows the first entry of a 5,000-entry list opened as the start file (goal: under 0.5 s).
 //
@@ -20,8 +24,10 @@
 #include "uWordView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -104,6 +111,63 @@ QImage Photo(int Seed)
     return Image;
 }
 
+// A 12-megapixel JPEG as a phone takes it: 4000 x 3000, gradients with noise; Turned adds an
+// EXIF orientation of 6 (turn 90 degrees clockwise to show), so it is shown 3000 x 4000.
+QByteArray PhoneJpeg(int Seed, bool Turned)
+{
+    QImage Image(4000, 3000, QImage::Format_RGB32);
+    std::uint32_t Noise = 2463534242u + std::uint32_t(Seed);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        QRgb* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < Image.width(); ++X) {
+            Noise ^= Noise << 13;
+            Noise ^= Noise >> 17;
+            Noise ^= Noise << 5;
+            const int N = int(Noise & 15);
+            Line[X] = qRgb((X / 16 + Seed * 40 + N) & 255, (Y / 12 + N) & 255, ((X + Y) / 28 + Seed * 17 + N) & 255);
+        }
+    }
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "JPG", 85);
+    if (Turned) {
+        // APP1 "Exif", a big-endian TIFF header and one IFD entry: Orientation (0x0112),
+        // SHORT, 1 value, 6.
+        static const char Exif[] = "\xFF\xE1\x00\x22"
+                                   "Exif\x00\x00"
+                                   "MM\x00\x2A\x00\x00\x00\x08"
+                                   "\x00\x01"
+                                   "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                                   "\x00\x00\x00\x00";
+        Bytes.insert(2, QByteArray(Exif, sizeof(Exif) - 1)); // right after the start of image
+    }
+    return Bytes;
+}
+
+// Peak resident memory of this process since the last reset, in MB.
+double PeakResidentMB()
+{
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith("VmHWM:"))
+            return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the peak resident memory anew from what is resident now, after the heap has given
+// back what the fixtures freed.
+void ResetPeakResident()
+{
+    malloc_trim(0);
+    QFile ClearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (ClearRefs.open(QIODevice::WriteOnly))
+        ClearRefs.write("5");
+}
+
 void AddEntries(TFrmTumbalo& Window, int Count, bool Pictures)
 {
     TWordData& Data = Window.Word().WordData();
@@ -139,14 +203,46 @@ double ThreadCpuMs()
     return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
 }
 
-// 1,000 keys over 20 entries with 2-megapixel pictures, in a window of 1280 x 800.
-void KeyToRepaint(benchmark::State& State, bool Ahead)
+// Entries whose pictures are the 12-megapixel photos Photos, one each, in turn.
+void AddPhoneEntries(TFrmTumbalo& Window, int Count, const QList<QByteArray>& Photos)
+{
+    TWordData& Data = Window.Word().WordData();
+    TDataTable& Table = Data.DataSet();
+    for (int I = 0; I < Count; ++I) {
+        Table.Append();
+        Table.FieldByName("Word").SetAsString(QStringLiteral("word %1").arg(I));
+        Table.FieldByName("BackColor").SetAsInteger(0x00102030 * (I % 8));
+        Table.Post();
+        QFile File(Data.PhotoFileName());
+        if (File.open(QIODevice::WriteOnly))
+            File.write(Photos.at(I % Photos.size()));
+        File.close();
+        Data.NoteMediaFile(Data.CurrentRowID(), true);
+    }
+    Table.First();
+}
+
+// 1,000 keys over 20 entries with 2-megapixel pictures in a window of 1280 x 800, or with
+// 12-megapixel photos in a window of 3840 x 2160.
+void KeyToRepaint(benchmark::State& State, bool Ahead, bool Phone = false)
 {
     SteppedClock Clock;
     auto Window = MakeWindow(Clock);
-    Window->resize(1280, 800);
-    Window->show();
-    AddEntries(*Window, 20, true);
+    if (Phone) {
+        // The photos' bytes go before memory is measured.
+        QList<QByteArray> Photos;
+        for (int I = 0; I < 8; ++I)
+            Photos.append(PhoneJpeg(I, I % 2 == 1));
+        Window->resize(3840, 2160);
+        Window->show();
+        AddPhoneEntries(*Window, 40, Photos);
+    } else {
+        Window->resize(1280, 800);
+        Window->show();
+        AddEntries(*Window, 20, true);
+    }
+    QCoreApplication::processEvents();
+    ResetPeakResident();
     Window->ShowWord();
     std::vector<double> Ms;
     std::vector<double> CpuMs;
@@ -191,7 +287,15 @@ void KeyToRepaint(benchmark::State& State, bool Ahead)
     Percentiles(State, Ms);
     Percentiles(State, CpuMs, "cpu_");
     State.counters["not_ready"] = Misses;
+    State.counters["peak_MB"] = PeakResidentMB();
+    State.counters["window"] = Window->width();
 }
+
+void BM_KeyToRepaint_4K_12MegapixelPhotos(benchmark::State& State)
+{
+    KeyToRepaint(State, true, true);
+}
+BENCHMARK(BM_KeyToRepaint_4K_12MegapixelPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KeyToRepaint_PictureDecodedAhead(benchmark::State& State)
 {

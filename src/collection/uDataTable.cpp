@@ -218,6 +218,13 @@ QVariant TDataTable::Value(int Row, int Field) const
     return ToVariant(FRows[static_cast<std::size_t>(Row)]->Cells[static_cast<std::size_t>(Field)]);
 }
 
+const QString* TDataTable::TextAt(int Row, int Field) const
+{
+    TUMBALO_ASSERT(Row >= 0 && Row < RecordCount(), QStringLiteral("Row %1 out of range.").arg(Row));
+    CheckField(Field);
+    return std::get_if<QString>(&FRows[static_cast<std::size_t>(Row)]->Cells[static_cast<std::size_t>(Field)]);
+}
+
 QVariant TDataTable::FieldValue(int Field) const
 {
     CheckActive("FieldValue");

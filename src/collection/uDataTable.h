@@ -148,6 +148,9 @@ public:
     // The value of field Field in record Row of the current ordering, without moving the
     // cursor; pending changes included.
     QVariant Value(int Row, int Field) const;
+    // The text in field Field of record Row when it holds text, else nullptr; no copy made,
+    // for passes over every record (a filter). Valid until the table changes.
+    const QString* TextAt(int Row, int Field) const;
     // The value of a field of the current record; null when there is no current record.
     QVariant FieldValue(int Field) const;
     void SetFieldValue(int Field, const QVariant& Value);

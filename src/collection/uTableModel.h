@@ -36,6 +36,15 @@ public:
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
+    // The same as the base class gives, without its two virtual calls: a sorted view asks for
+    // two indexes at each of its hundreds of thousands of comparisons.
+    QModelIndex index(int Row, int Column, const QModelIndex& Parent = QModelIndex()) const override
+    {
+        if (Parent.isValid() || static_cast<unsigned>(Row) >= static_cast<unsigned>(FRowCount)
+            || static_cast<unsigned>(Column) >= static_cast<unsigned>(FColumnCount))
+            return QModelIndex();
+        return createIndex(Row, Column);
+    }
     // Display and edit roles give the value; null is an invalid QVariant.
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;

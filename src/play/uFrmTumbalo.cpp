@@ -83,6 +83,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     , lblEmpty(new QLabel(this))
     , Timer1(new QTimer(this))
     , FPictureCache(new TPictureCache(this))
+    , FPictureReload(new QTimer(this))
 {
     TUMBALO_ASSERT(Services.Speech && Services.Sound, QStringLiteral("The play window needs speech and sound"));
 
@@ -92,6 +93,9 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblWord->setObjectName(QStringLiteral("lblWord"));
     lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    FPictureReload->setSingleShot(true);
+    FPictureReload->setInterval(150);
+    connect(FPictureReload, &QTimer::timeout, this, &TFrmTumbalo::UpdatePicture);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(true);
@@ -236,13 +240,18 @@ bool TFrmTumbalo::FormClose()
     } else if (!FSessionEnding && Data.EnsureFileName()) { // a cancelled name dialog closes all the same
         bool Saved = false;
         QString Reason;
+        // A large list takes a moment to write: the window says so until it goes.
+        ShowSavingNotice();
         try {
             Saved = Data.WriteBack();
         } catch (const std::exception& Failure) {
             Reason = ErrorText(Failure);
         }
-        if (!Saved && !OfferSaveElsewhere(Reason))
-            return false;
+        if (!Saved) {
+            UpdateEmptyNotice();
+            if (!OfferSaveElsewhere(Reason))
+                return false;
+        }
     } else if (FSessionEnding) {
         // Also when the session ended while the name dialog was open (it was closed unanswered).
         WriteBackUnasked();
@@ -381,8 +390,9 @@ void TFrmTumbalo::UpdatePicture()
     QImage Scaled;
     if (FShowPicture && FWord->HasPicture()) {
         // A picture decoded ahead is used as it is; otherwise the presenter decodes it now.
-        if (!FPictureCache->Find(FWord->WordData().PhotoFileName(), cxImage1->size(), Original, Scaled))
-            Original = FWord->DisplayPicture();
+        const QString FileName = FWord->WordData().PhotoFileName();
+        if (!FPictureCache->Find(FileName, cxImage1->size(), Original, Scaled))
+            Original = TPictureBox::ReadToFit(FileName, cxImage1->size());
     }
     cxImage1->SetPicture(Original, Scaled);
     cxImage1->setVisible(!Original.isNull());
@@ -769,6 +779,15 @@ void TFrmTumbalo::UpdateEmptyNotice()
         lblEmpty->raise();
 }
 
+void TFrmTumbalo::ShowSavingNotice()
+{
+    lblEmpty->setText(tr("正在保存词表，请稍候……"));
+    lblEmpty->setGeometry(rect());
+    lblEmpty->show();
+    lblEmpty->raise();
+    lblEmpty->repaint(); // the event loop does not run again before the list is written
+}
+
 void TFrmTumbalo::PlaceWindowed()
 {
     QSize Size = StoredWindowedSize();
@@ -855,6 +874,8 @@ void TFrmTumbalo::resizeEvent(QResizeEvent* Event)
     cxImage1->setGeometry(rect());
     lblEmpty->setGeometry(rect());
     FitLabel();
+    if (cxImage1->isVisible())
+        FPictureReload->start();
 }
 
 bool TFrmTumbalo::eventFilter(QObject* Watched, QEvent* Event)

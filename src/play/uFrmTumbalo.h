@@ -239,6 +239,8 @@ private:
     void FitLabel();
     // The notice of an empty view, shown exactly when the view has no rows.
     void UpdateEmptyNotice();
+    // The notice over the window while the list is written back on closing.
+    void ShowSavingNotice();
     // Puts the window at its stored size (no larger than the screen's free area) in the middle
     // of that area, so a size that comes from a list never leaves the window off screen.
     void PlaceWindowed();
@@ -286,6 +288,9 @@ private:
     QLabel* lblEmpty; // Qt child, over the middle of the window
     QTimer* Timer1; // Qt child
     TPictureCache* FPictureCache; // Qt child
+    // Reads the picture again at the box's new size once resizing has come to rest: the box
+    // holds it only as large as it was shown.
+    QTimer* FPictureReload; // Qt child
     std::unique_ptr<TFrmEditor> FEditor; // a window of its own, hidden until F2
     std::unique_ptr<TMWord> FWord; // with the word view that the editor shows
 };

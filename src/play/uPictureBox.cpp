@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -10,15 +11,18 @@
 
 namespace {
 
-// Enough for the current entry, the next and the one before.
-constexpr std::size_t CacheSize = 3;
+// The picture on screen and the next.
+constexpr std::size_t CacheSize = 2;
 
 } // namespace
 
 TPictureBox::TPictureBox(QWidget* Parent)
     : QWidget(Parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The box paints every pixel of itself, the window's colour around the picture included, so
+    // the window does not fill the area below it first: at 3840 x 2160 that fill alone is a
+    // third of a repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -31,6 +35,22 @@ QImage TPictureBox::ScaledToFit(const QImage& Original, const QSize& Box)
     return Original.scaled(Box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage TPictureBox::ReadToFit(const QString& FileName, const QSize& Box)
+{
+    QImageReader Reader(FileName);
+    Reader.setAutoTransform(true);
+    const QSize Stored = Reader.size(); // as the file stores it, before turning
+    if (Stored.isValid() && !Box.isEmpty()) {
+        // The scaled size is given in the file's own orientation; turning comes after it.
+        const bool Turned = Reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize Shown = Turned ? Stored.transposed() : Stored;
+        const QSize Fit = Shown.scaled(Box, Qt::KeepAspectRatio);
+        if (Fit.width() < Shown.width() && !Fit.isEmpty())
+            Reader.setScaledSize(Turned ? Fit.transposed() : Fit);
+    }
+    return Reader.read();
+}
+
 void TPictureBox::SetPicture(const QImage& Original, const QImage& Scaled)
 {
     FOriginal = Original;
@@ -39,13 +59,18 @@ void TPictureBox::SetPicture(const QImage& Original, const QImage& Scaled)
     update();
 }
 
-void TPictureBox::paintEvent(QPaintEvent*)
+void TPictureBox::paintEvent(QPaintEvent* Event)
 {
-    if (FScaled.isNull())
-        return;
     QPainter Painter(this);
     const QRect Target(QPoint((width() - FScaled.width()) / 2, (height() - FScaled.height()) / 2), FScaled.size());
-    Painter.drawImage(Target, FScaled);
+    // The margins in the colour the window's background has.
+    const QRegion Margins = QRegion(Event->rect()) - (FScaled.isNull() ? QRect() : Target);
+    const QColor Background
+        = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : palette().color(QPalette::Window);
+    for (const QRect& Part : Margins)
+        Painter.fillRect(Part, Background);
+    if (!FScaled.isNull())
+        Painter.drawImage(Target, FScaled);
 }
 
 void TPictureBox::resizeEvent(QResizeEvent* Event)
@@ -97,46 +122,48 @@ void TPictureCache::Prefetch(const QString& FileName, const QSize& Size)
             return;
         FShared->Pending.append(Key);
     }
+    // Only the picture on screen stays while the next is decoded.
+    while (FEntries.size() > 1)
+        FEntries.pop_back();
     std::shared_ptr<TShared> Shared = FShared;
     QThreadPool::globalInstance()->start([Shared, Key] {
-        QImageReader Reader(Key.FileName);
-        Reader.setAutoTransform(true);
-        const QImage Original = Reader.read();
-        const QImage Scaled = TPictureBox::ScaledToFit(Original, Key.Size);
+        const QImage Picture = TPictureBox::ScaledToFit(TPictureBox::ReadToFit(Key.FileName, Key.Size), Key.Size);
         QMutexLocker Locker(&Shared->Lock);
         Shared->Pending.removeOne(Key);
         if (!Shared->Owner)
             return;
         QMetaObject::invokeMethod(
             Shared->Owner.data(),
-            [Owner = Shared->Owner, Key, Original, Scaled] {
+            [Owner = Shared->Owner, Key, Picture] {
                 if (Owner)
-                    Owner->Store(Key, Original, Scaled);
+                    Owner->Store(Key, Picture);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TPictureCache::Store(const TKey& Key, const QImage& Original, const QImage& Scaled)
+void TPictureCache::Store(const TKey& Key, const QImage& Picture)
 {
-    if (Original.isNull())
+    if (Picture.isNull())
         return;
     FEntries.remove_if([&Key](const TEntry& Entry) { return Entry.Key == Key; });
-    FEntries.push_front({ Key, Original, Scaled });
+    // Behind the picture on screen, which stays first.
+    FEntries.insert(FEntries.empty() ? FEntries.end() : std::next(FEntries.begin()), { Key, Picture });
     while (FEntries.size() > CacheSize)
         FEntries.pop_back();
     emit Ready();
 }
 
-bool TPictureCache::Find(const QString& FileName, const QSize& Size, QImage& Original, QImage& Scaled) const
+bool TPictureCache::Find(const QString& FileName, const QSize& Size, QImage& Original, QImage& Scaled)
 {
     if (FileName.isEmpty() || FEntries.empty())
         return false;
     const TKey Key = KeyOf(FileName, Size);
-    for (const TEntry& Entry : FEntries) {
-        if (Entry.Key == Key) {
-            Original = Entry.Original;
-            Scaled = Entry.Scaled;
+    for (auto Entry = FEntries.begin(); Entry != FEntries.end(); ++Entry) {
+        if (Entry->Key == Key) {
+            FEntries.splice(FEntries.begin(), FEntries, Entry); // on screen now
+            Original = FEntries.front().Picture;
+            Scaled = Original;
             return true;
         }
     }

@@ -31,6 +31,11 @@ public:
 
     // Original scaled to fit into Box, keeping its proportions.
     static QImage ScaledToFit(const QImage& Original, const QSize& Box);
+    // The picture in FileName as it fits into Box: turned as its EXIF orientation says and
+    // decoded at the size shown (a JPEG decodes at a fraction of its size directly), so a
+    // 12-megapixel photo costs the memory of the part of the screen it covers, not of the
+    // photo. A picture smaller than Box keeps its size. Null when the file cannot be read.
+    static QImage ReadToFit(const QString& FileName, const QSize& Box);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -41,10 +46,11 @@ private:
     QImage FScaled;
 };
 
-// Pictures decoded and scaled ahead, in a worker thread, so that the next entry's picture is
-// ready when the child presses the next key. Entries are found by file name, the file's size
-// and time of change, and the size they were scaled to; a file changed since it was decoded
-// is decoded anew. Keeps the last few pictures only. A picture that cannot be read gives no
+// Pictures decoded ahead at the size shown, in a worker thread, so that the next entry's
+// picture is ready when the child presses the next key. Entries are found by file name, the
+// file's size and time of change, and the size they were decoded for; a file changed since it
+// was decoded is decoded anew. At most two pictures are kept, the one found last (on screen)
+// and the next: at 3840 x 2160 each takes up to 32 MB. A picture that cannot be read gives no
 // entry, and the caller then loads it the ordinary way.
 class TPictureCache final : public QObject
 {
@@ -54,11 +60,13 @@ public:
     explicit TPictureCache(QObject* Parent = nullptr);
     ~TPictureCache() override;
 
-    // Starts decoding FileName for a box of Size unless it is ready or on its way.
+    // Starts decoding FileName for a box of Size unless it is ready or on its way. Every other
+    // picture but the one found last goes first, so that no more than two are held.
     void Prefetch(const QString& FileName, const QSize& Size);
 
-    // The decoded picture and its scaled copy when they are ready; false otherwise.
-    bool Find(const QString& FileName, const QSize& Size, QImage& Original, QImage& Scaled) const;
+    // The picture decoded for a box of Size when it is ready; false otherwise. Original and
+    // Scaled both get it (the box needs no larger original).
+    bool Find(const QString& FileName, const QSize& Size, QImage& Original, QImage& Scaled);
 
     // True while a decoding runs.
     bool IsBusy() const;
@@ -82,13 +90,12 @@ private:
     struct TEntry
     {
         TKey Key;
-        QImage Original;
-        QImage Scaled;
+        QImage Picture;
     };
     struct TShared; // what the worker and the cache both hold
 
     static TKey KeyOf(const QString& FileName, const QSize& Size);
-    void Store(const TKey& Key, const QImage& Original, const QImage& Scaled);
+    void Store(const TKey& Key, const QImage& Picture);
 
     std::list<TEntry> FEntries;
     std::shared_ptr<TShared> FShared;

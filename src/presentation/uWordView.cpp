@@ -7,6 +7,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,11 @@ void TWordView::RefreshFilter()
 
 void TWordView::Refilter()
 {
+    // The proxy's own refilter keeps the order but moves the changed rows in and out one run
+    // at a time, each run announced and the whole mapping rebuilt after it: a key that brings
+    // back thousands of rows scattered over the order costs seconds. Laying out the shown rows
+    // anew and sorting them by rank is a few milliseconds at 50,000 rows.
+    PrepareSortRanks(sortColumn());
     invalidate();
     KeepFocusShown();
     NoteFocus();
@@ -198,6 +205,16 @@ QVariant TWordView::SourceValue(int SourceRow, int Column) const
     return Table->Value(SourceRow, Column);
 }
 
+const QString& TWordView::SourceText(int SourceRow, int Column) const
+{
+    static const QString Empty;
+    const TDataTable* Table = FModel ? FModel->Table() : nullptr;
+    if (!Table || Column < 0 || SourceRow < 0 || SourceRow >= Table->RecordCount() || Column >= Table->FieldCount())
+        return Empty;
+    const QString* Text = Table->TextAt(SourceRow, Column);
+    return Text ? *Text : Empty;
+}
+
 bool TWordView::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent) const
 {
     if (!FModel || SourceParent.isValid())
@@ -205,7 +222,7 @@ bool TWordView::filterAcceptsRow(int SourceRow, const QModelIndex& SourceParent)
     if (FKeptRow.isValid() && FKeptRow.row() == SourceRow)
         return true;
     // An entry without a word is an empty word here, so "%%" keeps it.
-    if (FHasWordCriterion && !MatchesCompiled(SourceValue(SourceRow, FWordColumn).toString(), FWordPattern))
+    if (FHasWordCriterion && !MatchesCompiled(SourceText(SourceRow, FWordColumn), FWordPattern))
         return false;
     if ((FPhotoFilter != 0 || FAudioFilter != 0 || FPracticeFilter) && FWordData) {
         const qint32 RowID = SourceValue(SourceRow, FRowIDColumn).toInt();
@@ -244,8 +261,34 @@ const TWordView::TSortKey& TWordView::SortValue(int SourceRow, int Column) const
         for (int Row = 0; Row < Count; ++Row)
             FSortValues[Row] = MakeSortKey(SourceValue(Row, Column));
         FSortValuesColumn = Column;
+        // A whole copy is made for a sort of the whole view.
+        MakeSortRanks();
     }
     return SourceRow >= 0 && SourceRow < Count ? FSortValues.at(SourceRow) : Null;
+}
+
+void TWordView::PrepareSortRanks(int Column) const
+{
+    if (Column < 0 || !FModel || !FAttached)
+        return;
+    SortValue(0, Column);
+    if (FSortRanks.size() != FSortValues.size())
+        MakeSortRanks();
+}
+
+void TWordView::MakeSortRanks() const
+{
+    const int Count = static_cast<int>(FSortValues.size());
+    std::vector<int> Rows(static_cast<std::size_t>(Count));
+    std::iota(Rows.begin(), Rows.end(), 0);
+    std::sort(Rows.begin(), Rows.end(), [this](int A, int B) { return SortKeyLess(FSortValues[A], FSortValues[B]); });
+    FSortRanks.resize(Count);
+    int Rank = 0;
+    for (int I = 0; I < Count; ++I) {
+        if (I > 0 && SortKeyLess(FSortValues[Rows[I - 1]], FSortValues[Rows[I]]))
+            ++Rank;
+        FSortRanks[Rows[I]] = Rank;
+    }
 }
 
 // The slots below are connected before the proxy's own, so the copy is right by the time the
@@ -254,6 +297,8 @@ void TWordView::DropSortValues()
 {
     FSortValues.clear();
     FSortValues.squeeze();
+    FSortRanks.clear();
+    FSortRanks.squeeze();
     FSortValuesColumn = -1;
 }
 
@@ -261,6 +306,7 @@ void TWordView::SortValuesChanged(const QModelIndex& TopLeft, const QModelIndex&
 {
     if (FSortValuesColumn < 0 || FSortValuesColumn < TopLeft.column() || FSortValuesColumn > BottomRight.column())
         return;
+    FSortRanks.clear();
     for (int Row = TopLeft.row(); Row <= BottomRight.row(); ++Row) {
         if (Row >= FSortValues.size()) {
             DropSortValues();
@@ -278,6 +324,7 @@ void TWordView::SortValuesInserted(const QModelIndex& Parent, int First, int Las
         DropSortValues();
         return;
     }
+    FSortRanks.clear();
     for (int Row = First; Row <= Last; ++Row)
         FSortValues.insert(Row, MakeSortKey(SourceValue(Row, FSortValuesColumn)));
 }
@@ -290,13 +337,32 @@ void TWordView::SortValuesRemoved(const QModelIndex& Parent, int First, int Last
         DropSortValues();
         return;
     }
+    FSortRanks.clear();
     FSortValues.remove(First, Last - First + 1);
+}
+
+void TWordView::sort(int Column, Qt::SortOrder Order)
+{
+    PrepareSortRanks(Column);
+    QSortFilterProxyModel::sort(Column, Order);
 }
 
 bool TWordView::lessThan(const QModelIndex& Left, const QModelIndex& Right) const
 {
+    // A sort of many rows comes here hundreds of thousands of times: ranks made for this very
+    // table answer at once.
+    const qsizetype Ranked = FSortRanks.size();
+    if (Ranked != 0 && Left.column() == FSortValuesColumn && Ranked == FModel->Table()->RecordCount()
+        && static_cast<std::size_t>(Left.row()) < static_cast<std::size_t>(Ranked)
+        && static_cast<std::size_t>(Right.row()) < static_cast<std::size_t>(Ranked))
+        return FSortRanks.at(Left.row()) < FSortRanks.at(Right.row());
     const TSortKey& A = SortValue(Left.row(), Left.column());
     const TSortKey& B = SortValue(Right.row(), Right.column());
+    return SortKeyLess(A, B);
+}
+
+bool TWordView::SortKeyLess(const TSortKey& A, const TSortKey& B)
+{
     if (A.IsNull || B.IsNull)
         return A.IsNull && !B.IsNull;
     if (A.IsNumber && B.IsNumber)

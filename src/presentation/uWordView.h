@@ -86,8 +86,12 @@ public:
     bool PracticeFilter() const { return FPracticeFilter; }
 
     // Evaluates every row again (the grid's filter switched off and on), with the media
-    // presence read afresh while a picture or sound filter is on.
+    // presence read afresh while a picture or sound filter is on. A sorted view lays the rows
+    // out anew from the ranks of their sort values, so a changed filter compares integers
+    // rather than texts.
     void RefreshFilter();
+
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
     // The next row the table gains is shown whatever the filters say, for as long as it is the
     // current record: an entry the adult has just started must not vanish under the filter
@@ -146,6 +150,8 @@ private:
     void FindColumns();
     // The value of a field of the table's record at SourceRow; null outside the table.
     QVariant SourceValue(int SourceRow, int Column) const;
+    // The same for a text field, without copies: empty for null or outside the table.
+    const QString& SourceText(int SourceRow, int Column) const;
     // The sort column's value at SourceRow, from a copy of the whole column made at the first
     // comparison and kept up to date with every change of the table's rows: a sort compares
     // rows all over the table, and reading each from its record costs several cache misses.
@@ -160,7 +166,14 @@ private:
         QString Folded;
     };
     static TSortKey MakeSortKey(const QVariant& Value);
+    static bool SortKeyLess(const TSortKey& A, const TSortKey& B);
     const TSortKey& SortValue(int SourceRow, int Column) const;
+    // The ranks of the sort values (FSortRanks) for Column, made when they are missing. They
+    // are made with the whole column's copy and before every sort of all shown rows; any
+    // change of the column's values drops them, and a single row moving into place compares
+    // the values themselves.
+    void PrepareSortRanks(int Column) const;
+    void MakeSortRanks() const;
     void DropSortValues();
     void SortValuesChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight);
     void SortValuesInserted(const QModelIndex& Parent, int First, int Last);
@@ -192,6 +205,9 @@ private:
 
     mutable QList<TSortKey> FSortValues; // by source row
     mutable int FSortValuesColumn = -1; // the column FSortValues holds, -1: none
+    // By source row: the place of its value among all values of FSortValues, equal values
+    // sharing one place (so equal rows keep the table's order both ways); empty: not made.
+    mutable QList<int> FSortRanks;
 
     bool FKeepNextNew = false;
     QPersistentModelIndex FKeptRow; // in the table model

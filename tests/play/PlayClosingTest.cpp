@@ -11,6 +11,7 @@
 #include "uWorkFolders.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 
 #include <deque>
@@ -159,12 +160,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
         TFailedSaveCase { "Cancelled", { Answer::Cancel }, {}, false, nullptr, 1 }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// The window tells that the list is being written for as long as that lasts.
+TEST_F(PlayClosingTest, TheWindowSaysItIsSavingWhileTheListIsWrittenOnClosing)
+{
+    QLabel* Notice = Window->findChild<QLabel*>("lblEmpty");
+    ASSERT_NE(Notice, nullptr);
+    MarkedListAt(Home.Path() + "List.tlo");
+    QStringList SeenWhileSaving;
+    Data().BeforeSaveNotifier().FindOrAdd("test").SetCallback(
+        [&](TWordData*) { SeenWhileSaving << (Notice->isVisible() ? Notice->text() : QString()); }, this);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(SeenWhileSaving, QStringList({ QString::fromUtf8("正在保存词表，请稍候……") }));
+    EXPECT_EQ(EntriesIn(Home.Path() + "List.tlo"), MarkedEntries());
+}
+
 TEST_F(PlayClosingTest, WindowKeptOpenAfterAFailedSaveClosesLater)
 {
     MarkedListAt(Unwritable("List.tlo"));
     Boxes.Answers = { Answer::Cancel };
     Key(Qt::Key_Escape);
     ASSERT_TRUE(Window->isVisible());
+    // The list is shown again, not the notice of the save.
+    EXPECT_FALSE(Window->findChild<QLabel*>("lblEmpty")->isVisible());
     Boxes.Answers = { Answer::No, Answer::Yes };
     Quiet();
     Key(Qt::Key_Escape);

@@ -4,13 +4,18 @@
 #include "QtFileDialogs.h"
 #include "VirtualKeys.h"
 #include "uColorValue.h"
+#include "uPictureBox.h"
 #include "uTumbaloMain.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -107,6 +112,61 @@ TEST(SameTextAsciiTest, OnlyAsciiLettersIgnoreCase)
     EXPECT_TRUE(SameTextAscii(QString::fromUtf8("海海.tlo").toUtf8(), QString::fromUtf8("海海.TLO").toUtf8()));
     EXPECT_FALSE(SameTextAscii("[", "{")); // not letters
     EXPECT_TRUE(SameTextAscii("", ""));
+}
+
+// A photo is read at the size it is shown, turned as its EXIF orientation says: the size to
+// decode is given in the file's own orientation, so a turned photo must not come out squeezed.
+TEST(PictureReadToFitTest, DecodesAtTheSizeShownTurnedAsTheCameraSays)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    // 80 x 60, left half red, right half blue.
+    QImage Image(80, 60, QImage::Format_RGB32);
+    Image.fill(Qt::blue);
+    for (int Y = 0; Y < 60; ++Y)
+        for (int X = 0; X < 40; ++X)
+            Image.setPixel(X, Y, qRgb(255, 0, 0));
+    QByteArray Plain;
+    QBuffer Buffer(&Plain);
+    Buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Image.save(&Buffer, "JPG", 95));
+    // APP1 "Exif" with one entry: Orientation = 6, shown turned a quarter clockwise.
+    static const char Exif[] = "\xFF\xE1\x00\x22"
+                               "Exif\x00\x00"
+                               "MM\x00\x2A\x00\x00\x00\x08"
+                               "\x00\x01"
+                               "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                               "\x00\x00\x00\x00";
+    QByteArray Turned = Plain;
+    Turned.insert(2, QByteArray(Exif, sizeof(Exif) - 1));
+    for (const auto& [Name, Bytes] : { std::pair { "plain.jpg", Plain }, std::pair { "turned.jpg", Turned } }) {
+        QFile File(Dir.filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+    }
+
+    struct Case
+    {
+        const char* File;
+        QSize Box;
+        QSize Expected;
+        bool RedOnTop; // turned: the left half comes to the top
+    };
+    const Case Cases[] = {
+        { "plain.jpg", QSize(40, 40), QSize(40, 30), false },
+        { "turned.jpg", QSize(40, 40), QSize(30, 40), true },
+        { "turned.jpg", QSize(300, 300), QSize(60, 80), true }, // smaller than the box: as it is
+        { "plain.jpg", QSize(), QSize(80, 60), false },
+        { "missing.jpg", QSize(40, 40), QSize(0, 0), false },
+    };
+    for (const Case& C : Cases) {
+        const QImage Read = TPictureBox::ReadToFit(Dir.filePath(C.File), C.Box);
+        EXPECT_EQ(Read.size(), C.Expected) << C.File << " in " << C.Box.width() << "x" << C.Box.height();
+        if (!Read.isNull() && C.RedOnTop) {
+            EXPECT_GT(qRed(Read.pixel(Read.width() / 2, 2)), 200) << C.File;
+            EXPECT_GT(qBlue(Read.pixel(Read.width() / 2, Read.height() - 3)), 200) << C.File;
+        }
+    }
 }
 
 } // namespace

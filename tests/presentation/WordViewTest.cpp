@@ -370,6 +370,48 @@ TEST_F(WordViewTest, ASortedViewStaysSortedThroughEveryChangeOfTheTable)
     }
 }
 
+// Typing into the filter of a sorted view keeps the order, also after edits that left the
+// ranks of the sort values behind.
+TEST_F(WordViewTest, ASortedViewKeepsItsOrderAsTheFilterChanges)
+{
+    AddWords({ "bat", "Abe", "cab", "abe", "bab", "ABE", "dog" });
+    struct Step
+    {
+        const char* Filter;
+        Qt::SortOrder Order;
+        std::function<void()> Change;
+        QStringList Rows;
+    };
+    const Step Steps[] = {
+        { "", Qt::AscendingOrder, {}, { "ABE", "Abe", "abe", "bab", "bat", "cab", "dog" } },
+        { "b", Qt::AscendingOrder, {}, { "ABE", "Abe", "abe", "bab", "bat", "cab" } },
+        { "ba", Qt::AscendingOrder, {}, { "bab", "bat" } },
+        { "", Qt::DescendingOrder, {}, { "dog", "cab", "bat", "bab", "abe", "Abe", "ABE" } },
+        { "a", Qt::AscendingOrder,
+            [this] {
+                const int Row = static_cast<int>(Shown().indexOf("cab"));
+                ASSERT_TRUE(View->setData(View->index(Row, WordColumn()), "aaa"));
+            },
+            { "aaa", "ABE", "Abe", "abe", "bab", "bat" } },
+        { "", Qt::AscendingOrder, [this] { Add({ "Bat" }); },
+            { "aaa", "ABE", "Abe", "abe", "bab", "Bat", "bat", "dog" } },
+        { "xyz", Qt::AscendingOrder, {}, {} },
+        { "", Qt::DescendingOrder,
+            [this] {
+                Data->LocateWord("abe");
+                Data->DataSet().Delete();
+            },
+            { "dog", "bat", "Bat", "bab", "Abe", "ABE", "aaa" } },
+    };
+    for (const Step& S : Steps) {
+        View->sort(WordColumn(), S.Order);
+        if (S.Change)
+            S.Change();
+        View->SetWordFilter(S.Filter);
+        EXPECT_EQ(Shown(), S.Rows) << "filter " << S.Filter << " order " << S.Order;
+    }
+}
+
 TEST_F(WordViewTest, ADetachedViewShowsNothingUntilAttachedAgain)
 {
     AddWords({ "a", "b" });
