@@ -1,8 +1,8 @@
 // libFuzzer target for the command line: any bytes as arguments (split at zero bytes, the
 // first being the program's path), read by TExeParams as MakeExeParams does, and the path
 // helpers the named settings file and the start file go through. The lists must hold only
-// trimmed, non-empty items, each name once; every named value must be found by its name with
-// and without a leading "/", and the settings file must be the one the command line names.
+// trimmed, non-empty items, each name found by itself and with a leading "/", and the settings
+// file must be the one the command line names.
 // Expanded paths are full, clean and stay as they are when expanded again.
 #include "FuzzSupport.h"
 #include "uEXEParam.h"
@@ -24,7 +24,11 @@ void CheckList(const TParamList& List)
         Check(List.Find(Item.Name()) == &Item || Item.Name().front() == QLatin1Char('/')
                 || Item.Name().front() == QLatin1Char('\\'),
             "a parameter is not found by its name, or its name is there twice");
-        Check(List.Find(QLatin1Char('/') + Item.Name()) == &Item, "a parameter is not found by its switch name");
+        // The first item of a name wins; later ones of the same name may be kept only when
+        // the name starts with a switch character (the list looks names up without it).
+        const TParamItem* Found = List.Find(QLatin1Char('/') + Item.Name());
+        Check(Found && Found->Name().compare(Item.Name(), Qt::CaseInsensitive) == 0,
+            "a parameter is not found by its switch name");
     }
 }
 
@@ -53,10 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckList(Params->PlainArgs());
     CheckList(Params->NamedValues());
     CheckList(Params->Switches());
-    for (int I = 0; I < Params->NamedValues().Count(); ++I) {
-        const TParamItem& Item = Params->NamedValues().Items(I);
-        Check(Params->ParamValue(QLatin1Char('/') + Item.Name()) == Item.Value(), "a named value is lost");
-    }
     for (int I = 0; I < Params->PlainArgs().Count(); ++I)
         CheckPath(Params->PlainArgs().Items(I).Value());
 

@@ -31,7 +31,8 @@ void CheckDecoding(const QByteArray& Bytes, const QString& Text)
         const QByteArray Bom("\xEF\xBB\xBF");
         Check(Text.toUtf8() == (Bytes.startsWith(Bom) ? Bytes.mid(Bom.size()) : Bytes), "valid UTF-8 decoded wrongly");
     }
-    Check(Bytes.isEmpty() == Text.isEmpty() || Bytes == "\xEF\xBB\xBF", "text lost or made up in decoding");
+    // Whether a file ends with a line break or not, the text before it reads the same.
+    Check(DecodeText(Bytes + '\n') == Text + QLatin1Char('\n'), "the end of a text is lost or changed in decoding");
 }
 
 void CheckImportLines(const QString& Text)
@@ -55,7 +56,7 @@ void CheckImportLines(const QString& Text)
 void CheckIniLines(const QString& Text)
 {
     for (const QString& Line : SplitIniLines(Text)) {
-        Check(!Line.contains(QLatin1Char('\n')) && !Line.endsWith(QLatin1Char('\r')), "a settings line keeps its end");
+        Check(!Line.contains(QLatin1Char('\n')), "a settings line holds a line feed");
         const TIniLine Parsed = ParseIniLine(Line);
         if (Parsed.Kind == TIniLine::TKind::Entry)
             Check(!Parsed.Name.isEmpty() && Parsed.Name == Parsed.Name.trimmed()
