@@ -46,14 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     const QStringList Made = Fuzz::NamesIn(Home());
     for (const QString& Name : Fuzz::NamesIn(Fuzz::ScratchFolder()))
-        Check(Name == QLatin1String("home") || Name == QLatin1String("Audio1.ADO"), "a file landed outside the program's folder");
+        Check(Name == QLatin1String("home") || Name == QLatin1String("Audio1.ADO"),
+            "a file landed outside the program's folder");
     if (Sound.isEmpty()) {
         Check(Made.isEmpty(), "a file was made for a clip without trailer");
         return 0;
     }
     Check(Size >= TrailerSize && Clip.right(TrailerSize).startsWith("EXT="), "a clip without trailer was extracted");
     Check(QFileInfo(Sound).absolutePath() + QLatin1Char('/') == Home(), "the sound left the program's folder");
-    Check(Made == QStringList { QFileInfo(Sound).fileName() } && QFileInfo(Sound).fileName().startsWith(QLatin1String("temp")),
+    Check(Made == QStringList { QFileInfo(Sound).fileName() }
+            && QFileInfo(Sound).fileName().startsWith(QLatin1String("temp")),
         "the sound file has another name");
     struct stat St;
     Check(::lstat(QFile::encodeName(Sound).constData(), &St) == 0 && S_ISREG(St.st_mode), "the sound is no plain file");

@@ -42,7 +42,8 @@ void CheckPath(const QString& Name)
     Check(ExpandFileName(Full) == Full, "expanding twice changes the name");
     Check(Name.startsWith(RemoveExt(Name)), "removing the extension changed the name");
     const QString Bare = NameWithoutExt(Name);
-    Check(!Bare.contains(QLatin1Char('/')) && !Bare.contains(QLatin1Char('\\')), "a name without extension has a folder");
+    Check(
+        !Bare.contains(QLatin1Char('/')) && !Bare.contains(QLatin1Char('\\')), "a name without extension has a folder");
 }
 
 } // namespace

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(TGridSettings::ParseLayout(TGridSettings::LayoutText(Layout)) == Layout, "a layout changed on the way back");
 
     const TGridFilter Filter = TGridSettings::ParseFilter(Text);
-    Check(Filter.HasWordCriterion || (Filter.Value.isEmpty() && Filter.DisplayText.isEmpty()), "a filter without criterion keeps a value");
+    Check(Filter.HasWordCriterion || (Filter.Value.isEmpty() && Filter.DisplayText.isEmpty()),
+        "a filter without criterion keeps a value");
     Check(TGridSettings::ParseFilter(TGridSettings::FilterText(Filter)) == Filter, "a filter changed on the way back");
 
     const QString Value = QString::fromUtf8(Text);

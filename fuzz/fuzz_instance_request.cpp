@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // The fields a copy uses must be what the sender wrote.
     const QByteArray Written = RequestBytes(Request);
     if (Request.Message == WM_COPYDATA) {
-        Check(Written.left(16) == Bytes.left(16) && Written.mid(HeaderSize) == Bytes.mid(HeaderSize, Consumed - HeaderSize),
+        Check(Written.left(16) == Bytes.left(16)
+                && Written.mid(HeaderSize) == Bytes.mid(HeaderSize, Consumed - HeaderSize),
             "the request does not write back as it came");
     } else {
         Check(Written.left(8) == Bytes.left(8), "the request's message does not write back as it came");
