@@ -5,27 +5,19 @@
 //
 // Input: the first byte picks the combination, the rest is the cipher text.
 #include "CipherError.h"
+#include "FuzzCheck.h"
 #include "uBase64.h"
 #include "uKorEncryptLibBO.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace {
+using Fuzz::Check;
 
-// Stops the run with a message libFuzzer shows beside the input.
-void Check(bool Condition, const char* What)
-{
-    if (!Condition) {
-        std::fprintf(stderr, "check failed: %s\n", What);
-        std::abort();
-    }
-}
+namespace {
 
 bool InAlphabet(char C)
 {

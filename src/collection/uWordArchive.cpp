@@ -214,13 +214,15 @@ private:
 
 // A plain file name: unpacking it into a folder can only make a file directly in that folder
 // on any system the archive may travel to, so no separator of either kind, no drive, and no
-// "." or "..".
+// "." or "..". Nor a control character: other systems refuse those in file names, and the
+// archive library will not write such a name into an archive again, so a list holding one
+// could be opened but never saved.
 bool IsPlainFileName(const QString& Name)
 {
     if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String(".."))
         return false;
     for (const QChar C : Name) {
-        if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':') || C.isNull())
+        if (C == QLatin1Char('/') || C == QLatin1Char('\\') || C == QLatin1Char(':') || C.unicode() < 0x20)
             return false;
     }
     return true;

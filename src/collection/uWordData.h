@@ -203,6 +203,8 @@ public:
 
     // Text without blanks and control characters at both ends (everything up to U+0020).
     static QString TrimBlanks(const QString& Text);
+    // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
+    static QStringList SplitLines(const QString& Text);
 
     // --- Import and export (uWordDataImport.cpp), clean-up (uWordDataCleanUp.cpp) -------------
     //
@@ -304,8 +306,6 @@ private:
 
     // --- Import and export -------------------------------------------------------------------
 
-    // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
-    static QStringList SplitLines(const QString& Text);
     // Appends a copy of Source's entry at Row (see AppendAll).
     void AppendRecordAt(const TWordData& Source, int Row);
     void CopyMediaFile(const TWordData& Source, const QVariant& SourceRowID, qint32 RowID, bool Photo);

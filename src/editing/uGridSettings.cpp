@@ -179,7 +179,8 @@ TGridLayout TGridSettings::ParseLayout(const QByteArray& Text)
         Numbered.append({ Number, Column });
     }
     std::stable_sort(Numbered.begin(), Numbered.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    for (const auto& [Number, Column] : Numbered) {
+    for (const auto& Entry : Numbered) {
+        const TGridColumn& Column = Entry.second;
         const bool Known = std::any_of(Layout.Columns.begin(), Layout.Columns.end(), [&](const TGridColumn& Other) {
             return Other.FieldName.compare(Column.FieldName, Qt::CaseInsensitive) == 0;
         });

@@ -19,15 +19,6 @@ namespace {
 constexpr int HeaderSize = 5 * 4;
 constexpr int ConnectTimeoutMs = 2000;
 
-QByteArray Header(std::uint32_t Message, std::uint32_t Parameter, std::uint32_t Number, std::uint32_t Length)
-{
-    const std::array<std::uint32_t, 5> Fields { Message, Parameter, Number, Length, 0 };
-    QByteArray Bytes(HeaderSize, Qt::Uninitialized);
-    for (std::size_t I = 0; I < Fields.size(); ++I)
-        qToLittleEndian<std::uint32_t>(Fields[I], Bytes.data() + 4 * I);
-    return Bytes;
-}
-
 // Connects to Window; a socket file that refuses the connection belongs to a copy that is
 // gone and is removed, so later starts do not ask it again.
 bool Connect(QLocalSocket& Socket, const QString& Window, int TimeoutMs)
@@ -80,6 +71,43 @@ QByteArray CopyDataPath(const TCopyDataStruct& Block)
     return End < 0 ? Block.lpData : Block.lpData.left(End);
 }
 
+QByteArray RequestBytes(const TRequest& Request)
+{
+    const QByteArray Data = Request.Block.lpData.left(Request.Block.cbData);
+    const std::array<std::uint32_t, 5> Fields { Request.Message, Request.Parameter, Request.Block.dwData,
+        std::uint32_t(Data.size()), 0 };
+    QByteArray Bytes(HeaderSize, Qt::Uninitialized);
+    for (std::size_t I = 0; I < Fields.size(); ++I)
+        qToLittleEndian<std::uint32_t>(Fields[I], Bytes.data() + 4 * I);
+    return Bytes + Data;
+}
+
+TRequestState ReadRequest(const QByteArray& Bytes, TRequest& Request, qsizetype& Consumed)
+{
+    if (Bytes.size() < HeaderSize)
+        return TRequestState::Incomplete;
+    std::array<std::uint32_t, 5> Fields {};
+    for (std::size_t I = 0; I < Fields.size(); ++I)
+        Fields[I] = qFromLittleEndian<std::uint32_t>(Bytes.constData() + 4 * I);
+    const std::uint32_t Message = Fields[0], Length = Fields[3];
+    const bool Known
+        = Message == WM_COPYDATA || (Message == WM_SYSCOMMAND && Fields[1] == SC_RESTORE) || Message == WM_ACTIVATEAPP;
+    if (!Known || Length > MaxDataLength)
+        return TRequestState::Broken;
+    if (Bytes.size() < HeaderSize + qsizetype(Length))
+        return TRequestState::Incomplete;
+    Request = TRequest();
+    Request.Message = Message;
+    Request.Parameter = Fields[1];
+    if (Message == WM_COPYDATA) {
+        Request.Block.dwData = Fields[2];
+        Request.Block.cbData = Length;
+        Request.Block.lpData = Bytes.mid(HeaderSize, Length);
+    }
+    Consumed = HeaderSize + qsizetype(Length);
+    return TRequestState::Complete;
+}
+
 QString DefaultFolder()
 {
     QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -126,9 +154,8 @@ std::uint32_t SendCopyData(const QString& Window, const TCopyDataStruct& Block, 
     QLocalSocket Socket;
     if (!Connect(Socket, Window, TimeoutMs))
         return 0;
-    const QByteArray Data = Block.lpData.left(Block.cbData);
     std::uint32_t Answer = 0;
-    if (!Exchange(Socket, Header(WM_COPYDATA, 0, Block.dwData, std::uint32_t(Data.size())) + Data, TimeoutMs, Answer))
+    if (!Exchange(Socket, RequestBytes({ WM_COPYDATA, 0, Block }), TimeoutMs, Answer))
         return 0;
     return Answer;
 }
@@ -139,7 +166,7 @@ bool SendRestore(const QString& Window, int TimeoutMs)
     if (!Connect(Socket, Window, TimeoutMs))
         return false;
     std::uint32_t Answer = 0;
-    return Exchange(Socket, Header(WM_SYSCOMMAND, SC_RESTORE, 0, 0), TimeoutMs, Answer);
+    return Exchange(Socket, RequestBytes({ WM_SYSCOMMAND, SC_RESTORE, {} }), TimeoutMs, Answer);
 }
 
 std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs)
@@ -148,7 +175,7 @@ std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs)
     if (!Connect(Socket, Window, TimeoutMs))
         return 0;
     std::uint32_t Answer = 0;
-    if (!Exchange(Socket, Header(WM_ACTIVATEAPP, Active ? 1 : 0, 0, 0), TimeoutMs, Answer))
+    if (!Exchange(Socket, RequestBytes({ WM_ACTIVATEAPP, Active ? 1u : 0u, {} }), TimeoutMs, Answer))
         return 0;
     return Answer;
 }
@@ -198,38 +225,27 @@ void TInstanceServer::AcceptConnections()
 
 void TInstanceServer::ReadRequest(QLocalSocket* Socket)
 {
-    if (Socket->bytesAvailable() < HeaderSize)
-        return;
-    const QByteArray Head = Socket->peek(HeaderSize);
-    std::array<std::uint32_t, 5> Fields {};
-    for (std::size_t I = 0; I < Fields.size(); ++I)
-        Fields[I] = qFromLittleEndian<std::uint32_t>(Head.constData() + 4 * I);
-    const std::uint32_t Length = Fields[3];
-    if (Length > MaxDataLength) {
+    TRequest Request;
+    qsizetype Consumed = 0;
+    const TRequestState State
+        = InstanceChannel::ReadRequest(Socket->peek(HeaderSize + MaxDataLength), Request, Consumed);
+    if (State == TRequestState::Incomplete)
+        return; // the rest is on its way
+    if (State == TRequestState::Broken) {
         Socket->abort();
         return;
     }
-    if (Socket->bytesAvailable() < HeaderSize + qint64(Length))
-        return; // the rest is on its way
-    Socket->read(HeaderSize);
-    TCopyDataStruct Block;
-    Block.dwData = Fields[2];
-    Block.cbData = Length;
-    Block.lpData = Socket->read(Length);
+    Socket->skip(Consumed);
 
     std::uint32_t Answer = 0;
-    if (Fields[0] == WM_COPYDATA) {
+    if (Request.Message == WM_COPYDATA) {
         if (FOnCopyData)
-            Answer = FOnCopyData(Block);
-    } else if (Fields[0] == WM_SYSCOMMAND && Fields[1] == SC_RESTORE) {
+            Answer = FOnCopyData(Request.Block);
+    } else if (Request.Message == WM_SYSCOMMAND) {
         if (FOnRestore)
             FOnRestore();
-    } else if (Fields[0] == WM_ACTIVATEAPP) {
-        if (FOnActivate)
-            Answer = FOnActivate(Fields[1] != 0);
-    } else {
-        Socket->abort();
-        return;
+    } else if (FOnActivate) {
+        Answer = FOnActivate(Request.Parameter != 0);
     }
     QByteArray Reply(4, Qt::Uninitialized);
     qToLittleEndian<std::uint32_t>(Answer, Reply.data());

@@ -56,6 +56,29 @@ TCopyDataStruct MakeCopyData(std::uint32_t Number, const QString& FileName);
 // The path a block carries: its data up to the first zero byte (all of it when there is none).
 QByteArray CopyDataPath(const TCopyDataStruct& Block);
 
+// One request as a copy receives it: the message, its parameter and, for the copy-data query,
+// the block (empty for the other requests, whatever data they carried).
+struct TRequest
+{
+    std::uint32_t Message = 0;
+    std::uint32_t Parameter = 0;
+    TCopyDataStruct Block;
+};
+
+// The bytes of one request, as SendCopyData, SendRestore and SendActivateApp write them.
+QByteArray RequestBytes(const TRequest& Request);
+
+// What the bytes a copy has received so far make of the request at their start.
+enum class TRequestState {
+    Incomplete, // a well-formed start; the rest is on its way
+    Broken, // an unknown message, or more data than MaxDataLength: the request is refused
+    Complete, // the request is whole
+};
+
+// Reads the request at the start of Bytes, which come from any process of the user and may
+// be anything. When Complete, Request holds it and Consumed the number of its bytes.
+TRequestState ReadRequest(const QByteArray& Bytes, TRequest& Request, qsizetype& Consumed);
+
 // The folder the sockets live in: the user's runtime folder (XDG_RUNTIME_DIR), ending in "/".
 QString DefaultFolder();
 

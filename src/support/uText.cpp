@@ -29,8 +29,17 @@ QString DecodeText(const QByteArray& Bytes)
             return Text;
     }
     QStringDecoder Chinese("GB18030", QStringDecoder::Flag::Stateless);
-    if (Chinese.isValid())
-        return Chinese.decode(Bytes);
+    if (Chinese.isValid()) {
+        // The decoder silently drops a sequence cut off at the very end, and with it bytes
+        // that read as characters of their own ("\x81" "0" loses the "0"). Behind a line feed,
+        // which no sequence takes in, such an end is replaced like any other broken sequence.
+        // Only an end byte that may belong to a sequence needs the line feed (and the copy).
+        if (Bytes.isEmpty() || static_cast<unsigned char>(Bytes.back()) < 0x30)
+            return Chinese.decode(Bytes);
+        QString Text = Chinese.decode(Bytes + '\n');
+        Text.chop(1);
+        return Text;
+    }
     // A Qt built without the Chinese codec: keep what is readable.
     return QString::fromUtf8(Bytes);
 }

@@ -315,6 +315,15 @@ TEST_F(WordArchiveTest, UnsafeEntriesAreRefusedBeforeAnythingIsWritten)
         { "folder entry", { "dir/", "" }, "entry \"dir/\" is not a plain file name" },
         { "dot dot", { "..", "evil" }, "entry \"..\" is not a plain file name" },
         { "dot", { ".", "evil" }, "entry \".\" is not a plain file name" },
+        // Found by fuzzing: unpacked, such a name could never be packed again.
+        { "control character",
+            { "Photo1.\x1b"
+              "ADO",
+                "evil", ZIP_CM_DEFLATE, std::nullopt, false },
+            "entry \"Photo1.\x1b"
+            "ADO\" is not a plain file name" },
+        { "line break", { "a\nb", "evil", ZIP_CM_DEFLATE, std::nullopt, false },
+            "entry \"a\nb\" is not a plain file name" },
         { "symbolic link", { "Grid.Flt", "../../../victim", ZIP_CM_STORE, S_IFLNK | 0777 },
             "entry \"Grid.Flt\" is a link" },
         { "folder by its mode", { "Folder", "", ZIP_CM_STORE, S_IFDIR | 0755 },

@@ -239,6 +239,46 @@ TEST_F(InstanceChannelTest, BrokenRequestsGetNoAnswerAndTheCopyGoesOn)
     EXPECT_EQ(SendCopyData(Window, MakeCopyData(1, "/ok.tlo"), 5000), 71u);
 }
 
+TEST(InstanceRequestTest, RequestsAreReadWholeOnlyAndBrokenOnesAreRefusedAtOnce)
+{
+    const QByteArray Query = RequestBytes({ WM_COPYDATA, 0, MakeCopyData(9, "/a.tlo") });
+    const QByteArray Restore = RequestBytes({ WM_SYSCOMMAND, SC_RESTORE, {} });
+    QByteArray TooLong = Query.left(20);
+    qToLittleEndian<std::uint32_t>(MaxDataLength + 1, TooLong.data() + 12);
+    struct Case
+    {
+        const char* What;
+        QByteArray Bytes;
+        TRequestState State;
+    };
+    const Case Cases[] = {
+        { "nothing yet", QByteArray(), TRequestState::Incomplete },
+        { "half a header", Query.left(10), TRequestState::Incomplete },
+        { "the header alone", Query.left(20), TRequestState::Incomplete },
+        { "the path cut short", Query.left(Query.size() - 1), TRequestState::Incomplete },
+        { "a whole query", Query, TRequestState::Complete },
+        { "a query and more", Query + "xyz", TRequestState::Complete },
+        { "a restore request", Restore, TRequestState::Complete },
+        { "another system command", RequestBytes({ WM_SYSCOMMAND, 0xF020, {} }), TRequestState::Broken },
+        { "an unknown message", RequestBytes({ 0x1234, 0, {} }), TRequestState::Broken },
+        { "more data than allowed, before it came", TooLong, TRequestState::Broken },
+    };
+    for (const Case& C : Cases) {
+        TRequest Request;
+        qsizetype Consumed = -1;
+        EXPECT_EQ(ReadRequest(C.Bytes, Request, Consumed), C.State) << C.What;
+        if (C.State != TRequestState::Complete)
+            continue;
+        EXPECT_EQ(Consumed, C.Bytes.startsWith(Query) ? Query.size() : C.Bytes.size()) << C.What;
+        EXPECT_EQ(RequestBytes(Request), C.Bytes.left(Consumed)) << C.What;
+    }
+    TRequest Request;
+    qsizetype Consumed = 0;
+    ASSERT_EQ(ReadRequest(Query, Request, Consumed), TRequestState::Complete);
+    EXPECT_EQ(Request.Block.dwData, 9u);
+    EXPECT_EQ(CopyDataPath(Request.Block), "/a.tlo");
+}
+
 struct TWindowCase
 {
     QString Name;

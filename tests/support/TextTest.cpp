@@ -37,6 +37,12 @@ TEST(TextTest, Utf8IsKeptAndEverythingElseIsReadAsGb18030)
         { "utf-16 big-endian with its mark", QByteArray("\xFE\xFF") + Utf16(Chinese, false), Chinese },
         // A character outside the old two-byte range, which only GB18030 has.
         { "gb18030 four-byte", Gb18030(QStringLiteral("x😀")), QStringLiteral("x😀") },
+        // Sequences cut off at the end of the file become replacement characters; the bytes
+        // of one that read as characters of their own are kept.
+        { "cut lead byte", QByteArray("\x91"), QStringLiteral("\uFFFD") },
+        { "cut after a word", Gb18030(QStringLiteral("海")) + "\x91", QStringLiteral("海\uFFFD") },
+        { "cut four-byte sequence", QByteArray("A\x81\x30"), QStringLiteral("A\uFFFD0") },
+        { "cut before the line end", QByteArray("\x81\x30\r\n"), QStringLiteral("\uFFFD0\r\n") },
     };
     for (const Case& C : Cases)
         EXPECT_EQ(DecodeText(C.Bytes), C.Expected) << C.What;
