@@ -674,6 +674,10 @@ Press %1 to open the editor and add words.</translation>
         <translation>No word passes the editor&apos;s filter.
 Press %1 to open the editor and change the filter.</translation>
     </message>
+    <message>
+        <source>正在保存词表，请稍候……</source>
+        <translation>Saving the word list, please wait…</translation>
+    </message>
 </context>
 <context>
     <name>TGridNavigator</name>

@@ -674,6 +674,10 @@
         <translation>没有符合编辑器筛选条件的词。
 按 %1 打开编辑器，修改筛选条件。</translation>
     </message>
+    <message>
+        <source>正在保存词表，请稍候……</source>
+        <translation>正在保存词表，请稍候……</translation>
+    </message>
 </context>
 <context>
     <name>TGridNavigator</name>
