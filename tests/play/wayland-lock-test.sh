@@ -47,16 +47,17 @@ fail() {
   exit 1
 }
 
-# Runs a command as the user, on the compositor.
+# Runs a command as the user, on the compositor; the program in Chinese, whose warning title
+# the test looks for.
 as_user() {
   runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$rt" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=wayland-1 \
-    SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" "$@"
+    SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" TUMBALO_LANG=zh "$@"
 }
 
 # The same in the background; background_pid is runuser's, whose child is the command.
 as_user_in_background() {
   runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="$rt" XDG_RUNTIME_DIR="$rt" WAYLAND_DISPLAY=wayland-1 \
-    SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" "$@" >"$rt/background.log" 2>&1 &
+    SWAYSOCK="$rt/sway.sock" TUMBALO_HOME="$rt/home" TUMBALO_LANG=zh "$@" >"$rt/background.log" 2>&1 &
   background_pid=$!
 }
 
@@ -114,7 +115,9 @@ traces() { ls "$rt" | grep -c '^trace-' || true; }
 start_program() {
   as_user_in_background "$rt/tumbalo" "$rt/List.tlo"
   program_pid=$background_pid
-  wait_for "as_user swaymsg -t get_tree | grep -q '\"app_id\": \"tumbalo\"'" 150 || fail "the play window did not appear"
+  # The window's app_id is the desktop entry's name, so desktops find its icon and entry.
+  wait_for "as_user swaymsg -t get_tree | grep -q '\"app_id\": \"org.tumbalo.Tumbalo\"'" 150 \
+    || fail "the play window did not appear"
   sleep 1 # the compositor has granted the lock by now
 }
 
