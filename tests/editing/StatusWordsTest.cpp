@@ -69,12 +69,13 @@ protected:
         Option.initFrom(Grid());
         const QModelIndex Index = View()->index(Row, Column);
         auto* Delegate = static_cast<QStyledItemDelegate*>(Grid()->itemDelegateForIndex(Index));
-        // initStyleOption is protected; the text the delegate paints is what it gives here.
+        // initStyleOption is protected; the text the delegate paints is what it gives here. A
+        // pointer to the member named through a derived class reaches it without a cast.
         struct Open : QStyledItemDelegate
         {
-            using QStyledItemDelegate::initStyleOption;
+            static auto Init() { return &Open::initStyleOption; }
         };
-        static_cast<Open*>(Delegate)->initStyleOption(&Option, Index);
+        (Delegate->*Open::Init())(&Option, Index);
         return Option.text;
     }
 
