@@ -36,7 +36,7 @@ void CheckTable(const std::vector<TFieldDef>& Fields, const std::vector<TRecordP
     for (std::size_t F = 0; F < Fields.size(); ++F) {
         Check(TableCells::IsXmlName(Fields[F].Name), "a field name that is no XML name");
         Check(TableCells::FindField(Fields, Fields[F].Name) == int(F), "two fields of one name");
-        Check(Fields[F].Type == TFieldType::Integer || Fields[F].Size > 0, "a text field without width");
+        Check(Fields[F].Type != TFieldType::String || Fields[F].Size > 0, "a text field without width");
     }
     for (const TRecordPtr& Row : Rows) {
         Check(Row->Cells.size() == Fields.size(), "a row with a wrong number of cells");
@@ -46,7 +46,9 @@ void CheckTable(const std::vector<TFieldDef>& Fields, const std::vector<TRecordP
                 Check(!std::holds_alternative<QString>(Cell), "text in an integer field");
             } else {
                 Check(!std::holds_alternative<qint32>(Cell), "an integer in a text field");
-                if (const QString* Text = std::get_if<QString>(&Cell))
+                // A field of another packet type keeps its text as the packet has it.
+                const QString* Text = std::get_if<QString>(&Cell);
+                if (Text && Fields[F].Type == TFieldType::String)
                     Check(CodePoints(*Text) <= Fields[F].Size, "text wider than its field");
             }
         }

@@ -112,7 +112,7 @@ int TWordData::AppendFromTextFile(const QString& FileName, const TProgress& Prog
 {
     // The whole file is read and checked before the first entry is made: a file that cannot
     // be read, or one that is no text (a program, a picture), leaves the table as it was.
-    const QString Text = DecodeText(ReadWholeFile(FileName, MaxTextFileSize));
+    const QString Text = DecodeTextFile(ReadWholeFile(FileName, MaxTextFileSize));
     if (!IsPlainText(Text))
         throw Error(QCoreApplication::translate("TWordData", "The file \"%1\" is not a text file.").arg(FileName));
     TDataTable& Table = *FDataSet;

@@ -13,7 +13,7 @@ bool IsValidUtf8(const QByteArray& Bytes)
     return !Decoder.hasError();
 }
 
-QString DecodeText(const QByteArray& Bytes)
+QString DecodeTextFile(const QByteArray& Bytes)
 {
     // Notepad's "Unicode": UTF-16 behind its byte order mark, which no UTF-8 or GB18030 text
     // starts with.
@@ -22,6 +22,11 @@ QString DecodeText(const QByteArray& Bytes)
             QStringDecoder::Flag::Stateless);
         return Utf16.decode(Bytes.mid(2));
     }
+    return DecodeText(Bytes);
+}
+
+QString DecodeText(const QByteArray& Bytes)
+{
     {
         QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString Text = Utf8.decode(Bytes);

@@ -6,10 +6,14 @@
 // Turns bytes read from outside the program (settings files, imported text files, pasted
 // text) into text. Files written by this program are UTF-8; older word lists were written in
 // the Chinese code page, so bytes that are not valid UTF-8 are read as GB18030, its superset.
-// A UTF-8 byte order mark at the start is dropped; bytes behind a UTF-16 byte order mark
-// are UTF-16. Never fails: bytes that fit neither
+// A UTF-8 byte order mark at the start is dropped. Never fails: bytes that fit neither
 // encoding come back as replacement characters.
 QString DecodeText(const QByteArray& Bytes);
+
+// The same for a text file the adult brings (a word list to import), which may also be UTF-16
+// behind its byte order mark, as Notepad saves "Unicode". Not for the program's own settings
+// files, whose lines are kept byte for byte.
+QString DecodeTextFile(const QByteArray& Bytes);
 
 // Whether decoded Text reads as text at all: it holds no NUL character, and control
 // characters (other than tab, line breaks, form feed and the end-of-file mark Ctrl+Z) and

@@ -33,8 +33,6 @@ TEST(TextTest, Utf8IsKeptAndEverythingElseIsReadAsGb18030)
         { "utf-8", Chinese.toUtf8(), Chinese },
         { "utf-8 with byte order mark", QByteArray("\xEF\xBB\xBF") + Chinese.toUtf8(), Chinese },
         { "gb18030", Gb18030(Chinese), Chinese },
-        { "utf-16 little-endian with its mark", QByteArray("\xFF\xFE") + Utf16(Chinese, true), Chinese },
-        { "utf-16 big-endian with its mark", QByteArray("\xFE\xFF") + Utf16(Chinese, false), Chinese },
         // A character outside the old two-byte range, which only GB18030 has.
         { "gb18030 four-byte", Gb18030(QStringLiteral("x😀")), QStringLiteral("x😀") },
         // Sequences cut off at the end of the file become replacement characters; the bytes
@@ -46,6 +44,17 @@ TEST(TextTest, Utf8IsKeptAndEverythingElseIsReadAsGb18030)
     };
     for (const Case& C : Cases)
         EXPECT_EQ(DecodeText(C.Bytes), C.Expected) << C.What;
+}
+
+// A word list the adult brings may be UTF-16 behind its mark, as Notepad saves "Unicode"; the
+// program's own settings files are not read that way, so their lines stay byte for byte.
+TEST(TextTest, TextFilesMayBeUtf16BehindTheirMark)
+{
+    const QString Chinese = QStringLiteral("海海 cat");
+    EXPECT_EQ(DecodeTextFile(QByteArray("\xFF\xFE") + Utf16(Chinese, true)), Chinese);
+    EXPECT_EQ(DecodeTextFile(QByteArray("\xFE\xFF") + Utf16(Chinese, false)), Chinese);
+    EXPECT_EQ(DecodeTextFile(Chinese.toUtf8()), Chinese);
+    EXPECT_NE(DecodeText(QByteArray("\xFF\xFE") + Utf16(Chinese, true)), Chinese);
 }
 
 TEST(TextTest, Utf8CutOffInsideACharacterIsNotUtf8)
