@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ProgramFolder.h"
 #include "uFileIO.h"
+#include "uWordArchive.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,7 +14,14 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -52,9 +60,118 @@ QByteArray ClipTrailer(const QString& SourceFile)
 
 } // namespace
 
+// The entries of an archive still to be unpacked into the working folder, and the thread that
+// unpacks them. One lock guards the reader and the waiting names, and is held while an entry
+// is unpacked, so a file is never written by the thread and by the store at once, and a name
+// the store claims or asks for is never half-written.
+class TMediaStore::TBackgroundUnpack
+{
+public:
+    TBackgroundUnpack(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries)
+        : FReader(std::move(Reader))
+    {
+        for (const int Entry : Entries) {
+            const QString Name = FReader->Name(Entry);
+            FWaiting.emplace(Name, Entry);
+            FOrder.push_back(Name);
+        }
+        FThread = std::thread([this] { Run(); });
+    }
+
+    ~TBackgroundUnpack() { StopThread(); }
+
+    // Unpacks FileName's entry now when it still waits. A failure is kept for Finish; the file
+    // is then missing, as a damaged picture would be.
+    void Ready(const QString& FileName)
+    {
+        const std::lock_guard Locker(FLock);
+        if (const auto Waiting = FWaiting.find(FileName); Waiting != FWaiting.end())
+            UnpackLocked(Waiting);
+    }
+
+    // FileName's entry is not to be unpacked any more: its file is written or removed anew.
+    void Claim(const QString& FileName)
+    {
+        const std::lock_guard Locker(FLock);
+        FWaiting.erase(FileName);
+        FFailures.erase(FileName);
+    }
+
+    // The names ReadFolder gives, read while nothing is unpacked, and those still waiting.
+    template <typename TRead> QStringList WithWaiting(TRead ReadFolder)
+    {
+        const std::lock_guard Locker(FLock);
+        QStringList Names = ReadFolder();
+        for (const auto& Waiting : FWaiting)
+            Names.append(Waiting.first);
+        return Names;
+    }
+
+    // Unpacks what still waits; Error for the first entry that failed, now or before.
+    void Finish()
+    {
+        StopThread();
+        const std::lock_guard Locker(FLock);
+        while (!FWaiting.empty())
+            UnpackLocked(FWaiting.begin());
+        if (!FFailures.empty())
+            throw Error(FFailures.begin()->second);
+    }
+
+    void StopThread()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    void Run()
+    {
+        // Behind the window: the child's next key comes first.
+        ::setpriority(PRIO_PROCESS, ::gettid(), 10);
+        while (!FStop) {
+            const std::lock_guard Locker(FLock);
+            if (FOrder.empty())
+                return;
+            const QString Name = FOrder.front();
+            FOrder.pop_front();
+            if (const auto Waiting = FWaiting.find(Name); Waiting != FWaiting.end())
+                UnpackLocked(Waiting);
+        }
+    }
+
+    void UnpackLocked(std::map<QString, int>::iterator Waiting)
+    {
+        const QString Name = Waiting->first;
+        const int Entry = Waiting->second;
+        FWaiting.erase(Waiting);
+        try {
+            FReader->Unpack(Entry);
+        } catch (const std::exception& Failure) {
+            FFailures.emplace(Name, ErrorText(Failure));
+        }
+    }
+
+    std::mutex FLock;
+    std::unique_ptr<TArchiveReader> FReader;
+    std::map<QString, int> FWaiting;
+    std::deque<QString> FOrder; // the thread's order: the archive's
+    std::map<QString, QString> FFailures;
+    std::atomic<bool> FStop = false;
+    std::thread FThread;
+};
+
 TMediaStore::TMediaStore(const QString& Dir)
     : FDir(Dir)
 { }
+
+TMediaStore::~TMediaStore() = default;
+
+bool TMediaStore::IsMediaFileName(const QString& FileName)
+{
+    return MediaRowID(FileName, PhotoKind) || MediaRowID(FileName, AudioKind);
+}
 
 QString TMediaStore::MediaFileName(const QString& Kind, const QString& Ext, qint32 RowID) const
 {
@@ -63,20 +180,55 @@ QString TMediaStore::MediaFileName(const QString& Kind, const QString& Ext, qint
 
 QString TMediaStore::PhotoFileName(qint32 RowID) const
 {
-    return MediaFileName(PhotoKind, MediaExt, RowID);
+    return Ready(MediaFileName(PhotoKind, MediaExt, RowID));
 }
 
 QString TMediaStore::AudioFileName(qint32 RowID) const
 {
-    return MediaFileName(AudioKind, MediaExt, RowID);
+    return Ready(MediaFileName(AudioKind, MediaExt, RowID));
+}
+
+QString TMediaStore::Ready(const QString& FileName) const
+{
+    if (FUnpack)
+        FUnpack->Ready(FileName.mid(FDir.size()));
+    return FileName;
+}
+
+void TMediaStore::Claim(const QString& FileName)
+{
+    if (FUnpack)
+        FUnpack->Claim(FileName.mid(FDir.size()));
+}
+
+void TMediaStore::UnpackLater(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries)
+{
+    StopUnpacking();
+    FUnpack = std::make_unique<TBackgroundUnpack>(std::move(Reader), Entries);
+}
+
+void TMediaStore::FinishUnpacking()
+{
+    if (!FUnpack)
+        return;
+    FUnpack->Finish();
+    FUnpack.reset();
+}
+
+void TMediaStore::StopUnpacking()
+{
+    FUnpack.reset();
 }
 
 void TMediaStore::Scan()
 {
     FPhotoIds.clear();
     FAudioIds.clear();
-    // Unsorted: the order does not matter, and sorting a large folder by name costs more than reading it.
-    const QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Unsorted: the order does not matter, and sorting a large folder by name costs more than
+    // reading it.
+    const auto ReadFolder
+        = [this] { return QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort); };
+    const QStringList Names = FUnpack ? FUnpack->WithWaiting(ReadFolder) : ReadFolder();
     for (const QString& Name : Names) {
         if (const auto RowID = MediaRowID(Name, PhotoKind))
             FPhotoIds.insert(*RowID);
@@ -98,6 +250,8 @@ bool TMediaStore::Note(qint32 RowID, bool Photo)
 
 void TMediaStore::StorePhoto(qint32 RowID, const QImage& Picture)
 {
+    // A picture still in the archive is unpacked first, so it cannot come over the new one,
+    // and stays should the new one fail.
     const QString FileName = PhotoFileName(RowID);
     QByteArray Jpeg;
     QBuffer Buffer(&Jpeg);
@@ -136,7 +290,9 @@ QImage TMediaStore::LoadPhoto(qint32 RowID) const
 
 void TMediaStore::ClearPhoto(qint32 RowID)
 {
-    QFile::remove(PhotoFileName(RowID));
+    const QString FileName = MediaFileName(PhotoKind, MediaExt, RowID);
+    Claim(FileName);
+    QFile::remove(FileName);
     FPhotoIds.erase(RowID);
 }
 
@@ -149,7 +305,9 @@ void TMediaStore::StoreAudio(qint32 RowID, const QString& SourceFile)
 
 void TMediaStore::ClearAudio(qint32 RowID)
 {
-    QFile::remove(AudioFileName(RowID));
+    const QString FileName = MediaFileName(AudioKind, MediaExt, RowID);
+    Claim(FileName);
+    QFile::remove(FileName);
     FAudioIds.erase(RowID);
 }
 

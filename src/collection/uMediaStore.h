@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <unordered_set>
+
+class TArchiveReader;
 
 // The pictures and clips of one collection's entries: files in its working folder named after
 // the entry's RowID, "Photo" + RowID + ".ADO" (a JPEG image) and "Audio" + RowID + ".ADO" (a
@@ -15,23 +19,48 @@
 // file-system call (the editor's picture and clip filters ask for every row). Code that writes
 // or removes a media file by other means reports it with Note.
 //
+// A list's pictures and clips may be most of its archive (a thousand phone photos are some
+// gigabytes), so opening a list need not wait for them: UnpackLater takes them over still
+// packed, a background thread unpacks them one after the other, and asking for a file's name
+// unpacks that file first when its turn has not come yet. Until then they count as present.
+//
 // Ownership: a collection owns its store; the store does not own the folder. Failures to
 // write or read a file raise Error naming the file; removing a missing file is no failure.
+// The store is used from one thread; its unpacking thread only writes the files it was given.
 class TMediaStore
 {
 public:
     // Dir is the working folder and ends with a separator.
     explicit TMediaStore(const QString& Dir);
+    ~TMediaStore();
+    TMediaStore(const TMediaStore&) = delete;
+    TMediaStore& operator=(const TMediaStore&) = delete;
+
+    // Whether FileName is a picture's or a clip's name as MediaFileName makes it.
+    static bool IsMediaFileName(const QString& FileName);
 
     // Dir + Kind + RowID in decimal + Ext.
     QString MediaFileName(const QString& Kind, const QString& Ext, qint32 RowID) const;
+    // The name of RowID's picture or clip, unpacked first when it is still in the archive.
     QString PhotoFileName(qint32 RowID) const;
     QString AudioFileName(qint32 RowID) const;
     bool HasPhoto(qint32 RowID) const { return FPhotoIds.contains(RowID); }
     bool HasAudio(qint32 RowID) const { return FAudioIds.contains(RowID); }
 
-    // Forgets everything known and reads the folder afresh.
+    // Forgets everything known and reads the folder afresh; files still waiting to be
+    // unpacked count as present.
     void Scan();
+
+    // Takes over Reader, opened on the folder, to unpack its entries Entries (pictures and
+    // clips) in the background from now on.
+    void UnpackLater(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries);
+    // Unpacks whatever still waits, now, and lets the archive go: before the folder is packed.
+    // Error for an entry that could not be unpacked (the folder lacks that file; the archive
+    // it came from is unchanged).
+    void FinishUnpacking();
+    // Forgets whatever still waits, unpacked or not, and lets the archive go: before the folder
+    // is emptied.
+    void StopUnpacking();
     // Brings the presence of RowID's picture (Photo) or clip up to date with its file, and
     // gives it.
     bool Note(qint32 RowID, bool Photo);
@@ -56,7 +85,15 @@ public:
     static QString ExtractClip(const QString& ClipFile);
 
 private:
+    class TBackgroundUnpack;
+
+    // FileName in the folder, unpacked first when it waits; Claim forgets it waits, for a
+    // file about to be written or removed.
+    QString Ready(const QString& FileName) const;
+    void Claim(const QString& FileName);
+
     QString FDir;
+    std::unique_ptr<TBackgroundUnpack> FUnpack;
     std::unordered_set<qint32> FPhotoIds;
     std::unordered_set<qint32> FAudioIds;
 };

@@ -433,8 +433,21 @@ void TWordArchive::RemoveLeftovers(const QString& ZipFile)
     }
 }
 
-void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)
+struct TArchiveReader::TState
 {
+    QString ZipFile;
+    QString Folder;
+    TZipPtr Za;
+    std::vector<TEntry> Entries;
+    std::unique_ptr<TFd> FolderFd;
+    std::unique_ptr<char[]> Buffer;
+};
+
+TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)
+    : F(std::make_unique<TState>())
+{
+    F->ZipFile = ZipFile;
+    F->Folder = Folder;
     const QFileInfo Source(ZipFile);
     if (!Source.exists())
         FailUnpack(ZipFile, Folder, QCoreApplication::translate("TWordArchive", "the archive does not exist"));
@@ -444,7 +457,8 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
     // Opened through a source so that a failure keeps the system's reason (no access, ...).
     TZipError OpenError;
     zip_source_t* Archive = zip_source_file_create(QFile::encodeName(ZipFile).constData(), 0, -1, &OpenError.E);
-    TZipPtr Za(Archive ? zip_open_from_source(Archive, ZIP_RDONLY, &OpenError.E) : nullptr);
+    TZipPtr& Za = F->Za;
+    Za.reset(Archive ? zip_open_from_source(Archive, ZIP_RDONLY, &OpenError.E) : nullptr);
     if (!Za) {
         if (Archive)
             zip_source_free(Archive);
@@ -466,7 +480,7 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
                 .arg(Count)
                 .arg(Limits.MaxEntries));
     }
-    std::vector<TEntry> Entries;
+    std::vector<TEntry>& Entries = F->Entries;
     Entries.reserve(size_t(Count));
     TNameDecoder Decoder;
     TEntryNames Names;
@@ -549,27 +563,54 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
         FailUnpack(ZipFile, Folder, QCoreApplication::translate("TWordArchive", "the folder cannot be made"));
     // Files are made relative to the folder's descriptor, and entry names hold no separator,
     // so every file lands directly in this folder.
-    TFd FolderFd(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!FolderFd.IsOpen())
+    F->FolderFd
+        = std::make_unique<TFd>(::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!F->FolderFd->IsOpen())
         FailUnpack(ZipFile, Folder,
             QCoreApplication::translate("TWordArchive", "the folder cannot be opened: %1").arg(SystemErrorText(errno)));
-    if (::faccessat(FolderFd.Get(), ".", W_OK, 0) != 0)
+    if (::faccessat(F->FolderFd->Get(), ".", W_OK, 0) != 0)
         FailUnpack(ZipFile, Folder,
             QCoreApplication::translate("TWordArchive", "the folder cannot be written: %1")
                 .arg(SystemErrorText(errno)));
+    F->Buffer = std::make_unique<char[]>(UnpackBufferSize);
+}
 
-    const auto Buffer = std::make_unique<char[]>(UnpackBufferSize);
-    for (const TEntry& Entry : Entries) {
+TArchiveReader::~TArchiveReader() = default;
+
+int TArchiveReader::Count() const
+{
+    return int(F->Entries.size());
+}
+
+QString TArchiveReader::Name(int Entry) const
+{
+    return F->Entries.at(size_t(Entry)).Name;
+}
+
+void TArchiveReader::UnpackAll()
+{
+    for (int Entry = 0; Entry < Count(); ++Entry)
+        Unpack(Entry);
+}
+
+void TArchiveReader::Unpack(int Index)
+{
+    const TEntry& Entry = F->Entries.at(size_t(Index));
+    const QString& ZipFile = F->ZipFile;
+    const QString& Folder = F->Folder;
+    zip_t* Za = F->Za.get();
+    char* Buffer = F->Buffer.get();
+    const int FolderFd = F->FolderFd->Get();
+    {
         const QByteArray NativeName = QFile::encodeName(Entry.Name);
-        TZipFilePtr Zf(zip_fopen_index(Za.get(), Entry.Index, 0));
+        TZipFilePtr Zf(zip_fopen_index(Za, Entry.Index, 0));
         if (!Zf) {
             FailUnpack(ZipFile, Folder,
                 QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
-                    .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za.get()))));
+                    .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za))));
         }
         // O_NOFOLLOW: a link already lying in the folder under this name is not followed.
-        TFd Fd(::openat(
-            FolderFd.Get(), NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        TFd Fd(::openat(FolderFd, NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!Fd.IsOpen()) {
             FailUnpack(ZipFile, Folder,
                 QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
@@ -580,7 +621,7 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
         QString Failure;
         quint64 Written = 0;
         for (;;) {
-            const zip_int64_t N = zip_fread(Zf.get(), Buffer.get(), UnpackBufferSize);
+            const zip_int64_t N = zip_fread(Zf.get(), Buffer, UnpackBufferSize);
             if (N < 0) {
                 const zip_error_t* E = zip_file_get_error(Zf.get());
                 if (zip_error_code_zip(E) == ZIP_ER_CRC)
@@ -599,7 +640,7 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
                               .arg(Quoted(Entry.Name));
                 break;
             }
-            if (const int Code = WriteAll(Fd.Get(), Buffer.get(), size_t(N)); Code != 0) {
+            if (const int Code = WriteAll(Fd.Get(), Buffer, size_t(N)); Code != 0) {
                 Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
                               .arg(Quoted(Entry.Name), SystemErrorText(Code));
                 break;
@@ -617,8 +658,13 @@ void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, 
         if (!Failure.isEmpty()) {
             if (Fd.IsOpen())
                 Fd.Close();
-            ::unlinkat(FolderFd.Get(), NativeName.constData(), 0);
+            ::unlinkat(FolderFd, NativeName.constData(), 0);
             FailUnpack(ZipFile, Folder, Failure);
         }
     }
+}
+
+void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)
+{
+    TArchiveReader(ZipFile, Folder, Limits).UnpackAll();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // The name of the list file inside a word archive and its working folder.
 inline constexpr char ListFileEntryName[] = "Tumbalo.lox";
 
@@ -10,14 +12,16 @@ inline constexpr char ListFileEntryName[] = "Tumbalo.lox";
 // broken archive from filling the disk, the folder or the memory; tests pass smaller figures.
 struct TArchiveLimits
 {
-    // Sum of the entries' declared sizes, in bytes.
-    quint64 MaxTotalSize = quint64(4) << 30;
+    // Sum of the entries' declared sizes, in bytes: a list of some thousands of phone photos
+    // holds tens of gigabytes, and the free space decides below that.
+    quint64 MaxTotalSize = quint64(256) << 30;
     qint64 MaxEntries = 100000;
     // The list file is read into memory whole when the list opens, so it gets a limit of its
     // own, far above any real list (a list of a million entries takes about 100 MB).
     quint64 MaxListFileSize = quint64(512) << 20;
-    // Bytes that must stay free on the folder's file system after unpacking.
-    quint64 KeepFree = 0;
+    // Bytes that must stay free on the folder's file system after unpacking, so that the
+    // list file and the system still have room.
+    quint64 KeepFree = quint64(64) << 20;
 };
 
 // The largest compression ratio an entry above 1 MiB may show. Pictures and clips are
@@ -80,4 +84,31 @@ public:
 
     // Whether a file of this name is stored without compression: pictures and clips.
     static bool IsStoredFileName(const QString& FileName);
+};
+
+// A word archive opened for unpacking into a folder, entry by entry: all of it is checked when
+// it is opened (see TWordArchive::UnpackArchive), so an entry unpacked later cannot fail a
+// check the others passed. Not for use from two threads at once.
+class TArchiveReader
+{
+public:
+    // Opens ZipFile and checks all of it for unpacking into Folder (made when missing); raises
+    // Error "Fail to unzip ..." when it fails a check, before anything is written.
+    TArchiveReader(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits = TArchiveLimits());
+    ~TArchiveReader();
+    TArchiveReader(const TArchiveReader&) = delete;
+    TArchiveReader& operator=(const TArchiveReader&) = delete;
+
+    // The entries, in the archive's order, and their file names.
+    int Count() const;
+    QString Name(int Entry) const;
+
+    // Writes the entry into the folder, replacing a file of its name; on failure nothing of
+    // it is left there and Error names the entry.
+    void Unpack(int Entry);
+    void UnpackAll();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> F;
 };

@@ -45,6 +45,7 @@ TWordData::TWordData(const QString& Dir, TWordDataServices Services, bool OwnsDa
 
 TWordData::~TWordData()
 {
+    FMedia->StopUnpacking();
     FAfterOpenNotifier.reset();
     FBeforeSaveNotifier.reset();
     FDeleteList.clear();

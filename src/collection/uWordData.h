@@ -299,6 +299,9 @@ private:
     bool HoldsListLock(const QString& Name) const;
     // Unpacks the archive ZipFile into Dir; raises Error "Fail to unzip ..." when it cannot.
     bool UnzipTo(const QString& Dir, const QString& ZipFile);
+    // Unpacks the archive ZipFile into the working folder: its pictures and clips in the
+    // background (see TMediaStore::UnpackLater), the rest now.
+    bool UnzipListTo(const QString& ZipFile);
     // The archive library needs no registration; kept so callers read as they always have.
     bool RegisterZipComponent();
     void LoadListFile();

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -79,7 +80,7 @@ void TWordData::OpenFile(const QString& Name, TListAccess Access)
     ClearData();
     if (QFileInfo(Name).isFile()) {
         try {
-            if (UnzipTo(FDataDir, Name)) {
+            if (UnzipListTo(Name)) {
                 InitData();
                 FAfterOpenNotifier->NotifyAll();
             }
@@ -151,6 +152,7 @@ bool TWordData::SaveToFile(const QString& Name)
         // Marks the learning record could not write when they were given go in now.
         if (!FRecord->Flush())
             throw Error(FRecord->LastError());
+        FMedia->FinishUnpacking();
         TWordArchive::PackFolder(FDataDir, Name);
     } catch (...) {
         // The archive was not written: the changes are still unsaved.
@@ -190,6 +192,7 @@ void TWordData::ClearData()
         FDataSet->EmptyDataSet();
     else
         CreateEmptyTable();
+    FMedia->StopUnpacking();
     RecreateDirectory(FDataDir);
     FMedia->Scan();
     FRecord->Clear();
@@ -200,6 +203,23 @@ bool TWordData::UnzipTo(const QString& Dir, const QString& ZipFile)
     if (!RegisterZipComponent())
         return false;
     TWordArchive::UnpackArchive(ZipFile, Dir);
+    return true;
+}
+
+bool TWordData::UnzipListTo(const QString& ZipFile)
+{
+    if (!RegisterZipComponent())
+        return false;
+    // The list file and the settings now, the pictures and clips behind the first screen.
+    auto Reader = std::make_unique<TArchiveReader>(ZipFile, FDataDir);
+    QList<int> Later;
+    for (int Entry = 0; Entry < Reader->Count(); ++Entry) {
+        if (TMediaStore::IsMediaFileName(Reader->Name(Entry)))
+            Later.append(Entry);
+        else
+            Reader->Unpack(Entry);
+    }
+    FMedia->UnpackLater(std::move(Reader), Later);
     return true;
 }
 

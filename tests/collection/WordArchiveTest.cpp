@@ -410,10 +410,18 @@ TEST_F(WordArchiveTest, DeclaredSizesAreCheckedBeforeWriting)
     PatchDeclaredSize(Archive, "Photo2.ADO", 0xC0000000u);
     PatchDeclaredSize(Archive, "Photo3.ADO", 0xC0000000u);
     const auto Before = Tree(Root);
+    TArchiveLimits Limits;
+    Limits.MaxTotalSize = quint64(4) << 30;
 
-    const QString Message = RefusedUnpack(Archive);
+    const QString Message = RefusedUnpack(Archive, Limits);
 
     EXPECT_TRUE(Message.contains("the entries would unpack to more than 4 GiB")) << Message.toStdString();
+    EXPECT_EQ(Tree(Root), Before);
+
+    // By default a list may be far larger than 4 GiB (a thousand phone photos come close to
+    // it): these two entries are refused for other reasons.
+    const QString ByDefault = RefusedUnpack(Archive);
+    EXPECT_FALSE(ByDefault.contains("the entries would unpack to more than")) << ByDefault.toStdString();
     EXPECT_EQ(Tree(Root), Before);
 }
 

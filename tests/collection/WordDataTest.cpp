@@ -26,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -1009,3 +1011,113 @@ TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)
 }
 
 } // namespace
+
+// Opening a list leaves its pictures and clips to a background thread. Whatever that thread has
+// reached when the collection reads, replaces, removes or saves a picture, each entry keeps
+// its own, and nothing of a list closed meanwhile arrives in the folder afterwards.
+TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
+{
+    StartUntitled();
+    std::map<QString, QByteArray> Pictures; // by word
+    for (int I = 0; I < 150; ++I) {
+        const QString Word = QStringLiteral("w%1").arg(I);
+        const qint32 RowID = Add(Word);
+        // Distinct bytes, 256 KB each: unpacking them all takes a moment.
+        QByteArray Bytes(256 << 10, char(I));
+        Bytes.replace(0, Word.size(), Word.toUtf8());
+        WriteFile(Data->PhotoFileNameOf(RowID), Bytes);
+        Data->NoteMediaFile(RowID, true);
+        Pictures[Word] = Bytes;
+    }
+    const QString Name = Home.Path() + "Photos.tlo";
+    ASSERT_TRUE(SaveAs(Name));
+
+    const QString Copy = Home.Path() + "Copy.tlo";
+    QImage Replacement(8, 4, QImage::Format_RGB32);
+    Replacement.fill(Qt::red);
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        auto Opened = MakeCollection();
+        Opened->OpenFile(Name, TWordData::TListAccess::Read);
+        // The archive holds the pictures by name, so those of w95 to w97 (Photo97.ADO to
+        // Photo99.ADO) come last: the thread has not reached them yet.
+        ASSERT_TRUE(Opened->LocateWord("w97"));
+        Opened->ClearPhoto();
+        ASSERT_TRUE(Opened->LocateWord("w96"));
+        Opened->StorePhoto(Replacement);
+        ASSERT_TRUE(Opened->LocateWord("w95"));
+        EXPECT_EQ(ReadFile(Opened->PhotoFileName()), Pictures["w95"]);
+        // The picture filter reads the folder while the rest is still unpacked.
+        Opened->RescanMedia();
+        for (int I = 0; I < 150; ++I) {
+            ASSERT_TRUE(Opened->LocateWord(QStringLiteral("w%1").arg(I)));
+            EXPECT_EQ(Opened->HasPhoto(), I != 97) << I;
+        }
+
+        ASSERT_TRUE(Opened->ExportListTo(Copy));
+        auto Check = MakeCollection();
+        Check->OpenFile(Copy, TWordData::TListAccess::Read);
+        for (const auto& [Word, Bytes] : Pictures) {
+            ASSERT_TRUE(Check->LocateWord(Word));
+            if (Word == "w97")
+                EXPECT_FALSE(Check->HasPhoto());
+            else if (Word == "w96")
+                EXPECT_EQ(Check->LoadPhoto().size(), Replacement.size());
+            else
+                EXPECT_EQ(ReadFile(Check->PhotoFileName()), Bytes) << Word.toStdString();
+        }
+        ExpectMediaAgreesWithFiles(*Check);
+
+        // Another list opened while pictures are still on their way: none of them follows.
+        auto Switched = MakeCollection();
+        Switched->OpenFile(Name, TWordData::TListAccess::Read);
+        Switched->OpenFile(Home.Path() + "Empty.tlo");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(QDir(Switched->DataDir()).isEmpty());
+    }
+}
+
+// A picture whose bytes were damaged inside the archive no longer keeps the whole list shut:
+// the list opens without that picture, and a save, which would drop it, is refused until the
+// picture is removed or replaced; the archive on disk stays as it was.
+TEST_F(WordDataTest, ADamagedPictureLeavesTheListOpenButUnsaved)
+{
+    StartUntitled();
+    Add("cat");
+    const QByteArray Bytes = QByteArray(4096, 'p') + "end of the picture";
+    WriteFile(Data->PhotoFileName(), Bytes);
+    Data->NoteMediaFile(Data->CurrentRowID(), true);
+    Add("dog");
+    const QString Name = Home.Path() + "Damaged.tlo";
+    ASSERT_TRUE(SaveAs(Name));
+    QByteArray Archive = ReadFile(Name);
+    const qsizetype At = Archive.indexOf("end of the picture");
+    ASSERT_GT(At, 0);
+    Archive[At] = 'E';
+    WriteFile(Name, Archive);
+
+    // The collection that wrote the list opens it again, as it holds the list's lock.
+    TWordData* Opened = Data.get();
+    Opened->OpenFile(Name);
+    EXPECT_EQ(Words(*Opened), (QStringList { "cat", "dog" }));
+    ASSERT_TRUE(Opened->LocateWord("cat"));
+    EXPECT_FALSE(QFileInfo::exists(Opened->PhotoFileName()));
+
+    Opened->SetModified(true);
+    try {
+        Opened->SaveToFile(Name);
+        ADD_FAILURE() << "a list missing a damaged picture was saved";
+    } catch (const Error& E) {
+        EXPECT_TRUE(E.Text().contains("entry \"Photo2.ADO\" is damaged")) << E.Text().toStdString();
+    }
+    EXPECT_EQ(ReadFile(Name), Archive);
+    EXPECT_TRUE(Opened->Modified());
+
+    Opened->ClearPhoto();
+    EXPECT_TRUE(Opened->SaveToFile(Name));
+    auto Check = MakeCollection();
+    Check->OpenFile(Name, TWordData::TListAccess::Read);
+    EXPECT_EQ(Words(*Check), (QStringList { "cat", "dog" }));
+    ASSERT_TRUE(Check->LocateWord("cat"));
+    EXPECT_FALSE(Check->HasPhoto());
+}
