@@ -27,6 +27,9 @@
 
 namespace {
 
+// Packing reports its progress in this many steps.
+constexpr int PackSteps = 1000;
+
 // Unpacking reads each entry in pieces of this size: a picture or a clip in one go.
 constexpr qsizetype UnpackBufferSize = 1 << 20;
 
@@ -319,7 +322,7 @@ bool TWordArchive::IsStoredFileName(const QString& FileName)
         && FileName.endsWith(QLatin1String(".ADO"), Qt::CaseInsensitive);
 }
 
-void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile)
+void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile, const TProgress& Progress)
 {
     if (!QFileInfo(Folder).isDir())
         FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the folder does not exist"));
@@ -379,6 +382,15 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile)
             const zip_int32_t Method = IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
             if (zip_set_file_compression(Za.get(), zip_uint64_t(Index), Method, 0) != 0)
                 FailPack(Folder, ZipFile, QString::fromUtf8(zip_strerror(Za.get())));
+        }
+        if (Progress) {
+            // Reported from within zip_close, at every thousandth written.
+            zip_register_progress_callback_with_state(
+                Za.get(), 0.001,
+                [](zip_t*, double Done, void* Report) {
+                    (*static_cast<const TProgress*>(Report))(int(Done * PackSteps), PackSteps);
+                },
+                nullptr, const_cast<TProgress*>(&Progress));
         }
         // libzip writes into a file of its own beside TempPath and renames it to TempPath only
         // when complete; on failure it removes that file, and the archive stays open to discard.

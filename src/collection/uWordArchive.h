@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -47,8 +49,9 @@ public:
     // special files are skipped (a working folder has none), as is ZipFile itself should it lie
     // in Folder. The archive is built in a temporary file beside ZipFile, flushed to disk and
     // renamed over ZipFile only when complete; on any failure ZipFile is left as it was and the
-    // temporary file is removed. A read-only ZipFile is not replaced.
-    static void PackFolder(const QString& Folder, const QString& ZipFile);
+    // temporary file is removed. A read-only ZipFile is not replaced. Progress hears how far
+    // the writing is, in thousandths (it cannot stop it).
+    static void PackFolder(const QString& Folder, const QString& ZipFile, const TProgress& Progress = {});
 
     // Unpacks every entry of ZipFile into Folder (made when missing). The whole archive is
     // checked first, and nothing is written when it holds:

@@ -158,16 +158,16 @@ public:
     // name is its backup's name); with Ask, asks first.
     // Gives false when the caller must stop: the question was cancelled, no name was given,
     // or the save failed (its message is shown and the unsaved work stays).
-    bool SaveIfModified(bool Ask);
+    bool SaveIfModified(bool Ask, const TProgress& Progress = {});
     // Writes the list into FileName as it is named now, asking nothing (an untitled name is
     // kept): an existing archive is first copied to its ".~lo" backup. False for a blank name;
     // a failed write raises Error and the changes stay unsaved. For callers that must not
     // wait for an answer, or that offer their own way out of a failure.
-    bool WriteBack();
+    bool WriteBack(const TProgress& Progress = {});
     // Writes the working folder as an archive to Name: the before-save listeners write their
     // files, the list file is brought up to date, then the folder is packed. False for a blank
     // name; a failure raises Error and leaves an existing archive of that name intact.
-    bool SaveToFile(const QString& Name);
+    bool SaveToFile(const QString& Name, const TProgress& Progress = {});
     // Writes the whole list as a word archive FileName without saving it: the changes stay
     // unsaved for the list's own file. The open list's own file is refused (Error).
     bool ExportListTo(const QString& FileName);

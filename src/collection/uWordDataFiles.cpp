@@ -100,7 +100,7 @@ void TWordData::OpenFile(const QString& Name, TListAccess Access)
         FListLock.Unlock();
 }
 
-bool TWordData::SaveIfModified(bool Ask)
+bool TWordData::SaveIfModified(bool Ask, const TProgress& Progress)
 {
     if (!FModified)
         return true;
@@ -116,7 +116,7 @@ bool TWordData::SaveIfModified(bool Ask)
     if (!EnsureFileName())
         return false;
     try {
-        return WriteBack();
+        return WriteBack(Progress);
     } catch (const std::exception& Failure) {
         if (FServices.Boxes)
             FServices.Boxes->ShowError(ErrorText(Failure));
@@ -124,7 +124,7 @@ bool TWordData::SaveIfModified(bool Ask)
     }
 }
 
-bool TWordData::WriteBack()
+bool TWordData::WriteBack(const TProgress& Progress)
 {
     if (FFileName.trimmed().isEmpty())
         return false;
@@ -135,10 +135,10 @@ bool TWordData::WriteBack()
     // would remove the list before it is written.
     if (const QString Backup = BackupName(FFileName); QFileInfo(FFileName).isFile() && !SameFile(Backup, FFileName))
         TWordArchive::BackUpArchive(FFileName, Backup);
-    return SaveToFile(FFileName);
+    return SaveToFile(FFileName, Progress);
 }
 
-bool TWordData::SaveToFile(const QString& Name)
+bool TWordData::SaveToFile(const QString& Name, const TProgress& Progress)
 {
     if (Name.trimmed().isEmpty())
         return false;
@@ -153,7 +153,7 @@ bool TWordData::SaveToFile(const QString& Name)
         if (!FRecord->Flush())
             throw Error(FRecord->LastError());
         FMedia->FinishUnpacking();
-        TWordArchive::PackFolder(FDataDir, Name);
+        TWordArchive::PackFolder(FDataDir, Name, Progress);
     } catch (...) {
         // The archive was not written: the changes are still unsaved.
         FModified = FModified || WasModified;

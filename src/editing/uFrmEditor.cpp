@@ -565,8 +565,9 @@ void TFrmEditor::actSaveExecute()
         tr("Saving..."), false,
         // An untitled list asks for its name before the progress dialog comes up.
         [Collection] { return Collection->Modified() && Collection->EnsureFileName(); },
-        [Collection](const TProgress&) {
-            Collection->SaveIfModified(false);
+        [Collection](const TProgress& Progress) {
+            // A list of many photos takes a while: the dialog shows how far the writing is.
+            Collection->SaveIfModified(false, Progress);
             return 0;
         },
         {});

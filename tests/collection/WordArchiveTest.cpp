@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 using namespace fixtures;
@@ -175,7 +177,15 @@ TEST_F(WordArchiveTest, RoundTripStoresMediaAndDeflatesTheRest)
     WriteFile(Work + "Sub/Inner.txt", "inner");
     ASSERT_TRUE(QFile::link(Work + "Tumbalo.ini", Work + "Link.ini"));
 
-    TWordArchive::PackFolder(Work, Archive);
+    // Writing reports how far it is, in thousandths, up to the end.
+    QList<std::pair<int, int>> Reports;
+    TWordArchive::PackFolder(Work, Archive, [&Reports](int Done, int Total) {
+        Reports.append({ Done, Total });
+        return true;
+    });
+    ASSERT_FALSE(Reports.isEmpty());
+    EXPECT_EQ(Reports.last(), std::make_pair(1000, 1000));
+    EXPECT_TRUE(std::is_sorted(Reports.begin(), Reports.end()));
 
     const std::vector<TArchivedEntry> Entries {
         { "Audio2.ADO", ZIP_CM_STORE },

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace editorfixtures;
@@ -544,6 +545,9 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     ASSERT_FALSE(Progress.Runs.isEmpty());
     EXPECT_EQ(Progress.Runs.last().Caption, "Saving...");
     EXPECT_FALSE(Progress.Runs.last().CanCancel);
+    // The dialog shows how far the archive is written.
+    ASSERT_FALSE(Progress.Runs.last().Reports.isEmpty());
+    EXPECT_EQ(Progress.Runs.last().Reports.last(), std::make_pair(1000, 1000));
     ASSERT_TRUE(QFileInfo(Name).isFile());
 
     const QString Dir = Data().DataDir();
