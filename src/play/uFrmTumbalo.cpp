@@ -5,6 +5,7 @@
 #include "KeyboardLock.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
+#include "Progress.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
 #include "VirtualKeys.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -242,8 +244,22 @@ bool TFrmTumbalo::FormClose()
         QString Reason;
         // A large list takes a moment to write: the window says so until it goes.
         ShowSavingNotice();
+        QElapsedTimer SinceShown;
+        SinceShown.start();
+        int Shown = 0;
+        // A list of many photos takes seconds: the notice tells how far it is, a few times a
+        // second (a repaint of a large screen costs milliseconds).
+        const TProgress Progress = [&](int Done, int Total) {
+            const int Percent = Total > 0 ? Done * 100 / Total : 0;
+            if (Percent != Shown && SinceShown.elapsed() >= 250) {
+                Shown = Percent;
+                SinceShown.restart();
+                ShowSavingNotice(Percent);
+            }
+            return true;
+        };
         try {
-            Saved = Data.WriteBack();
+            Saved = Data.WriteBack(Progress);
         } catch (const std::exception& Failure) {
             Reason = ErrorText(Failure);
         }
@@ -779,9 +795,10 @@ void TFrmTumbalo::UpdateEmptyNotice()
         lblEmpty->raise();
 }
 
-void TFrmTumbalo::ShowSavingNotice()
+void TFrmTumbalo::ShowSavingNotice(int Percent)
 {
-    lblEmpty->setText(tr("正在保存词表，请稍候……"));
+    const QString Notice = tr("正在保存词表，请稍候……");
+    lblEmpty->setText(Percent > 0 ? Notice + QStringLiteral("\n%1%").arg(Percent) : Notice);
     lblEmpty->setGeometry(rect());
     lblEmpty->show();
     lblEmpty->raise();

@@ -239,8 +239,9 @@ private:
     void FitLabel();
     // The notice of an empty view, shown exactly when the view has no rows.
     void UpdateEmptyNotice();
-    // The notice over the window while the list is written back on closing.
-    void ShowSavingNotice();
+    // The notice over the window while the list is written back on closing, with how far
+    // the writing is once it is under way.
+    void ShowSavingNotice(int Percent = 0);
     // Puts the window at its stored size (no larger than the screen's free area) in the middle
     // of that area, so a size that comes from a list never leaves the window off screen.
     void PlaceWindowed();
