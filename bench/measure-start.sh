@@ -44,8 +44,8 @@ measure() {
 
 echo "Making the list of photos ..."
 colour=$("$make_list" "$work/Photos.tlo")
-size=$(du -m "$work/Photos.tlo" | cut -f1)
-measure "5,000 entries with 1,000 12-megapixel photos ($size MB)" "$work/Photos.tlo" "$colour"
+size=$(stat -c %s "$work/Photos.tlo" | awk '{ printf "%.2f", $1 / 1e9 }')
+measure "5,000 entries with 1,000 12-megapixel photos ($size GB)" "$work/Photos.tlo" "$colour"
 rm -f "$work/Photos.tlo"
 if [ -f "$demo" ]; then
   # The demo list opens on its first entry, "apple" on #FFE4E1.
