@@ -72,17 +72,23 @@ static long PixelAt(xcb_connection_t* Connection, const xcb_screen_t* Screen, in
     xcb_get_image_reply_t* Image = xcb_get_image_reply(Connection,
         xcb_get_image(Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Screen->root, (int16_t)X, (int16_t)Y, 1, 1, ~0u), NULL);
     long Color = -1;
-    if (Image && xcb_get_image_data_length(Image) >= 4) {
-        /* Depth 24 in 32 bits, the server's byte order: a little-endian server keeps B, G, R. */
+    if (Image && Image->depth == 24 && xcb_get_image_data_length(Image) >= 4) {
+        /* Depth 24 in 32 bits, in the server's byte order. */
         const unsigned char* Data = xcb_get_image_data(Image);
-        Color = ((long)Data[2] << 16) | ((long)Data[1] << 8) | Data[0];
+        if (xcb_get_setup(Connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST)
+            Color = ((long)Data[2] << 16) | ((long)Data[1] << 8) | Data[0];
+        else
+            Color = ((long)Data[1] << 16) | ((long)Data[2] << 8) | Data[3];
     }
     free(Image);
     return Color;
 }
 
+/* Whether two colours differ by at most 8 in each channel; never for an unread pixel (-1). */
 static int Near(long A, long B)
 {
+    if (A < 0 || B < 0)
+        return 0;
     for (int Shift = 0; Shift < 24; Shift += 8) {
         if (labs(((A >> Shift) & 0xFF) - ((B >> Shift) & 0xFF)) > 8)
             return 0;
