@@ -6,9 +6,17 @@
 // working folder; opening unpacks it, decrypts the list file and loads the table. The archive
 // alone (pack, unpack) is timed too.
 //
-// Run: bench_archive [Google Benchmark flags]. The summary at the end gives the seconds, the
-// ratios to zip and unzip and the peak memory against the archive's size.
+// BM_SaveOpen_1000Photos does the same at the scale of a family's photos: 5,000 entries, 1,000
+// of them with a 12-megapixel JPEG of about 3.9 MB (3.9 GB in all, below the 4 GiB an archive
+// may declare), saved against "zip -q -r -0" of the same folder (the photos are stored, not
+// compressed) and opened against "unzip -q" of the same archive. It makes its list when it runs,
+// and removes every file of it when it ends, also when a signal stops the program.
+//
+// Run: bench_archive [Google Benchmark flags], e.g. --benchmark_filter=1000Photos for the photos
+// alone. The summary at the end gives the seconds, the ratios to zip and unzip and the peak
+// memory against the archive's size.
 
+#include "BenchPhotos.h"
 #include "BenchSupport.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
@@ -29,6 +37,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -51,7 +60,9 @@ struct TBenchFolders
     std::unique_ptr<TWordData> Opened; // a second collection that opens the archive
 };
 
-TBenchFolders* Folders = nullptr;
+// The small list, made by the first benchmark that needs it.
+std::unique_ptr<TBenchFolders> SmallList;
+TBenchFolders& Folders();
 // Seconds of each timed run, by benchmark name.
 std::map<std::string, std::vector<double>> Seconds;
 
@@ -103,14 +114,6 @@ void MakeList(TWordData& List)
     WriteFile(Work + "Grid.Flt", "Word contains a\r\n");
 }
 
-qint64 FolderSize(const QString& Path)
-{
-    qint64 Total = 0;
-    for (const QFileInfo& Info : QDir(Path).entryInfoList(QDir::Files))
-        Total += Info.size();
-    return Total;
-}
-
 void RecreateFolder(const QString& Path)
 {
     QDir(Path).removeRecursively();
@@ -130,9 +133,9 @@ void RunShell(const std::string& Command)
     }
 }
 
-// Times the body of one iteration into Seconds as well, for the summary. The disk first
-// catches up with earlier writes, so that no run pays for the one before it.
-template <typename TBody> void Timed(benchmark::State& State, const char* Name, TBody Body)
+// Times the body into Seconds, for the summary, and gives its seconds. The disk first catches
+// up with earlier writes, so that no run pays for the one before it.
+template <typename TBody> double TimedSeconds(const char* Name, TBody Body)
 {
     sync();
     QElapsedTimer Timer;
@@ -140,42 +143,48 @@ template <typename TBody> void Timed(benchmark::State& State, const char* Name, 
     Body();
     const double Elapsed = Timer.nsecsElapsed() / 1e9;
     Seconds[Name].push_back(Elapsed);
-    State.SetIterationTime(Elapsed);
+    return Elapsed;
+}
+
+// Times the body of one iteration, as its time and into Seconds.
+template <typename TBody> void Timed(benchmark::State& State, const char* Name, TBody Body)
+{
+    State.SetIterationTime(TimedSeconds(Name, Body));
 }
 
 void BM_PackFolder(benchmark::State& State)
 {
     for (auto _ : State)
-        Timed(State, "pack", [] { TWordArchive::PackFolder(Folders->Work, Folders->Archive); });
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+        Timed(State, "pack", [] { TWordArchive::PackFolder(Folders().Work, Folders().Archive); });
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 void BM_ZipPack(benchmark::State& State)
 {
     for (auto _ : State) {
-        QFile::remove(Folders->ZipArchive);
+        QFile::remove(Folders().ZipArchive);
         Timed(State, "zip",
-            [] { RunShell("cd " + Quoted(Folders->Work) + " && zip -q -r " + Quoted(Folders->ZipArchive) + " ."); });
+            [] { RunShell("cd " + Quoted(Folders().Work) + " && zip -q -r " + Quoted(Folders().ZipArchive) + " ."); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 void BM_UnpackArchive(benchmark::State& State)
 {
     for (auto _ : State) {
-        RecreateFolder(Folders->Out);
-        Timed(State, "unpack", [] { TWordArchive::UnpackArchive(Folders->Archive, Folders->Out); });
+        RecreateFolder(Folders().Out);
+        Timed(State, "unpack", [] { TWordArchive::UnpackArchive(Folders().Archive, Folders().Out); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 void BM_SaveList(benchmark::State& State)
 {
     for (auto _ : State) {
-        Folders->List->SetModified(true);
-        Timed(State, "save", [] { Folders->List->SaveToFile(Folders->Archive); });
+        Folders().List->SetModified(true);
+        Timed(State, "save", [] { Folders().List->SaveToFile(Folders().Archive); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 // The ".~lo" backup a save makes first: a second link renamed over the old backup.
@@ -183,7 +192,7 @@ void BM_BackUp(benchmark::State& State)
 {
     const QString Backup = BenchHome() + "Words.~lo";
     for (auto _ : State)
-        Timed(State, "backup", [&] { TWordArchive::BackUpArchive(Folders->Archive, Backup); });
+        Timed(State, "backup", [&] { TWordArchive::BackUpArchive(Folders().Archive, Backup); });
 }
 
 // The same backup as a removal and a full copy, with the moment between them that has none.
@@ -193,7 +202,7 @@ void BM_BackUpByCopy(benchmark::State& State)
     for (auto _ : State) {
         Timed(State, "backup by copy", [&] {
             QFile::remove(Backup);
-            QFile::copy(Folders->Archive, Backup);
+            QFile::copy(Folders().Archive, Backup);
         });
     }
 }
@@ -201,31 +210,32 @@ void BM_BackUpByCopy(benchmark::State& State)
 void BM_OpenList(benchmark::State& State)
 {
     for (auto _ : State) {
-        Folders->Opened->OpenFile(QString()); // empties it, outside the timing
+        Folders().Opened->OpenFile(QString()); // empties it, outside the timing
         // Opened to be read: the list collection writes the same archive in the other runs.
-        Timed(State, "open", [] { Folders->Opened->OpenFile(Folders->Archive, TWordData::TListAccess::Read); });
-        if (Folders->Opened->DataSet().RecordCount() != RowCount) {
-            std::fprintf(stderr, "the opened list has %d entries\n", Folders->Opened->DataSet().RecordCount());
+        Timed(State, "open", [] { Folders().Opened->OpenFile(Folders().Archive, TWordData::TListAccess::Read); });
+        if (Folders().Opened->DataSet().RecordCount() != RowCount) {
+            std::fprintf(stderr, "the opened list has %d entries\n", Folders().Opened->DataSet().RecordCount());
             std::exit(1);
         }
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 void BM_Unzip(benchmark::State& State)
 {
     for (auto _ : State) {
-        RecreateFolder(Folders->Out);
-        Timed(State, "unzip", [] { RunShell("unzip -q " + Quoted(Folders->Archive) + " -d " + Quoted(Folders->Out)); });
+        RecreateFolder(Folders().Out);
+        Timed(
+            State, "unzip", [] { RunShell("unzip -q " + Quoted(Folders().Archive) + " -d " + Quoted(Folders().Out)); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders->Work));
+    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
 }
 
 // Opens the list in a child process (this program started again, on a fresh collection) and
 // gives the child's peak resident memory in bytes.
 long long ChildOpenPeakMemory()
 {
-    const QByteArray Archive = QFile::encodeName(Folders->Archive);
+    const QByteArray Archive = QFile::encodeName(Folders().Archive);
     const pid_t Child = fork();
     if (Child == 0) {
         execl("/proc/self/exe", "bench_archive", "--open-child", Archive.constData(), static_cast<char*>(nullptr));
@@ -262,10 +272,13 @@ int OpenAsChild(int argc, char** argv)
     return 0;
 }
 
-// Makes the list and its archive in the program folder, then registers the timed runs.
-bool MakeTheList()
+// Makes the small list and its archive in the program folder.
+TBenchFolders& Folders()
 {
-    static TBenchFolders Made;
+    if (SmallList)
+        return *SmallList;
+    SmallList = std::make_unique<TBenchFolders>();
+    TBenchFolders& Made = *SmallList;
     const QString Root = BenchHome();
     Made.List = std::make_unique<TWordData>(CreateWorkDir());
     Made.Opened = std::make_unique<TWordData>(CreateWorkDir());
@@ -273,10 +286,111 @@ bool MakeTheList()
     Made.Archive = Root + "Words.tlo";
     Made.ZipArchive = Root + "Words.zip";
     Made.Out = Root + "Temp/Out/";
-    Folders = &Made;
     std::printf("Making the list in %s ...\n", qPrintable(Root));
     MakeList(*Made.List);
     Made.List->SaveToFile(Made.Archive);
+    return Made;
+}
+
+// The list of photos and every file made from it, in the program folder; all of it goes with
+// this object.
+struct TPhotoFiles
+{
+    const QString Folder = BenchHome() + "Photos/"; // the archives and unzip's output
+    std::unique_ptr<TWordData> List; // on a working folder of its own, which goes with it
+    qint64 Size = 0; // bytes in the list's files
+
+    TPhotoFiles() { QDir().mkpath(Folder); }
+    ~TPhotoFiles()
+    {
+        List.reset();
+        QDir(Folder).removeRecursively();
+    }
+    TPhotoFiles(const TPhotoFiles&) = delete;
+    TPhotoFiles& operator=(const TPhotoFiles&) = delete;
+};
+
+TPhotoListShape PhotoShape;
+// The bytes in the list of photos' files, and in its archive.
+double PhotoBytes = 0;
+double PhotoArchiveBytes = 0;
+
+// Saving the list of photos (the list file written, the folder packed) and "zip -q -r -0" of the
+// same folder; opening its archive in a fresh collection and "unzip -q" of it. The iteration's
+// time is the save and the open together; each step is in the summary. Each copy of the photos
+// is removed once timed, so that at most three (the list, its archive and one more) are on
+// the disk at once.
+void BM_SaveOpen_1000Photos(benchmark::State& State)
+{
+    for (auto _ : State) {
+        TPhotoFiles Files;
+        std::printf("Making the list of photos in %s ...\n", qPrintable(Files.Folder));
+        std::fflush(stdout);
+        Files.List = std::make_unique<TWordData>(CreateWorkDir());
+        MakePhotoList(*Files.List, PhotoShape);
+        const QString Work = Files.List->DataDir();
+        const QString Archive = Files.Folder + "Photos.tlo";
+        const QString ZipArchive = Files.Folder + "Photos.zip";
+        const QString Out = Files.Folder + "Out/";
+
+        Files.List->SetModified(true);
+        const double Save = TimedSeconds("photos: save", [&] { Files.List->SaveToFile(Archive); });
+        Files.Size = FolderSize(Work);
+        TimedSeconds(
+            "photos: zip", [&] { RunShell("cd " + Quoted(Work) + " && zip -q -r -0 " + Quoted(ZipArchive) + " ."); });
+        QFile::remove(ZipArchive);
+
+        double Open = 0;
+        {
+            TWordData Opened(CreateWorkDir());
+            Open = TimedSeconds("photos: open", [&] { Opened.OpenFile(Archive, TWordData::TListAccess::Read); });
+            if (Opened.DataSet().RecordCount() != PhotoShape.Entries) {
+                std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.DataSet().RecordCount());
+                std::exit(1);
+            }
+        }
+        RecreateFolder(Out);
+        TimedSeconds("photos: unzip", [&] { RunShell("unzip -q " + Quoted(Archive) + " -d " + Quoted(Out)); });
+        PhotoBytes = double(Files.Size);
+        PhotoArchiveBytes = double(QFileInfo(Archive).size());
+        State.SetIterationTime(Save + Open);
+        State.SetBytesProcessed(2 * Files.Size);
+    }
+}
+
+// The program folder as a C string, for RemoveHomeOnSignal.
+char HomeToRemove[4096];
+
+// A run stopped by a signal (Ctrl+C, kill) leaves no gigabytes of photos behind: the program
+// folder goes with everything in it, and the signal then ends the program as it would have.
+// Only what is safe in a signal handler: fork, execve and waitpid.
+void RemoveHomeOnSignal(int Signal)
+{
+    const pid_t Remover = fork();
+    if (Remover == 0) {
+        char Rm[] = "rm";
+        char Force[] = "-rf";
+        char* const Arguments[] = { Rm, Force, HomeToRemove, nullptr };
+        char* const Environment[] = { nullptr };
+        execve("/bin/rm", Arguments, Environment);
+        _exit(127);
+    }
+    if (Remover > 0)
+        waitpid(Remover, nullptr, 0);
+    signal(Signal, SIG_DFL);
+    raise(Signal);
+}
+
+// Registers the timed runs; the lists are made by the runs that need them, so that a filter
+// that picks only one of the two lists makes only that one.
+bool RegisterTheRuns()
+{
+    const QByteArray Home = QFile::encodeName(BenchHome());
+    if (Home.size() >= qsizetype(sizeof(HomeToRemove)))
+        return false;
+    std::memcpy(HomeToRemove, Home.constData(), size_t(Home.size()) + 1);
+    for (const int Signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        signal(Signal, RemoveHomeOnSignal);
 
     for (const auto& [Name, Function] :
         { std::pair { "BM_SaveList", &BM_SaveList }, std::pair { "BM_PackFolder", &BM_PackFolder },
@@ -285,13 +399,17 @@ bool MakeTheList()
             std::pair { "BM_BackUp", &BM_BackUp }, std::pair { "BM_BackUpByCopy", &BM_BackUpByCopy } }) {
         benchmark::RegisterBenchmark(Name, Function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_SaveOpen_1000Photos", BM_SaveOpen_1000Photos)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     return true;
 }
 
 // The seconds against zip and unzip, and the peak memory against the archive's size.
 void PrintTheSummary()
 {
-    const TBenchFolders& Made = *Folders;
+    const TBenchFolders& Made = Folders();
     const long long Peak = ChildOpenPeakMemory();
     const double ArchiveSize = double(QFileInfo(Made.Archive).size());
     const double Pack = Median(Seconds["pack"]), Zip = Median(Seconds["zip"]);
@@ -317,11 +435,27 @@ void PrintTheSummary()
         Peak / ArchiveSize);
 }
 
+// The photos' seconds against zip and unzip.
+void PrintThePhotoSummary()
+{
+    const double Save = Median(Seconds["photos: save"]), Zip = Median(Seconds["photos: zip"]);
+    const double Open = Median(Seconds["photos: open"]), Unzip = Median(Seconds["photos: unzip"]);
+    std::printf("\nList of photos: %d entries, %d photos of about %.1f MB; %.2f GB in files; archive %.2f GB\n",
+        PhotoShape.Entries, PhotoShape.Photos, PhotoShape.PhotoSize / 1e6, PhotoBytes / 1e9, PhotoArchiveBytes / 1e9);
+    std::printf("Save:   %.3f s, zip -q -r -0 %.3f s: %.2f of zip (goal: at most the time of zip, 1.00)\n", Save, Zip,
+        Save / Zip);
+    std::printf("Open:   %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most the time of unzip, 1.00)\n", Open, Unzip,
+        Open / Unzip);
+}
+
 // Made and freed within the application object's lifetime, so the collections' files go with it.
-const TBenchSteps Steps(OpenAsChild, MakeTheList, [] {
-    PrintTheSummary();
-    Folders->List.reset();
-    Folders->Opened.reset();
+const TBenchSteps Steps(OpenAsChild, RegisterTheRuns, [] {
+    if (SmallList) {
+        PrintTheSummary();
+        SmallList.reset();
+    }
+    if (!Seconds["photos: open"].empty())
+        PrintThePhotoSummary();
 });
 
 } // namespace

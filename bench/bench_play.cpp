@@ -13,6 +13,7 @@
 //   shows the first entry of a 5,000-entry list opened as the start file (goal: under 0.5 s).
 //
 // Speech and sound are silent stand-ins, and the key guard's clock moves 150 ms per key.
+#include "BenchPhotos.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "SoundDevice.h"
@@ -24,7 +25,6 @@
 #include "uWordView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,40 +109,6 @@ QImage Photo(int Seed)
             Line[X] ^= 0x00101010u * std::uint32_t((X * Y + Seed) % 7);
     }
     return Image;
-}
-
-// A 12-megapixel JPEG as a phone takes it: 4000 x 3000, gradients with noise; Turned adds an
-// EXIF orientation of 6 (turn 90 degrees clockwise to show), so it is shown 3000 x 4000.
-QByteArray PhoneJpeg(int Seed, bool Turned)
-{
-    QImage Image(4000, 3000, QImage::Format_RGB32);
-    std::uint32_t Noise = 2463534242u + std::uint32_t(Seed);
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        QRgb* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-        for (int X = 0; X < Image.width(); ++X) {
-            Noise ^= Noise << 13;
-            Noise ^= Noise >> 17;
-            Noise ^= Noise << 5;
-            const int N = int(Noise & 15);
-            Line[X] = qRgb((X / 16 + Seed * 40 + N) & 255, (Y / 12 + N) & 255, ((X + Y) / 28 + Seed * 17 + N) & 255);
-        }
-    }
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "JPG", 85);
-    if (Turned) {
-        // APP1 "Exif", a big-endian TIFF header and one IFD entry: Orientation (0x0112),
-        // SHORT, 1 value, 6.
-        static const char Exif[] = "\xFF\xE1\x00\x22"
-                                   "Exif\x00\x00"
-                                   "MM\x00\x2A\x00\x00\x00\x08"
-                                   "\x00\x01"
-                                   "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
-                                   "\x00\x00\x00\x00";
-        Bytes.insert(2, QByteArray(Exif, sizeof(Exif) - 1)); // right after the start of image
-    }
-    return Bytes;
 }
 
 // Peak resident memory of this process since the last reset, in MB.

@@ -9,25 +9,7 @@ build=${1:?build folder}
 runs=${2:-5}
 tumbalo=$build/src/tumbalo
 words=$build/tools/tumbalo-words
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display number of our own.
-display=
-for n in $(seq 90 140); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.05; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb TUMBALO_HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$TUMBALO_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/own-x-server.sh"
 
 now_ms() { date +%s%3N; }
 
