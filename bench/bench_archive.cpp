@@ -348,6 +348,10 @@ void BM_SaveOpen_1000Photos(benchmark::State& State)
                 std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.DataSet().RecordCount());
                 std::exit(1);
             }
+            // The photos come out behind the list; here all of them at once, to compare the
+            // whole unpacking with unzip's.
+            const double Rest = TimedSeconds("photos: unpack the rest", [&] { Opened.FinishUnpacking(); });
+            Seconds["photos: open, all unpacked"].push_back(Open + Rest);
         }
         RecreateFolder(Out);
         TimedSeconds("photos: unzip", [&] { RunShell("unzip -q " + Quoted(Archive) + " -d " + Quoted(Out)); });
@@ -444,8 +448,10 @@ void PrintThePhotoSummary()
         PhotoShape.Entries, PhotoShape.Photos, PhotoShape.PhotoSize / 1e6, PhotoBytes / 1e9, PhotoArchiveBytes / 1e9);
     std::printf("Save:   %.3f s, zip -q -r -0 %.3f s: %.2f of zip (goal: at most the time of zip, 1.00)\n", Save, Zip,
         Save / Zip);
-    std::printf("Open:   %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most the time of unzip, 1.00)\n", Open, Unzip,
-        Open / Unzip);
+    const double Whole = Median(Seconds["photos: open, all unpacked"]);
+    std::printf("Open:   %.3f s until the list is open (photos unpacked behind it), %.3f s until every photo is "
+                "unpacked; unzip -q %.3f s: %.2f / %.2f of unzip (goal: at most the time of unzip, 1.00)\n",
+        Open, Whole, Unzip, Open / Unzip, Whole / Unzip);
 }
 
 // Made and freed within the application object's lifetime, so the collections' files go with it.

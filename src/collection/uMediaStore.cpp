@@ -13,8 +13,11 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSet>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -30,6 +33,8 @@ const QString AudioKind = QStringLiteral("Audio");
 const QString MediaExt = QStringLiteral(".ADO");
 const QByteArray TrailerMark = QByteArrayLiteral("EXT=");
 constexpr int TrailerSize = 10;
+// How long after a list opens its pictures and clips start to be unpacked in the background.
+constexpr std::chrono::milliseconds StartDelay(1000);
 
 // The RowID of a media file name "<Kind><RowID>.ADO" exactly as MediaFileName makes it, or
 // nothing for any other name.
@@ -81,12 +86,16 @@ public:
     ~TBackgroundUnpack() { StopThread(); }
 
     // Unpacks FileName's entry now when it still waits. A failure is kept for Finish; the file
-    // is then missing, as a damaged picture would be.
+    // is then missing, as a damaged picture would be. A name made ready once is known without
+    // the lock, so that the picture on screen never waits for the thread's current entry.
     void Ready(const QString& FileName)
     {
+        if (FSettled.contains(FileName))
+            return;
         const std::lock_guard Locker(FLock);
         if (const auto Waiting = FWaiting.find(FileName); Waiting != FWaiting.end())
             UnpackLocked(Waiting);
+        FSettled.insert(FileName);
     }
 
     // FileName's entry is not to be unpacked any more: its file is written or removed anew.
@@ -95,6 +104,7 @@ public:
         const std::lock_guard Locker(FLock);
         FWaiting.erase(FileName);
         FFailures.erase(FileName);
+        FSettled.insert(FileName);
     }
 
     // The names ReadFolder gives, read while nothing is unpacked, and those still waiting.
@@ -120,7 +130,11 @@ public:
 
     void StopThread()
     {
-        FStop = true;
+        {
+            const std::lock_guard Locker(FLock);
+            FStop = true;
+        }
+        FWake.notify_all();
         if (FThread.joinable())
             FThread.join();
     }
@@ -128,8 +142,13 @@ public:
 private:
     void Run()
     {
-        // Behind the window: the child's next key comes first.
+        // Behind the window: the child's next key comes first, and the list's first screen is
+        // drawn before the disk gets busy.
         ::setpriority(PRIO_PROCESS, ::gettid(), 10);
+        {
+            std::unique_lock Locker(FLock);
+            FWake.wait_for(Locker, StartDelay, [this] { return FStop.load(); });
+        }
         while (!FStop) {
             const std::lock_guard Locker(FLock);
             if (FOrder.empty())
@@ -154,10 +173,12 @@ private:
     }
 
     std::mutex FLock;
+    std::condition_variable FWake;
     std::unique_ptr<TArchiveReader> FReader;
     std::map<QString, int> FWaiting;
     std::deque<QString> FOrder; // the thread's order: the archive's
     std::map<QString, QString> FFailures;
+    QSet<QString> FSettled; // names that wait no more; the store's thread only
     std::atomic<bool> FStop = false;
     std::thread FThread;
 };

@@ -123,6 +123,9 @@ public:
     bool HasAudioOf(qint32 RowID) const { return FMedia->HasAudio(RowID); }
     // Reads the working folder afresh for the presence of every entry's picture and clip.
     void RescanMedia() { FMedia->Scan(); }
+    // Unpacks now the pictures and clips of the opened list that are still packed (see
+    // TMediaStore::FinishUnpacking).
+    void FinishUnpacking() { FMedia->FinishUnpacking(); }
 
     // The clipboard's picture becomes the current entry's picture, stored as JPEG; gives the
     // picture (null when the clipboard held none, and then no file is written).
