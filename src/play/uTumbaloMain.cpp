@@ -24,10 +24,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <malloc.h>
 
 using namespace InstanceChannel;
 
 namespace {
+
+// Allocations from this size on are mapped on their own (see RunTumbalo).
+constexpr int LargeAllocation = 1 << 20;
 
 bool IsOneOf(const char* Argument, std::initializer_list<const char*> Names)
 {
@@ -167,6 +171,10 @@ int RunTumbalo(int Argc, char* Argv[])
     }
 
     MakeExeParams(Argc, Argv);
+    // Pictures decoded for a large screen take tens of megabytes each, one after the other.
+    // The C library would serve them from its heap once the first has been freed, and keep
+    // what they leave there; mapped on their own, each goes back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, LargeAllocation);
     // On a Wayland desktop the program runs natively, where the compositor can lock its
     // shortcuts for it; under XWayland neither lock would hold.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
