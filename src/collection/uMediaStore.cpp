@@ -92,7 +92,7 @@ public:
     {
         if (FSettled.contains(FileName))
             return;
-        const std::lock_guard Locker(FLock);
+        const auto Locker = Hold();
         if (const auto Waiting = FWaiting.find(FileName); Waiting != FWaiting.end())
             UnpackLocked(Waiting);
         FSettled.insert(FileName);
@@ -101,7 +101,7 @@ public:
     // FileName's entry is not to be unpacked any more: its file is written or removed anew.
     void Claim(const QString& FileName)
     {
-        const std::lock_guard Locker(FLock);
+        const auto Locker = Hold();
         FWaiting.erase(FileName);
         FFailures.erase(FileName);
         FSettled.insert(FileName);
@@ -110,7 +110,7 @@ public:
     // The names ReadFolder gives, read while nothing is unpacked, and those still waiting.
     template <typename TRead> QStringList WithWaiting(TRead ReadFolder)
     {
-        const std::lock_guard Locker(FLock);
+        const auto Locker = Hold();
         QStringList Names = ReadFolder();
         for (const auto& Waiting : FWaiting)
             Names.append(Waiting.first);
@@ -140,6 +140,16 @@ public:
     }
 
 private:
+    // The lock for the store's thread, which goes first: the unpacking thread does not take the
+    // lock again while the store waits for it.
+    std::unique_lock<std::mutex> Hold()
+    {
+        ++FWanted;
+        std::unique_lock Locker(FLock);
+        --FWanted;
+        return Locker;
+    }
+
     void Run()
     {
         // Behind the window: the child's next key comes first, and the list's first screen is
@@ -150,6 +160,8 @@ private:
             FWake.wait_for(Locker, StartDelay, [this] { return FStop.load(); });
         }
         while (!FStop) {
+            while (FWanted > 0)
+                std::this_thread::yield();
             const std::lock_guard Locker(FLock);
             if (FOrder.empty())
                 return;
@@ -180,6 +192,7 @@ private:
     std::map<QString, QString> FFailures;
     QSet<QString> FSettled; // names that wait no more; the store's thread only
     std::atomic<bool> FStop = false;
+    std::atomic<int> FWanted = 0; // the store's thread waits for the lock
     std::thread FThread;
 };
 
