@@ -29,13 +29,7 @@ results=()
 for run in $(seq "$runs"); do
   "$tumbalo" "$work/Large.tlo" >/dev/null 2>"$work/stderr.txt" &
   pid=$!
-  window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.025
-  done
-  [ -n "$window" ] || { echo "the window did not come up:" >&2; cat "$work/stderr.txt" >&2; kill "$pid" 2>/dev/null; exit 1; }
+  wait_for_window "$pid" >/dev/null || exit 1
   sleep 1.5 # the list is open and shown
   start=$(now_ms)
   xdotool key Escape

@@ -19,16 +19,10 @@ screen_width=3840 screen_height=2160
 
 # peak NAME LIST: plays LIST and prints the peak and the present resident memory.
 peak() {
-  local name=$1 list=$2 pid window
+  local name=$1 list=$2 pid
   "$tumbalo" "$list" >/dev/null 2>"$work/stderr.txt" &
   pid=$!
-  window=
-  for _ in $(seq 400); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.025
-  done
-  [ -n "$window" ] || { echo "the window did not come up:" >&2; cat "$work/stderr.txt" >&2; kill "$pid"; exit 1; }
+  wait_for_window "$pid" >/dev/null || exit 1
   sleep 1
   for _ in $(seq "$keys"); do
     xdotool key space

@@ -22,6 +22,23 @@ done
 Xvfb "$display" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+# wait_for_window PID: waits up to 10 s for the visible window of the program PID and prints
+# its id; when none comes, prints the program's errors ($work/stderr.txt), stops it and fails.
+wait_for_window() {
+  local pid=$1 window=
+  for _ in $(seq 400); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.025
+  done
+  if [ -z "$window" ]; then
+    echo "the window did not come up:" >&2
+    cat "$work/stderr.txt" >&2 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+    return 1
+  fi
+  echo "$window"
+}
 export DISPLAY=$display QT_QPA_PLATFORM=xcb TUMBALO_HOME=$work/home XDG_RUNTIME_DIR=$work/run
 mkdir -p "$TUMBALO_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
