@@ -7,6 +7,7 @@
 #include "PlayFixture.h"
 #include "uDataTable.h"
 #include "uFrmEditor.h"
+#include "uPictureBox.h"
 #include "uWordView.h"
 #include "uWorkFolders.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -271,3 +273,56 @@ TEST_F(PlayClosingTest, QuitWritesTheListBackOnlyWhenClosingHasNot)
 }
 
 } // namespace
+
+// A list of pictures opens with its pictures still packed (they come out behind it): the child
+// plays at once and on while they come out, each entry shows its own picture, and closing writes
+// every picture back whole.
+TEST_F(PlayClosingTest, PicturesStillPackedArePlayedAndWrittenBackWhole)
+{
+    constexpr int Count = 40;
+    // Entry I's picture is flat red 6 * I: a JPEG keeps a flat colour within a step or two.
+    const auto Colour = [](int I) { return QColor(6 * I, 90, 160); };
+    const auto CloseTo = [](const QColor& A, const QColor& B) {
+        return std::abs(A.red() - B.red()) <= 2 && std::abs(A.green() - B.green()) <= 2
+            && std::abs(A.blue() - B.blue()) <= 2;
+    };
+    const QString Name = Home.Path() + "Pictures.tlo";
+    {
+        TWordData List(CreateWorkDir());
+        TDataTable& Table = List.DataSet();
+        for (int I = 0; I < Count; ++I) {
+            Table.Append();
+            Table.FieldByName("Word").SetAsString(QStringLiteral("p%1").arg(I));
+            Table.Post();
+            QImage Picture(64, 48, QImage::Format_RGB32);
+            Picture.fill(Colour(I));
+            List.StorePhoto(Picture);
+        }
+        ASSERT_TRUE(List.SaveToFile(Name));
+    }
+
+    Window->LoadStartFile(Name);
+    ShowFirst();
+    for (int Key = 0; Key < 2 * Count; ++Key) {
+        const int I = Data().DataSet().FieldByName("Word").AsString().mid(1).toInt();
+        const QImage Shown = Window->Picture()->Picture();
+        ASSERT_FALSE(Shown.isNull()) << Key;
+        EXPECT_TRUE(CloseTo(Shown.pixelColor(32, 24), Colour(I))) << Key;
+        // Halfway the unpacking in the background has started and runs beside the keys.
+        if (Key == Count / 2)
+            QTest::qWait(1200);
+        this->Key(Qt::Key_Space);
+        Quiet();
+    }
+    Key(Qt::Key_Escape);
+    ASSERT_FALSE(Window->isVisible());
+
+    TWordData Check(CreateWorkDir());
+    Check.OpenFile(Name, TWordData::TListAccess::Read);
+    TDataTable& Table = Check.DataSet();
+    ASSERT_EQ(Table.RecordCount(), Count);
+    for (Table.First(); !Table.Eof(); Table.Next()) {
+        const int I = Table.FieldByName("Word").AsString().mid(1).toInt();
+        EXPECT_TRUE(CloseTo(Check.LoadPhoto().pixelColor(32, 24), Colour(I))) << I;
+    }
+}
