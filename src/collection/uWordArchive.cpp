@@ -613,66 +613,64 @@ void TArchiveReader::Unpack(int Index)
     zip_t* Za = F->Za.get();
     char* Buffer = F->Buffer.get();
     const int FolderFd = F->FolderFd->Get();
-    {
-        const QByteArray NativeName = QFile::encodeName(Entry.Name);
-        TZipFilePtr Zf(zip_fopen_index(Za, Entry.Index, 0));
-        if (!Zf) {
-            FailUnpack(ZipFile, Folder,
-                QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
-                    .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za))));
-        }
-        // O_NOFOLLOW: a link already lying in the folder under this name is not followed.
-        TFd Fd(::openat(FolderFd, NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!Fd.IsOpen()) {
-            FailUnpack(ZipFile, Folder,
-                QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
-                    .arg(Quoted(Entry.Name), SystemErrorText(errno)));
-        }
+    const QByteArray NativeName = QFile::encodeName(Entry.Name);
+    TZipFilePtr Zf(zip_fopen_index(Za, Entry.Index, 0));
+    if (!Zf) {
+        FailUnpack(ZipFile, Folder,
+            QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
+                .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za))));
+    }
+    // O_NOFOLLOW: a link already lying in the folder under this name is not followed.
+    TFd Fd(::openat(FolderFd, NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!Fd.IsOpen()) {
+        FailUnpack(ZipFile, Folder,
+            QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                .arg(Quoted(Entry.Name), SystemErrorText(errno)));
+    }
 
-        // From here on a failure removes the file, so that no short or damaged file is left.
-        QString Failure;
-        quint64 Written = 0;
-        for (;;) {
-            const zip_int64_t N = zip_fread(Zf.get(), Buffer, UnpackBufferSize);
-            if (N < 0) {
-                const zip_error_t* E = zip_file_get_error(Zf.get());
-                if (zip_error_code_zip(E) == ZIP_ER_CRC)
-                    Failure = QCoreApplication::translate(
-                        "TWordArchive", "entry %1 is damaged: its data fails the CRC check")
-                                  .arg(Quoted(Entry.Name));
-                else
-                    Failure = QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
-                                  .arg(Quoted(Entry.Name), QString::fromUtf8(zip_file_strerror(Zf.get())));
-                break;
-            }
-            if (N == 0)
-                break;
-            if (quint64(N) > Entry.Size - Written) {
-                Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds more data than it declares")
-                              .arg(Quoted(Entry.Name));
-                break;
-            }
-            if (const int Code = WriteAll(Fd.Get(), Buffer, size_t(N)); Code != 0) {
-                Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
-                              .arg(Quoted(Entry.Name), SystemErrorText(Code));
-                break;
-            }
-            Written += quint64(N);
-        }
-        if (Failure.isEmpty() && Written != Entry.Size)
-            Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds less data than it declares")
+    // From here on a failure removes the file, so that no short or damaged file is left.
+    QString Failure;
+    quint64 Written = 0;
+    for (;;) {
+        const zip_int64_t N = zip_fread(Zf.get(), Buffer, UnpackBufferSize);
+        if (N < 0) {
+            const zip_error_t* E = zip_file_get_error(Zf.get());
+            if (zip_error_code_zip(E) == ZIP_ER_CRC)
+                Failure
+                    = QCoreApplication::translate("TWordArchive", "entry %1 is damaged: its data fails the CRC check")
                           .arg(Quoted(Entry.Name));
-        if (Failure.isEmpty()) {
-            if (const int Code = Fd.Close(); Code != 0)
-                Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
-                              .arg(Quoted(Entry.Name), SystemErrorText(Code));
+            else
+                Failure = QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
+                              .arg(Quoted(Entry.Name), QString::fromUtf8(zip_file_strerror(Zf.get())));
+            break;
         }
-        if (!Failure.isEmpty()) {
-            if (Fd.IsOpen())
-                Fd.Close();
-            ::unlinkat(FolderFd, NativeName.constData(), 0);
-            FailUnpack(ZipFile, Folder, Failure);
+        if (N == 0)
+            break;
+        if (quint64(N) > Entry.Size - Written) {
+            Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds more data than it declares")
+                          .arg(Quoted(Entry.Name));
+            break;
         }
+        if (const int Code = WriteAll(Fd.Get(), Buffer, size_t(N)); Code != 0) {
+            Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                          .arg(Quoted(Entry.Name), SystemErrorText(Code));
+            break;
+        }
+        Written += quint64(N);
+    }
+    if (Failure.isEmpty() && Written != Entry.Size)
+        Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds less data than it declares")
+                      .arg(Quoted(Entry.Name));
+    if (Failure.isEmpty()) {
+        if (const int Code = Fd.Close(); Code != 0)
+            Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                          .arg(Quoted(Entry.Name), SystemErrorText(Code));
+    }
+    if (!Failure.isEmpty()) {
+        if (Fd.IsOpen())
+            Fd.Close();
+        ::unlinkat(FolderFd, NativeName.constData(), 0);
+        FailUnpack(ZipFile, Folder, Failure);
     }
 }
 
