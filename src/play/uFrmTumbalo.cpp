@@ -449,11 +449,13 @@ void TFrmTumbalo::SetFullShow(bool Value)
     const bool WasVisible = isVisible();
     if (Value) {
         // Borderless first, then the whole screen. Without a window manager nobody acts on
-        // the full-screen state, so the geometry is set to the screen's as well.
+        // the full-screen state, so the geometry is set to the screen's as well; before the
+        // state, as a new geometry takes a full-screen state away again, and a window not yet
+        // shown must keep it for its first showing.
         setWindowFlag(Qt::FramelessWindowHint, true);
-        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         const QRect Screen = screen()->geometry();
         setGeometry(Screen);
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         if (WasVisible) {
             show();
             setGeometry(Screen);

@@ -820,6 +820,7 @@ TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
     // that did nothing says why in a box. Said gives which of the two spoke last.
     auto* StatusLine = Find<QLabel>("lblStatusLine");
     EXPECT_FALSE(StatusLine->isVisible()) << "an empty line takes no room";
+    const int Height = Editor->height();
     const auto Said = [this](const auto& Command) -> QString {
         Editor->ShowStatusLine(QString());
         const auto Before = Boxes.Boxes.size();
@@ -910,7 +911,7 @@ TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
     Dialogs.SaveAnswers.push_back(Shown);
     EXPECT_EQ(Said(Click("btnExport")), Line("已导出 3 个词条到 \"%1\"。").arg(Shown));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Editor->height(), 625) << "a long line wraps under the grid";
+    EXPECT_EQ(Editor->height(), Height) << "a long line wraps under the grid";
     for (const auto& Information : Boxes.Boxes)
         EXPECT_EQ(Information.Caption, QString::fromUtf8("信息"));
 

@@ -59,8 +59,9 @@ TEST_P(CommandLineTest, AnswersWithoutWindow)
     EXPECT_EQ(Program.exitCode(), Case.ExitCode) << qPrintable(Err);
     for (const QString& Fragment : Case.Stdout)
         EXPECT_TRUE(Out.contains(Fragment)) << qPrintable(Fragment) << " in " << qPrintable(Out);
-    if (Case.Stdout.isEmpty())
+    if (Case.Stdout.isEmpty()) {
         EXPECT_TRUE(Out.isEmpty()) << qPrintable(Out);
+    }
     if (*Case.Stderr) {
         EXPECT_TRUE(Err.contains(QString::fromUtf8(Case.Stderr))) << qPrintable(Err);
         EXPECT_EQ(Err.count(QLatin1Char('\n')), 1) << "one line: " << qPrintable(Err);

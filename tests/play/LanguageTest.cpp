@@ -191,11 +191,12 @@ TEST_P(LanguageTest, EveryWindowShowsOneLanguage)
         const QList<TShownText> Texts = AllTexts(Ctrl);
         ASSERT_GT(Texts.size(), 60) << "the walk finds the windows' texts";
         for (const TShownText& Shown : Texts) {
-            if (English())
+            if (English()) {
                 EXPECT_FALSE(HasChinese(Shown.Text)) << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
-            else if (!IsWrittenInEnglish(Shown.Text))
+            } else if (!IsWrittenInEnglish(Shown.Text)) {
                 EXPECT_EQ(EnglishWordsIn(Shown.Text), QStringList())
                     << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
+            }
         }
     }
 }
