@@ -532,6 +532,10 @@
         <source>进度</source>
         <translation>Progress</translation>
     </message>
+    <message>
+        <source>自动(随文字选择语音)</source>
+        <translation>Automatic (the voice follows the text)</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -1116,6 +1120,62 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>The file &quot;%1&quot; is not a text file.</source>
         <translation>The file &quot;%1&quot; is not a text file.</translation>
+    </message>
+</context>
+<context>
+    <name>TumbaloMain</name>
+    <message>
+        <source>用法: tumbalo [词表.tlo] [/IniFileName=文件]
+      tumbalo --help | --version
+
+给幼儿玩的程序: 每按一个键、点一下鼠标、转一下滚轮或自动播放每走一步,
+就显示并读出词表的下一个词条。打开 词表.tlo, 没有给出时打开一个新的未命名词表;
+如果另一个正在运行的 tumbalo 已经打开了 词表.tlo, 就把那个调到前面。
+F1 显示按键说明, F2 打开编辑器, Esc 结束程序。
+
+  -h, --help     显示本说明
+  -v, --version  显示程序的版本
+
+环境变量:
+  TUMBALO_LANG   界面语言: zh(中文)、en(英文)、语言环境名或 auto;
+                 没有设置时按编辑器里的选择, 再按桌面的语言环境
+  TUMBALO_HOME   存放工作文件和新词表的文件夹
+</source>
+        <translation>Usage: tumbalo [LIST.tlo] [/IniFileName=FILE]
+       tumbalo --help | --version
+
+A play program for toddlers: every key, click, wheel turn or timer tick shows
+and speaks the next entry of a word list. Opens LIST.tlo, or a new untitled
+list; a running copy that has LIST.tlo open is brought to the front instead.
+F1 shows the keys, F2 opens the editor, Esc ends the program.
+
+  -h, --help     this text
+  -v, --version  the program&apos;s version
+
+Environment:
+  TUMBALO_LANG   the language of the texts: zh (Chinese), en (English), a locale
+                 name, or auto; when unset, the choice in the editor, then the
+                 desktop&apos;s locale
+  TUMBALO_HOME   the folder for working files and new lists
+</translation>
+    </message>
+    <message>
+        <source>tumbalo 版本 %1
+</source>
+        <translation>tumbalo %1
+</translation>
+    </message>
+    <message>
+        <source>tumbalo: 需要桌面会话才能运行(DISPLAY 和 WAYLAND_DISPLAY 都没有设置)
+</source>
+        <translation>tumbalo: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)
+</translation>
+    </message>
+    <message>
+        <source>tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)
+</source>
+        <translation>tumbalo: other copies cannot reach this one (%1)
+</translation>
     </message>
 </context>
 </TS>

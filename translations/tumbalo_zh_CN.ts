@@ -47,11 +47,11 @@
     <name>PathUtils</name>
     <message>
         <source>Empty string is not valid file name.</source>
-        <translation>空白不是有效的文件名。</translation>
+        <translation>Empty string is not valid file name.</translation>
     </message>
     <message>
         <source>The path of file &quot;%1&quot; does not exist, and fail to create it.</source>
-        <translation>文件 &quot;%1&quot; 所在的文件夹不存在,也无法创建。</translation>
+        <translation>The path of file &quot;%1&quot; does not exist, and fail to create it.</translation>
     </message>
 </context>
 <context>
@@ -270,11 +270,11 @@
     <name>TFrmEditor</name>
     <message>
         <source>Editor</source>
-        <translation>编辑器</translation>
+        <translation>Editor</translation>
     </message>
     <message>
         <source>Filter</source>
-        <translation>筛选</translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>词:</source>
@@ -306,7 +306,7 @@
     </message>
     <message>
         <source>TTS</source>
-        <translation>语音合成</translation>
+        <translation>TTS</translation>
     </message>
     <message>
         <source>行数:</source>
@@ -358,7 +358,7 @@
     </message>
     <message>
         <source>Speak</source>
-        <translation>朗读</translation>
+        <translation>Speak</translation>
     </message>
     <message>
         <source>导出...</source>
@@ -370,7 +370,7 @@
     </message>
     <message>
         <source>From folder</source>
-        <translation>从文件夹添加...</translation>
+        <translation>From folder</translation>
     </message>
     <message>
         <source>设置</source>
@@ -422,15 +422,15 @@
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*</source>
-        <translation>Tumbalo 词表(*.tlo)|*.tlo|所有文件(*.*)|*.*</translation>
+        <translation>Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt</source>
-        <translation>Tumbalo 词表(*.tlo)|*.tlo|文本文件(*.txt)|*.txt</translation>
+        <translation>Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt</translation>
     </message>
     <message>
         <source>信息</source>
@@ -442,7 +442,7 @@
     </message>
     <message>
         <source>Editor--</source>
-        <translation>编辑器--</translation>
+        <translation>Editor--</translation>
     </message>
     <message>
         <source>Appending entries...</source>
@@ -532,16 +532,20 @@
         <source>进度</source>
         <translation>进度</translation>
     </message>
+    <message>
+        <source>自动(随文字选择语音)</source>
+        <translation>自动(随文字选择语音)</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
     <message>
         <source>OK</source>
-        <translation>确定</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>How to use Tumbalo</source>
-        <translation>Tumbalo 使用说明</translation>
+        <translation>How to use Tumbalo</translation>
     </message>
     <message>
         <source>尽管让宝宝玩键盘和鼠标，电脑会给他反馈，给他成就感，他自己能学会控制它们。不用当心会弄坏</source>
@@ -648,7 +652,7 @@
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>不保存就退出吗? 没有保存的修改将会丢失!</source>
@@ -660,7 +664,7 @@
     </message>
     <message>
         <source>Loading...</source>
-        <translation>正在载入...</translation>
+        <translation>Loading...</translation>
     </message>
     <message>
         <source>词表里还没有词。
@@ -734,7 +738,7 @@
     <name>TIniFileForEXE</name>
     <message>
         <source>Unable to write to %1</source>
-        <translation>无法写入 %1</translation>
+        <translation>Unable to write to %1</translation>
     </message>
 </context>
 <context>
@@ -867,7 +871,7 @@
     <name>TRegExt</name>
     <message>
         <source>Fail to open </source>
-        <translation>无法打开 </translation>
+        <translation>Fail to open </translation>
     </message>
 </context>
 <context>
@@ -908,7 +912,7 @@
     </message>
     <message>
         <source>Fail to unzip %1 to %2: %3</source>
-        <translation>无法把 %1 解压到 %2: %3</translation>
+        <translation>Fail to unzip %1 to %2: %3</translation>
     </message>
     <message>
         <source>%1 GiB</source>
@@ -1063,15 +1067,15 @@
     <name>TWordData</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
-        <translation>当前文件已修改，要保存吗?</translation>
+        <translation>The current file has been modified, do you want to save it?</translation>
     </message>
     <message>
         <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation>Tumbalo 词表(*.tlo)|*.tlo</translation>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
     </message>
     <message>
         <source>Fail to initial data.</source>
-        <translation>无法初始化数据。</translation>
+        <translation>Fail to initial data.</translation>
     </message>
     <message>
         <source>Field &apos;%1&apos; not found.</source>
@@ -1116,6 +1120,61 @@
     <message>
         <source>The file &quot;%1&quot; is not a text file.</source>
         <translation>文件“%1”不是文本文件。</translation>
+    </message>
+</context>
+<context>
+    <name>TumbaloMain</name>
+    <message>
+        <source>用法: tumbalo [词表.tlo] [/IniFileName=文件]
+      tumbalo --help | --version
+
+给幼儿玩的程序: 每按一个键、点一下鼠标、转一下滚轮或自动播放每走一步,
+就显示并读出词表的下一个词条。打开 词表.tlo, 没有给出时打开一个新的未命名词表;
+如果另一个正在运行的 tumbalo 已经打开了 词表.tlo, 就把那个调到前面。
+F1 显示按键说明, F2 打开编辑器, Esc 结束程序。
+
+  -h, --help     显示本说明
+  -v, --version  显示程序的版本
+
+环境变量:
+  TUMBALO_LANG   界面语言: zh(中文)、en(英文)、语言环境名或 auto;
+                 没有设置时按编辑器里的选择, 再按桌面的语言环境
+  TUMBALO_HOME   存放工作文件和新词表的文件夹
+</source>
+        <translation>用法: tumbalo [词表.tlo] [/IniFileName=文件]
+      tumbalo --help | --version
+
+给幼儿玩的程序: 每按一个键、点一下鼠标、转一下滚轮或自动播放每走一步,
+就显示并读出词表的下一个词条。打开 词表.tlo, 没有给出时打开一个新的未命名词表;
+如果另一个正在运行的 tumbalo 已经打开了 词表.tlo, 就把那个调到前面。
+F1 显示按键说明, F2 打开编辑器, Esc 结束程序。
+
+  -h, --help     显示本说明
+  -v, --version  显示程序的版本
+
+环境变量:
+  TUMBALO_LANG   界面语言: zh(中文)、en(英文)、语言环境名或 auto;
+                 没有设置时按编辑器里的选择, 再按桌面的语言环境
+  TUMBALO_HOME   存放工作文件和新词表的文件夹
+</translation>
+    </message>
+    <message>
+        <source>tumbalo 版本 %1
+</source>
+        <translation>tumbalo 版本 %1
+</translation>
+    </message>
+    <message>
+        <source>tumbalo: 需要桌面会话才能运行(DISPLAY 和 WAYLAND_DISPLAY 都没有设置)
+</source>
+        <translation>tumbalo: 需要桌面会话才能运行(DISPLAY 和 WAYLAND_DISPLAY 都没有设置)
+</translation>
+    </message>
+    <message>
+        <source>tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)
+</source>
+        <translation>tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)
+</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,10 @@ const char* const ExportFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)
 const QString ListenerName = QStringLiteral("GridSetting");
 // The language list's items: following the desktop, Chinese, English.
 const QStringList LanguageCodes { QString(), QStringLiteral("zh"), QStringLiteral("en") };
+// The voice list: first the choice that lets the voice follow the text, then the voices in
+// the presenter's order.
+constexpr int FollowTextItem = 0;
+constexpr int FirstVoiceItem = 1;
 // The state files in the list's working folder.
 const QString GridLayoutFile = QStringLiteral("Grid.ini");
 const QString GridFilterFile = QStringLiteral("Grid.Flt");
@@ -97,6 +101,7 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
     BindButton(FUi->btnNew, FUi->actNew);
     BindButton(FUi->cxButton2, FUi->actDeleteDuplicate);
     FUi->cxGrid1->SetNavigator(FUi->Navigator);
+    FUi->lblStatusLine->hide();
     FEntryBoxes = new TEntryBoxes(FUi->edWord, FUi->edCategory, FUi->edStatus, FUi->edColor, FServices.Colors, this);
     FRecordViewUpdate->setSingleShot(true);
     FRecordViewUpdate->setInterval(0);
@@ -209,7 +214,19 @@ void TFrmEditor::RunListCommand(const QString& Caption, bool CanCancel, const st
     UpdateRecordView();
 }
 
-void TFrmEditor::Report(const QString& Text)
+void TFrmEditor::ShowStatusLine(const QString& Text)
+{
+    FUi->lblStatusLine->setText(Text);
+    // An empty line takes no room from the grid.
+    FUi->lblStatusLine->setVisible(!Text.isEmpty());
+}
+
+QString TFrmEditor::StatusLine() const
+{
+    return FUi->lblStatusLine->text();
+}
+
+void TFrmEditor::Refuse(const QString& Text)
 {
     if (FServices.Boxes)
         FServices.Boxes->ShowInformation(Text, tr("信息"));
@@ -219,7 +236,7 @@ void TFrmEditor::ReportCount(const QString& Done, int Count, bool Finished)
 {
     // A stopped run keeps what it did: the adult learns how much that was.
     const QString Text = Done.arg(Count);
-    Report(Finished ? Text : tr("操作已取消。") + Text);
+    ShowStatusLine(Finished ? Text : tr("操作已取消。") + Text);
 }
 
 TWordData* TFrmEditor::Data() const
@@ -247,14 +264,19 @@ void TFrmEditor::SetWordPresenter(TMWord* Presenter)
     connect(FView, &QObject::destroyed, this, &TFrmEditor::PresenterGone);
     // The audio clip window works with the same presenter.
     FFrmAudio->SetWordPresenter(Presenter);
-    // The voices, with the one in use selected (none when the voice follows the text).
+    // The choice that lets the voice follow the text, then the voices, with the one in use
+    // selected.
     QStringList Names;
     MWord->GetVoiceNames(Names);
     {
         const QSignalBlocker Quiet(FUi->edVoiceList);
         FUi->edVoiceList->clear();
+        FUi->edVoiceList->addItem(tr("自动(随文字选择语音)"));
         FUi->edVoiceList->addItems(Names);
-        FUi->edVoiceList->setCurrentIndex(MWord->CurrentVoiceIndex());
+        const int Voice = MWord->CurrentVoiceIndex();
+        // A chosen voice that is not listed leaves no item selected.
+        FUi->edVoiceList->setCurrentIndex(
+            MWord->VoiceFollowsText() ? FollowTextItem : (Voice >= 0 ? FirstVoiceItem + Voice : -1));
     }
     // The grid's state goes into every saved archive and comes back with every opening.
     TWordData& Collection = MWord->WordData();
@@ -355,6 +377,8 @@ void TFrmEditor::FormDestroy()
 
 void TFrmEditor::FormShow()
 {
+    // What the status line said belongs to the adult's last visit.
+    ShowStatusLine(QString());
     // Marks given in play since the editor was last shown decide what needs practice now.
     if (FView && FView->PracticeFilter())
         RefreshFilter();
@@ -472,8 +496,13 @@ void TFrmEditor::edVoiceListPropertiesChange()
 {
     if (!MWord)
         return;
-    const int Index = FUi->edVoiceList->currentIndex();
-    Guarded([this, Index] { MWord->SelectVoice(Index); });
+    const int Item = FUi->edVoiceList->currentIndex();
+    Guarded([this, Item] {
+        if (Item == FollowTextItem)
+            MWord->FollowTextWithVoice();
+        else
+            MWord->SelectVoice(Item - FirstVoiceItem); // nothing for no item at all
+    });
 }
 
 void TFrmEditor::btnSpeakClick()
@@ -496,7 +525,7 @@ void TFrmEditor::btnAppendFromClick()
             // A typed name that names no file appends nothing: say so rather than nothing at all.
             if (QFileInfo(FileName).isFile())
                 return true;
-            Report(tr("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
+            Refuse(tr("找不到文件 \"%1\",没有添加任何词条。").arg(FileName));
             return false;
         },
         [&](const TProgress& Progress) { return MWord->AppendFrom(FileName, Progress); },
@@ -515,7 +544,7 @@ void TFrmEditor::btnFromFolderClick()
         [&](const TProgress& Progress) { return Data()->AppendFromPath(Folder, Progress); },
         [&](int Count, bool Finished) {
             if (Count == 0 && Finished)
-                Report(WhyNothingFromFolder(Folder));
+                Refuse(WhyNothingFromFolder(Folder));
             else
                 ReportCount(tr("已添加 %1 个词条。"), Count, Finished);
         });
@@ -550,9 +579,9 @@ void TFrmEditor::btnExportClick()
         [&](int Count, bool) {
             // A run stopped on the way writes nothing at all.
             if (Count >= 0)
-                Report(tr("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
+                ShowStatusLine(tr("已导出 %1 个词条到 \"%2\"。").arg(Count).arg(FileName));
             else
-                Report(tr("导出已取消,没有写入 \"%1\"。").arg(FileName));
+                ShowStatusLine(tr("导出已取消,没有写入 \"%1\"。").arg(FileName));
         });
 }
 
@@ -606,7 +635,7 @@ void TFrmEditor::actPasteLinesExecute()
         tr("Pasting lines..."), true, {}, [this](const TProgress& Progress) { return Data()->PasteLines(Progress); },
         [this](int Count, bool Finished) {
             if (Count == 0 && Finished)
-                Report(tr("剪贴板中没有文字,没有添加任何词条。"));
+                Refuse(tr("剪贴板中没有文字,没有添加任何词条。"));
             else
                 ReportCount(tr("已粘贴 %1 个词条。"), Count, Finished);
         });
@@ -621,7 +650,7 @@ void TFrmEditor::actDeleteDuplicateExecute()
         [this](const TProgress& Progress) { return Data()->DeleteDuplicates(Progress); },
         [this](int Count, bool Finished) {
             if (Count == 0 && Finished)
-                Report(tr("没有重复的词条。"));
+                ShowStatusLine(tr("没有重复的词条。"));
             else
                 ReportCount(tr("已清除 %1 个重复的词条。"), Count, Finished);
         });
@@ -814,7 +843,10 @@ void TFrmEditor::SaveFilterSetting(TWordData* Collection)
 
 void TFrmEditor::SaveVoiceSetting()
 {
-    TIniFileForEXE::WriteString(QStringLiteral("VoiceName"), FUi->edVoiceList->currentText());
+    // A voice's name; no name while the voice follows the text.
+    const int Item = FUi->edVoiceList->currentIndex();
+    TIniFileForEXE::WriteString(
+        QStringLiteral("VoiceName"), Item >= FirstVoiceItem ? FUi->edVoiceList->currentText() : QString());
 }
 
 void TFrmEditor::LoadGridSetting(TWordData* Collection)
@@ -846,7 +878,11 @@ void TFrmEditor::LoadVoiceSetting()
     const QString Name = TIniFileForEXE::ReadString(QStringLiteral("VoiceName"));
     if (Name.isEmpty())
         return;
-    const int Index = FUi->edVoiceList->findText(Name, Qt::MatchFixedString); // letter case ignored
-    if (Index >= 0)
-        FUi->edVoiceList->setCurrentIndex(Index); // the presenter follows through the change handler
+    // Among the voices only, letter case ignored.
+    for (int Item = FirstVoiceItem; Item < FUi->edVoiceList->count(); ++Item) {
+        if (FUi->edVoiceList->itemText(Item).compare(Name, Qt::CaseInsensitive) == 0) {
+            FUi->edVoiceList->setCurrentIndex(Item); // the presenter follows through the change handler
+            return;
+        }
+    }
 }

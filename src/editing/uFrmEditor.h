@@ -100,6 +100,12 @@ public:
     bool GetAdultKeysNeedCtrl() const;
     void SetAdultKeysNeedCtrl(bool Value);
 
+    // What a command did, told in the status line under the grid, without a box to click
+    // away; it stays until the next one, or until the window is shown again. Errors and
+    // refusals are boxes (ShowError, Refuse).
+    void ShowStatusLine(const QString& Text);
+    QString StatusLine() const;
+
 signals:
     // A word file was opened (OpenWordFile succeeded and the list now has that name). NewList:
     // no archive stands behind the name, so the list is new and empty; the editor has by then
@@ -160,9 +166,9 @@ private:
     // shown instead. The window catches up with the list afterwards in any case.
     void RunListCommand(const QString& Caption, bool CanCancel, const std::function<bool()>& Ready,
         const std::function<int(const TProgress&)>& Work, const std::function<void(int Count, bool Finished)>& Done);
-    // The list commands say what they did, in an information box.
-    void Report(const QString& Text);
-    // Done holds %1 for Count; a run stopped on the way says so first.
+    // A command that did nothing says why, in an information box.
+    void Refuse(const QString& Text);
+    // In the status line; Done holds %1 for Count; a run stopped on the way says so first.
     void ReportCount(const QString& Done, int Count, bool Finished);
     // Why a folder gave no entries: it is the list's own folder, holds no list, or an empty one.
     QString WhyNothingFromFolder(const QString& Folder) const;

@@ -118,7 +118,6 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     QFont Font = lblWord->font();
     Font.setPointSize(DesignFontSize);
     lblWord->setFont(Font);
-    FDesignFontName = Font.family();
     SetTextColor(lblWord, DesignLabelColor);
     lblWord->adjustSize();
     FFontSize = DesignFontSize;
@@ -450,11 +449,13 @@ void TFrmTumbalo::SetFullShow(bool Value)
     const bool WasVisible = isVisible();
     if (Value) {
         // Borderless first, then the whole screen. Without a window manager nobody acts on
-        // the full-screen state, so the geometry is set to the screen's as well.
+        // the full-screen state, so the geometry is set to the screen's as well; before the
+        // state, as a new geometry takes a full-screen state away again, and a window not yet
+        // shown must keep it for its first showing.
         setWindowFlag(Qt::FramelessWindowHint, true);
-        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         const QRect Screen = screen()->geometry();
         setGeometry(Screen);
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         if (WasVisible) {
             show();
             setGeometry(Screen);
@@ -564,15 +565,10 @@ void TFrmTumbalo::HandleWordKey(int Key, Qt::KeyboardModifiers Shift)
 void TFrmTumbalo::ShowEditor()
 {
     FEditor->SetFileOpened(false);
-    FFullShowAfterEditor.reset();
     FEditor->exec();
     SetAutoRunInterval(FEditor->GetInterval());
     SetLabelFontName(FEditor->GetFontName());
     SetAdultKeysNeedCtrl(FEditor->GetAdultKeysNeedCtrl());
-    if (FFullShowAfterEditor) {
-        SetFullShow(*FFullShowAfterEditor);
-        FFullShowAfterEditor.reset();
-    }
     // A list opened from the editor brings its own display settings and interval.
     if (FEditor->FileOpened())
         ReloadSettings();
@@ -586,19 +582,12 @@ void TFrmTumbalo::EditorOpenedWordFile(bool NewList)
     // start file is shown by LoadStartFile.
     if (!FEditor->isVisible())
         return;
-    FFullShowAfterEditor.reset();
-    if (NewList) {
-        // What a list without settings gets; the editor's boxes show them, so closing the
-        // editor keeps them unless the adult changes them there.
-        SetLabelFontName(FDesignFontName);
-        FEditor->SetFontName(LabelFontName());
-        SetLabelFontSize(DefaultFontSize);
-        SetAutoRunInterval(DefaultInterval);
-        FEditor->SetInterval(AutoRunInterval());
-        SetAdultKeysNeedCtrl(false);
-        FEditor->SetAdultKeysNeedCtrl(false);
-        FFullShowAfterEditor = true;
-    }
+    // A new list brings no settings: it keeps the display the adult has (font, size, interval,
+    // full screen, the adult keys), which its first save writes into it. A list opened
+    // earlier in this visit has no settings left to bring either, as the new list took its
+    // working folder.
+    if (NewList)
+        FEditor->SetFileOpened(false);
     FPictureCache->Clear();
     PaintWord();
 }
@@ -638,10 +627,9 @@ void TFrmTumbalo::SaveSettings(TWordData*)
 {
     TIniFileForEXE::WriteString(QStringLiteral("FontSize"), QString::number(LabelFontSize()));
     TIniFileForEXE::WriteString(QStringLiteral("FontName"), LabelFontName());
-    const bool FullShow = FFullShowAfterEditor.value_or(FFullShow);
     TIniFileForEXE::WriteString(
-        QStringLiteral("IsFullShow"), FullShow ? QStringLiteral("True") : QStringLiteral("False"));
-    if (!FullShow) {
+        QStringLiteral("IsFullShow"), FFullShow ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!FFullShow) {
         // The size SetFullShow gives back, the window without its frame: a list saved and
         // opened again keeps its window, rather than growing by the frame every time.
         TIniFileForEXE::WriteString(QStringLiteral("MainFormWidth"), QString::number(width()));
@@ -691,6 +679,12 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
         FEditor->OpenWordFile(NewUntitledName());
     }
     ShowWord();
+}
+
+void TFrmTumbalo::ShowWithStartFile(const QString& Argument)
+{
+    LoadStartFile(Argument);
+    show();
 }
 
 void TFrmTumbalo::AssociateFileType(const QString& Argument)

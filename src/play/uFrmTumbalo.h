@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 class Clipboard;
 class Clock;
@@ -156,6 +155,10 @@ public:
     // untitled name beside the program. An error while opening is shown through the message
     // boxes and the window goes on with an empty list. The label reads "Loading..." meanwhile.
     void LoadStartFile(const QString& Argument);
+    // The program's start: the start file first, then the window, so that the list's display
+    // settings (full screen, the windowed size, the font) are in force when the window first
+    // shows, and the window never shows at its design size on the way to full screen.
+    void ShowWithStartFile(const QString& Argument);
 
     // The open list's display settings: full screen unless "IsFullShow" reads "False" (any
     // letter case), the font face (an empty one keeps the face; the face then in effect goes
@@ -247,8 +250,8 @@ private:
     void PlaceWindowed();
     // The current entry on screen now, without speaking it.
     void PaintWord();
-    // The editor opened a word file while shown: the play window shows that list at once, and
-    // a new list starts from the default display settings rather than the last list's.
+    // The editor opened a word file while shown: the play window shows that list at once; a
+    // new list keeps the display settings in effect.
     void EditorOpenedWordFile(bool NewList);
     // Starts decoding the picture of the entry after the current one.
     void PrefetchNextPicture();
@@ -278,11 +281,6 @@ private:
     bool FAdultKeysNeedCtrl = false;
     int FModifierDown = 0; // a modifier key pressed alone so far, acting when it comes up
     std::uint32_t FBackColor = 0xFF00000F;
-    // The label's face as the window was made: the face of a list that names none.
-    QString FDesignFontName;
-    // Full screen as a new list made in the editor has it: switched when the editor closes, so
-    // the window never covers the editor, and written by a save before then.
-    std::optional<bool> FFullShowAfterEditor;
 
     TPictureBox* cxImage1; // Qt child, below the label
     QLabel* lblWord; // Qt child

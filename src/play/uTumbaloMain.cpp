@@ -71,18 +71,22 @@ bool HasDesktopSession(int Argc, char* Argv[])
 
 QString CommandLineUsage()
 {
-    return QStringLiteral("Usage: tumbalo [LIST.tlo] [/IniFileName=FILE]\n"
-                          "       tumbalo --help | --version\n"
-                          "\n"
-                          "A play program for toddlers: every key, click, wheel turn or timer tick shows\n"
-                          "and speaks the next entry of a word list. Opens LIST.tlo, or a new untitled\n"
-                          "list; a running copy that has LIST.tlo open is brought to the front instead.\n"
-                          "F1 shows the keys, F2 opens the editor, Esc ends the program.\n"
-                          "\n"
-                          "  -h, --help     this text\n"
-                          "  -v, --version  the program's version\n"
-                          "\n"
-                          "Environment: TUMBALO_HOME names the folder for working files and new lists.\n");
+    return QCoreApplication::translate("TumbaloMain",
+        "用法: tumbalo [词表.tlo] [/IniFileName=文件]\n"
+        "      tumbalo --help | --version\n"
+        "\n"
+        "给幼儿玩的程序: 每按一个键、点一下鼠标、转一下滚轮或自动播放每走一步,\n"
+        "就显示并读出词表的下一个词条。打开 词表.tlo, 没有给出时打开一个新的未命名词表;\n"
+        "如果另一个正在运行的 tumbalo 已经打开了 词表.tlo, 就把那个调到前面。\n"
+        "F1 显示按键说明, F2 打开编辑器, Esc 结束程序。\n"
+        "\n"
+        "  -h, --help     显示本说明\n"
+        "  -v, --version  显示程序的版本\n"
+        "\n"
+        "环境变量:\n"
+        "  TUMBALO_LANG   界面语言: zh(中文)、en(英文)、语言环境名或 auto;\n"
+        "                 没有设置时按编辑器里的选择, 再按桌面的语言环境\n"
+        "  TUMBALO_HOME   存放工作文件和新词表的文件夹\n");
 }
 
 bool SameTextAscii(const QByteArray& A, const QByteArray& B)
@@ -154,19 +158,32 @@ bool HandOffToRunningCopy(const QString& Folder)
 int RunTumbalo(int Argc, char* Argv[])
 {
     // Questions about the program are answered without a window; a start without any display
-    // says so in one line instead of ending in the platform plugin's abort.
-    switch (CommandLineRequest(Argc, Argv)) {
-    case TCommandLineRequest::Help:
-        std::fputs(CommandLineUsage().toUtf8().constData(), stdout);
-        return 0;
-    case TCommandLineRequest::Version:
-        std::printf("tumbalo %s\n", TUMBALO_VERSION);
-        return 0;
-    case TCommandLineRequest::Start:
-        break;
-    }
-    if (!HasDesktopSession(Argc, Argv)) {
-        std::fputs("tumbalo: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+    // says so in one line instead of ending in the platform plugin's abort. Both in the
+    // language the windows would show.
+    const TCommandLineRequest Request = CommandLineRequest(Argc, Argv);
+    const bool Desktop = HasDesktopSession(Argc, Argv);
+    if (Request != TCommandLineRequest::Start || !Desktop) {
+        QCoreApplication Answering(Argc, Argv);
+        InstallTranslations();
+        switch (Request) {
+        case TCommandLineRequest::Help:
+            std::fputs(CommandLineUsage().toUtf8().constData(), stdout);
+            return 0;
+        case TCommandLineRequest::Version:
+            std::fputs(QCoreApplication::translate("TumbaloMain", "tumbalo 版本 %1\n")
+                           .arg(QStringLiteral(TUMBALO_VERSION))
+                           .toUtf8()
+                           .constData(),
+                stdout);
+            return 0;
+        case TCommandLineRequest::Start:
+            break;
+        }
+        std::fputs(QCoreApplication::translate(
+                       "TumbaloMain", "tumbalo: 需要桌面会话才能运行(DISPLAY 和 WAYLAND_DISPLAY 都没有设置)\n")
+                       .toUtf8()
+                       .constData(),
+            stderr);
         return 1;
     }
 
@@ -228,7 +245,12 @@ int RunTumbalo(int Argc, char* Argv[])
             return HandOver.OnActivateApp(Active, [&Window] { Window.RestoreFromOtherCopy(); });
         });
         if (!Server.Listen(Folder))
-            std::fprintf(stderr, "tumbalo: other copies cannot reach this one (%s)\n", qPrintable(Folder));
+            std::fputs(
+                QCoreApplication::translate("TumbaloMain", "tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)\n")
+                    .arg(Folder)
+                    .toUtf8()
+                    .constData(),
+                stderr);
 
         // The end of a session writes the list back as Esc does: a termination signal or the
         // session manager's request closes the window, and a quit that comes some other way
@@ -243,9 +265,8 @@ int RunTumbalo(int Argc, char* Argv[])
 
         const QString StartFile = StartFileArgument();
         Window.AssociateFileType(StartFile);
-        Window.show();
+        Window.ShowWithStartFile(StartFile);
         HandOver.TakeFromOthers();
-        Window.LoadStartFile(StartFile);
         const int Result = App.exec();
         HandOver.GiveBack();
         return Result == 0 ? 0 : 1;

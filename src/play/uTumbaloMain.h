@@ -21,7 +21,7 @@ TCommandLineRequest CommandLineRequest(int Argc, char* Argv[]);
 // QT_QPA_PLATFORM or -platform.
 bool HasDesktopSession(int Argc, char* Argv[]);
 
-// The text "tumbalo --help" prints.
+// The text "tumbalo --help" prints, in the language of the translations installed.
 QString CommandLineUsage();
 
 // The first command-line argument when there is one, otherwise the empty text. Taken from the

@@ -359,3 +359,13 @@ void TMWord::SelectVoice(int Index)
                         .arg(Voices.size()));
     FVoice->SelectVoice(Voices.at(Index).Name);
 }
+
+bool TMWord::VoiceFollowsText() const
+{
+    return FVoice->CurrentVoice().isEmpty();
+}
+
+void TMWord::FollowTextWithVoice()
+{
+    FVoice->SelectVoice(QString());
+}

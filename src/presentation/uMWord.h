@@ -156,6 +156,11 @@ public:
     // Makes the voice at Index the voice in use; a negative index does nothing. An index past
     // the end raises Error and changes nothing.
     void SelectVoice(int Index);
+    // Whether no voice is chosen and the voice follows the text (a Mandarin voice for Chinese
+    // text, the default voice for the rest).
+    bool VoiceFollowsText() const;
+    // Lets the voice follow the text again, whatever voice was chosen.
+    void FollowTextWithVoice();
 
     // --- Parts -------------------------------------------------------------------------------
 

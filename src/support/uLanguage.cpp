@@ -81,8 +81,9 @@ QString InstallTranslations()
     const QString Language = ChosenLanguage();
     const QLocale Locale = Language == Chinese ? QLocale(QLocale::Chinese, QLocale::China)
                                                : QLocale(QLocale::English, QLocale::UnitedStates);
-    // The program's texts are written in Chinese; the Chinese translation gives the few texts
-    // written in English (file types, names of the platform's things) in Chinese too.
+    // The program's texts are written in Chinese. The few written in English (captions and
+    // messages the program's design gives in English, the dialogs' file types) stand as they
+    // are in both languages: each translation of those is the text itself.
     Install([&Language](QTranslator& Translator) {
         return Translator.load(Language == Chinese ? QStringLiteral("tumbalo_zh_CN") : QStringLiteral("tumbalo_en"),
             QStringLiteral(":/i18n"));

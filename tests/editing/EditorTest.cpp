@@ -73,10 +73,13 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
     EXPECT_EQ(Audio->currentIndex(), 0);
     EXPECT_EQ(Find<QSpinBox>("edInterval")->singleStep(), 500);
 
-    // The voice list holds the engine's voices; none is chosen while the voice follows the text.
+    // The voice list holds the choice that lets the voice follow the text, shown as the choice
+    // in use, then the engine's voices.
     auto* Voices = Find<QComboBox>("edVoiceList");
-    EXPECT_EQ(Voices->count(), Speech->Installed.size());
-    EXPECT_EQ(Voices->currentIndex(), -1);
+    EXPECT_EQ(Voices->count(), Speech->Installed.size() + 1);
+    EXPECT_EQ(Voices->currentIndex(), 0);
+    EXPECT_EQ(Voices->currentText(), QString::fromUtf8("自动(随文字选择语音)"));
+    EXPECT_EQ(Voices->itemText(1), Speech->Installed[0].Name);
 
     // The buttons that stand for actions carry the actions' captions.
     EXPECT_EQ(Find<QAbstractButton>("btnSave")->text(), QString::fromUtf8("保存"));
@@ -535,7 +538,7 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     Header->moveSection(Header->visualIndex(CategoryColumn), 0);
     Header->resizeSection(CategoryColumn, 80);
     Grid()->sortByColumn(WordColumn, Qt::DescendingOrder);
-    Find<QComboBox>("edVoiceList")->setCurrentIndex(1);
+    Find<QComboBox>("edVoiceList")->setCurrentIndex(2);
     EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
     EXPECT_EQ(ShownWords(), QStringList { "Dog" });
 
@@ -577,7 +580,7 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     EXPECT_EQ(Find<QLineEdit>("edWordFilter")->text(), "o");
     EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), 2);
     EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 1);
+    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
     EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
     EXPECT_EQ(Grid()->Layout(), *Layout);
     Header = Grid()->horizontalHeader();
@@ -620,7 +623,7 @@ struct TSettingsCase
     QString Voice;
     int PhotoIndex;
     int AudioIndex;
-    int VoiceIndex; // -2: the voice list keeps what it showed
+    int VoiceIndex; // the engine's voice; -2: the voice list keeps what it showed
 };
 
 class SettingsTest : public EditorFixture, public ::testing::WithParamInterface<TSettingsCase>
@@ -629,7 +632,7 @@ class SettingsTest : public EditorFixture, public ::testing::WithParamInterface<
 TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
 {
     const TSettingsCase& Case = GetParam();
-    Find<QComboBox>("edVoiceList")->setCurrentIndex(0);
+    Find<QComboBox>("edVoiceList")->setCurrentIndex(1); // the engine's first voice
     Find<QComboBox>("edPhotoFilter")->setCurrentIndex(1);
     TIniFileForEXE::WriteString("PhotoFilter", Case.Photo);
     TIniFileForEXE::WriteString("AutoFilter", Case.Auto);
@@ -640,8 +643,39 @@ TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
     EXPECT_EQ(View()->PhotoFilter(), Case.PhotoIndex);
     EXPECT_EQ(View()->AudioFilter(), Case.AudioIndex);
     const int Voice = Case.VoiceIndex == -2 ? 0 : Case.VoiceIndex;
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), Voice);
+    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), Voice + 1);
     EXPECT_EQ(Speech->Voice, Speech->Installed[Voice].Name);
+}
+
+TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
+{
+    auto* Voices = Find<QComboBox>("edVoiceList");
+    const QString FollowText = Voices->itemText(0);
+    // A voice chosen, then the text's own voice again: the engine follows the text, the list
+    // shows that choice, and a save stores no voice name.
+    Voices->setCurrentIndex(3);
+    EXPECT_EQ(Speech->Voice, Speech->Installed[2].Name);
+    Voices->setCurrentIndex(0);
+    EXPECT_TRUE(Speech->Voice.isEmpty());
+    const QString Name = Home.Path() + "voice.tlo";
+    Editor->OpenWordFile(Name);
+    Add("cat");
+    ASSERT_TRUE(Data().SaveIfModified(false));
+    EXPECT_EQ(TIniFileForEXE::ReadString("VoiceName"), "");
+    // A stored name that is the text of that choice names no voice: the list stays.
+    Voices->setCurrentIndex(1);
+    TIniFileForEXE::WriteString("VoiceName", FollowText);
+    Data().AfterOpenNotifier().NotifyAll();
+    EXPECT_EQ(Voices->currentIndex(), 1);
+    EXPECT_EQ(Speech->Voice, Speech->Installed[0].Name);
+
+    // A presenter whose engine was given a voice before the editor met it shows that voice.
+    FreeEditor();
+    Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
+    Word = std::make_unique<TMWord>(NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
+    Speech->Voice = Speech->Installed[1].Name;
+    Editor->SetWordPresenter(Word.get());
+    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest,
@@ -782,41 +816,54 @@ TEST_F(EditorTest, LongCommandsRunUnderTheProgressWithCancel)
 
 TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
 {
-    const auto LastInformation = [this]() -> QString {
-        if (Boxes.Boxes.isEmpty() || Boxes.Boxes.last().Type != FakeMessageBoxes::Kind::Information)
-            return QStringLiteral("(no information box)");
-        return Boxes.Boxes.last().Text;
+    // What a command did goes into the status line, with no box to click away; a command
+    // that did nothing says why in a box. Said gives which of the two spoke last.
+    auto* StatusLine = Find<QLabel>("lblStatusLine");
+    EXPECT_FALSE(StatusLine->isVisible()) << "an empty line takes no room";
+    const int Height = Editor->height();
+    const auto Said = [this](const auto& Command) -> QString {
+        Editor->ShowStatusLine(QString());
+        const auto Before = Boxes.Boxes.size();
+        Command();
+        if (Boxes.Boxes.size() == Before)
+            return QStringLiteral("line: ") + Editor->StatusLine();
+        if (Boxes.Boxes.size() > Before + 1 || Boxes.Boxes.last().Type != FakeMessageBoxes::Kind::Information)
+            return QStringLiteral("(not one information box)");
+        EXPECT_TRUE(Editor->StatusLine().isEmpty());
+        return QStringLiteral("box: ") + Boxes.Boxes.last().Text;
     };
+    const auto Line = [](const char* Text) { return QStringLiteral("line: ") + QString::fromUtf8(Text); };
+    const auto Box = [](const QString& Text) { return QStringLiteral("box: ") + Text; };
+    const auto Click
+        = [this](const char* Button) { return [this, Button] { Find<QAbstractButton>(Button)->click(); }; };
+    const auto PasteLines = [this] { QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier); };
+
     const QString Text = Home.Path() + "words.txt";
     WriteBytes(Text, "one\r\ntwo\r\none\r\n");
     Dialogs.OpenAnswers.push_back(Text);
-    Find<QAbstractButton>("btnAppendFrom")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("已添加 3 个词条。"));
+    EXPECT_EQ(Said(Click("btnAppendFrom")), Line("已添加 3 个词条。"));
+    EXPECT_TRUE(StatusLine->isVisible());
+    EXPECT_EQ(StatusLine->text(), QString::fromUtf8("已添加 3 个词条。"));
 
     // A name typed into the dialog that names no file.
     const QString Missing = Home.Path() + "missing.txt";
     Dialogs.OpenAnswers.push_back(Missing);
-    Find<QAbstractButton>("btnAppendFrom")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(Missing));
+    EXPECT_EQ(
+        Said(Click("btnAppendFrom")), Box(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(Missing)));
 
-    // Stopped on the way: what was added stays, and the adult hears how much.
+    // Stopped on the way: what was added stays, and the adult reads how much.
     Progress.CancelAtReport = Progress.ReportCount + 1;
     Dialogs.OpenAnswers.push_back(Text);
-    Find<QAbstractButton>("btnAppendFrom")->click();
+    EXPECT_EQ(Said(Click("btnAppendFrom")), Line("操作已取消。已添加 0 个词条。"));
     Progress.CancelAtReport.reset();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("操作已取消。已添加 0 个词条。"));
 
-    Find<QAbstractButton>("cxButton2")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("已清除 1 个重复的词条。"));
-    Find<QAbstractButton>("cxButton2")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("没有重复的词条。"));
+    EXPECT_EQ(Said(Click("cxButton2")), Line("已清除 1 个重复的词条。"));
+    EXPECT_EQ(Said(Click("cxButton2")), Line("没有重复的词条。"));
 
     Board.PlainText = "x\n\ny\n";
-    QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("已粘贴 2 个词条。"));
+    EXPECT_EQ(Said(PasteLines), Line("已粘贴 2 个词条。"));
     Board.PlainText.clear();
-    QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。"));
+    EXPECT_EQ(Said(PasteLines), Box(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。")));
     ASSERT_EQ(Table().RecordCount(), 4);
 
     // Folders: an unpacked list, a folder of pictures, an unpacked list without entries, the
@@ -843,30 +890,36 @@ TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
         QString Said;
     };
     const QList<TFolderCase> Folders {
-        { ListFolder, QString::fromUtf8("已添加 1 个词条。") },
+        { ListFolder, Line("已添加 1 个词条。") },
         { Pictures,
-            QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 Tumbalo.lox),没有添加任何词条。").arg(Pictures) },
-        { EmptyList, QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(EmptyList) },
+            Box(QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 Tumbalo.lox),没有添加任何词条。")
+                    .arg(Pictures)) },
+        { EmptyList, Box(QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(EmptyList)) },
         { Data().DataDir(),
-            QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Data().DataDir()) },
+            Box(QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Data().DataDir())) },
     };
     for (const TFolderCase& Case : Folders) {
         Dialogs.FolderAnswers.push_back(Case.Folder);
-        Find<QAbstractButton>("btnFromFolder")->click();
-        EXPECT_EQ(LastInformation(), Case.Said) << Case.Folder.toStdString();
+        EXPECT_EQ(Said(Click("btnFromFolder")), Case.Said) << Case.Folder.toStdString();
     }
 
     const QString Export = Home.Path() + "out.txt";
     Dialogs.SaveAnswers.push_back(Export);
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("已导出 5 个词条到 \"%1\"。").arg(Export));
+    EXPECT_EQ(Said(Click("btnExport")), Line("已导出 5 个词条到 \"%1\"。").arg(Export));
     Find<QLineEdit>("edWordFilter")->setText("o");
     const QString Shown = Home.Path() + "shown.tlo";
     Dialogs.SaveAnswers.push_back(Shown);
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_EQ(LastInformation(), QString::fromUtf8("已导出 3 个词条到 \"%1\"。").arg(Shown));
-    for (const auto& Box : Boxes.Boxes)
-        EXPECT_EQ(Box.Caption, QString::fromUtf8("信息"));
+    EXPECT_EQ(Said(Click("btnExport")), Line("已导出 3 个词条到 \"%1\"。").arg(Shown));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Editor->height(), Height) << "a long line wraps under the grid";
+    for (const auto& Information : Boxes.Boxes)
+        EXPECT_EQ(Information.Caption, QString::fromUtf8("信息"));
+
+    // The line is the last visit's news: showing the window again clears it.
+    Editor->hide();
+    Editor->show();
+    EXPECT_TRUE(StatusLine->text().isEmpty());
+    EXPECT_FALSE(StatusLine->isVisible());
 }
 
 TEST_F(EditorTest, ExportOfShownRowsNeverReplacesTheListsOwnFile)

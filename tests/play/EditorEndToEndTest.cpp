@@ -97,7 +97,7 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
         Child<QComboBox>(Editor, "edPhotoFilter")->setCurrentIndex(2);
         Child<TEditorGrid>(Editor, "cxGrid1")
             ->sortByColumn(Editor->WordView()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
-        Child<QComboBox>(Editor, "edVoiceList")->setCurrentIndex(2);
+        Child<QComboBox>(Editor, "edVoiceList")->setCurrentIndex(3); // after the text's own voice
         Child<QFontComboBox>(Editor, "edFontName")->setCurrentText("DejaVu Serif");
         Child<QSpinBox>(Editor, "edInterval")->setValue(3500);
 
@@ -145,7 +145,7 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
     EXPECT_EQ(Header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Voice, font, interval and the window.
-    EXPECT_EQ(Child<QComboBox>(Editor, "edVoiceList")->currentIndex(), 2);
+    EXPECT_EQ(Child<QComboBox>(Editor, "edVoiceList")->currentIndex(), 3);
     EXPECT_EQ(Speech->Voice, Speech->Installed[2].Name);
     EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
     EXPECT_EQ(Editor->GetFontName(), "DejaVu Serif");

@@ -1,5 +1,6 @@
 // One language at a time: every text the play, help, editor and audio windows show (and Qt's
-// own dialogs) is in the language chosen, and the help fits a small screen.
+// own dialogs) is in the language chosen, except the few the program's design gives in
+// English, which stand as written in both; and the help fits a small screen.
 
 // The presenter's header needs the view whole.
 #include "uWordView.h"
@@ -24,6 +25,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,8 +77,10 @@ QList<TShownText> ShownTexts(QWidget* Window)
         if (auto* Memo = qobject_cast<QPlainTextEdit*>(Widget))
             Add(Memo, "text", Memo->toPlainText());
         auto* Combo = qobject_cast<QComboBox*>(Widget);
-        if (Combo && !qobject_cast<QFontComboBox*>(Combo) && Combo->objectName() != "edVoiceList") {
-            const int Items = Combo->objectName() == "edLanguage" ? 1 : Combo->count();
+        if (Combo && !qobject_cast<QFontComboBox*>(Combo)) {
+            // Of the voices only the choice that lets the voice follow the text is ours.
+            const bool OnlyFirst = Combo->objectName() == "edLanguage" || Combo->objectName() == "edVoiceList";
+            const int Items = OnlyFirst ? std::min(1, Combo->count()) : Combo->count();
             for (int Item = 0; Item < Items; ++Item)
                 Add(Combo, "item", Combo->itemText(Item));
         }
@@ -88,6 +93,48 @@ QList<TShownText> ShownTexts(QWidget* Window)
         }
     }
     return Texts;
+}
+
+// The texts the program's design gives in English, with their translation context: the
+// Chinese interface shows them exactly as written, as the English one does.
+struct TEnglishText
+{
+    const char* Context;
+    const char* Text;
+};
+const TEnglishText WrittenInEnglish[] = {
+    { "TFrmEditor", "Editor" },
+    { "TFrmEditor", "Editor--" },
+    { "TFrmEditor", "Filter" },
+    { "TFrmEditor", "TTS" },
+    { "TFrmEditor", "Speak" },
+    { "TFrmEditor", "From folder" },
+    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo" },
+    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*" },
+    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt" },
+    { "TFrmHelp", "OK" },
+    { "TFrmHelp", "How to use Tumbalo" },
+    { "TFrmTumbalo", "Loading..." },
+    { "TFrmTumbalo", "Tumbalo(*.tlo)|*.tlo" },
+    { "TWordData", "Tumbalo(*.tlo)|*.tlo" },
+    { "TWordData", "The current file has been modified, do you want to save it?" },
+    { "TWordData", "Fail to initial data." },
+    { "TWordArchive", "Fail to unzip %1 to %2: %3" },
+    { "TRegExt", "Fail to open " },
+    { "TIniFileForEXE", "Unable to write to %1" },
+    { "PathUtils", "Empty string is not valid file name." },
+    { "PathUtils", "The path of file \"%1\" does not exist, and fail to create it." },
+};
+
+// Shown is one of those texts (the editor's caption with the list's path after it).
+bool IsWrittenInEnglish(const QString& Shown)
+{
+    for (const TEnglishText& English : WrittenInEnglish) {
+        const QString Text = QString::fromUtf8(English.Text);
+        if (Shown == Text || (Text == "Editor--" && Shown.startsWith(Text)))
+            return true;
+    }
+    return false;
 }
 
 bool HasChinese(const QString& Text)
@@ -144,11 +191,12 @@ TEST_P(LanguageTest, EveryWindowShowsOneLanguage)
         const QList<TShownText> Texts = AllTexts(Ctrl);
         ASSERT_GT(Texts.size(), 60) << "the walk finds the windows' texts";
         for (const TShownText& Shown : Texts) {
-            if (English())
+            if (English()) {
                 EXPECT_FALSE(HasChinese(Shown.Text)) << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
-            else
+            } else if (!IsWrittenInEnglish(Shown.Text)) {
                 EXPECT_EQ(EnglishWordsIn(Shown.Text), QStringList())
                     << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
+            }
         }
     }
 }
@@ -161,16 +209,21 @@ TEST_P(LanguageTest, CaptionsAreThoseOfTheLanguage)
         return Button ? Button->text() : QString();
     };
     const QStringList HelpLines = TFrmHelp::HelpLines(false);
+    // The design's English texts as they are written in both languages.
+    EXPECT_EQ(Text("btnSpeak"), "Speak");
+    EXPECT_EQ(Text("btnFromFolder"), "From folder");
+    EXPECT_EQ(Editor->windowTitle(), "Editor");
+    auto* FilterBox = Editor->findChild<QGroupBox*>("FilterBox");
+    ASSERT_NE(FilterBox, nullptr);
+    EXPECT_EQ(FilterBox->title(), "Filter");
+    TFrmHelp Help(Window.get(), false);
+    EXPECT_EQ(Help.windowTitle(), "How to use Tumbalo");
     if (English()) {
-        EXPECT_EQ(Text("btnSpeak"), "Speak");
         EXPECT_EQ(Text("btnAudio"), "Edit clip...");
-        EXPECT_EQ(Editor->windowTitle(), "Editor");
         EXPECT_EQ(HelpLines.at(3), "Esc: quit the program");
     } else {
-        // The Chinese texts as they are written, and the English ones in Chinese.
-        EXPECT_EQ(Text("btnSpeak"), QString::fromUtf8("朗读"));
+        // The Chinese texts as they are written.
         EXPECT_EQ(Text("btnAudio"), QString::fromUtf8("编辑音频..."));
-        EXPECT_EQ(Editor->windowTitle(), QString::fromUtf8("编辑器"));
         EXPECT_EQ(HelpLines.at(3), QString::fromUtf8("Esc: 退出程序"));
     }
     // The help's lines: the fifteen of the adult's keys first, then the play window's others.
@@ -181,6 +234,16 @@ TEST_P(LanguageTest, CaptionsAreThoseOfTheLanguage)
         const bool NeedsCtrl = QList<int> { 3, 4, 5, 12, 14 }.contains(Line);
         EXPECT_EQ(Locked.at(Line), NeedsCtrl ? "Ctrl+" + HelpLines.at(Line) : HelpLines.at(Line)) << Line;
     }
+}
+
+TEST_P(LanguageTest, TheDesignsEnglishTextsStandAsWritten)
+{
+    for (const TEnglishText& Written : WrittenInEnglish)
+        EXPECT_EQ(QCoreApplication::translate(Written.Context, Written.Text), QString::fromUtf8(Written.Text))
+            << Written.Context << ": " << Written.Text;
+    // Texts of the program's own beyond them are in the chosen language.
+    const QString Progress = QCoreApplication::translate("TFrmEditor", "Appending entries...");
+    EXPECT_EQ(HasChinese(Progress), !English()) << Progress.toStdString();
 }
 
 TEST_P(LanguageTest, HelpNamesEveryKeyAndFitsASmallScreenWithoutScrolling)

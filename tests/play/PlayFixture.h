@@ -33,7 +33,8 @@ class PlayFixture : public ::testing::Test, protected TFakeServices
 protected:
     void SetUp() override { MakeWindow(); }
 
-    void MakeWindow()
+    // Shown: as most tests want it; the start's own order is tested without.
+    void MakeWindow(bool Shown = true)
     {
         TPlayServices Services;
         Services.TickClock = &Clock;
@@ -46,6 +47,8 @@ protected:
         Services.Colors = &Colors;
         Services.Progress = &Progress;
         Window = std::make_unique<TFrmTumbalo>(std::move(Services));
+        if (!Shown)
+            return;
         Window->resize(640, 480);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));

@@ -158,6 +158,69 @@ TEST_F(PlayTiesTest, ArchiveWithoutSettingsGivesTheDefaults)
     EXPECT_EQ(Window->Editor()->GetFontName(), Face);
 }
 
+// The window as it is at its first showing.
+class TFirstShow final : public QObject
+{
+public:
+    explicit TFirstShow(TFrmTumbalo* Window)
+        : FWindow(Window)
+    {
+        Window->installEventFilter(this);
+    }
+
+    bool Seen = false;
+    bool FullScreen = false;
+    QRect Geometry;
+    int Points = 0;
+    QString Shown;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FWindow && Event->type() == QEvent::Show && !Seen) {
+            Seen = true;
+            FullScreen = FWindow->windowState().testFlag(Qt::WindowFullScreen);
+            Geometry = FWindow->geometry();
+            Points = FWindow->LabelFontSize();
+            Shown = FWindow->Label()->text();
+        }
+        return false;
+    }
+
+private:
+    TFrmTumbalo* FWindow;
+};
+
+TEST_F(PlayTiesTest, TheStartFilesDisplayIsInForceWhenTheWindowFirstShows)
+{
+    struct TStartCase
+    {
+        QByteArray Settings;
+        bool FullScreen;
+        QSize Windowed;
+    };
+    const QList<TStartCase> Cases {
+        { "IsFullShow=True\r\nFontSize=90\r\n", true, {} },
+        { "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\nFontSize=90\r\n", false, { 400, 250 } },
+    };
+    for (const TStartCase& Case : Cases) {
+        const QString Name = Home.Path() + QStringLiteral("Start%1.tlo").arg(Case.FullScreen);
+        MakeArchive(Name, { "sun" }, Case.Settings);
+        Window.reset();
+        MakeWindow(false);
+        TFirstShow First(Window.get());
+        Window->ShowWithStartFile(Name);
+        ASSERT_TRUE(First.Seen);
+        EXPECT_EQ(First.FullScreen, Case.FullScreen) << Case.Settings.constData();
+        if (Case.FullScreen)
+            EXPECT_EQ(First.Geometry, Window->screen()->geometry());
+        else
+            EXPECT_EQ(First.Geometry.size(), Case.Windowed);
+        EXPECT_EQ(First.Points, 90);
+        EXPECT_EQ(First.Shown, "sun");
+    }
+}
+
 TEST_F(PlayTiesTest, IntervalZeroNeverTicks)
 {
     TIniFileForEXE::WriteString("AutoRunInterval", "0");
@@ -251,13 +314,12 @@ TEST_F(PlayTiesTest, EditorTakesIntervalAndFontBack)
     EXPECT_EQ(Shown(), "one");
 }
 
-TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromTheDefaults)
+TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
 {
     const QString Name = Home.Path() + "Other.tlo";
     MakeArchive(Name, { "red", "blue" },
         "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\n"
         "FontSize=50\r\nAutoRunInterval=1234\r\nFirstWord=blue\r\n");
-    const QString DesignFace = Window->LabelFontName();
     TFrmEditor* Editor = Window->Editor();
     Window->SetFullShow(true);
     // A list opened from the editor is not applied while the editor is up; its word is shown.
@@ -280,19 +342,26 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromThe
     EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
     EXPECT_EQ(Shown(), "blue");
 
-    // A new list from the editor: the play window shows it (empty) at once, and it starts from
-    // the default display settings, which a save before the editor closes writes as well.
+    // A new list from the editor: the play window shows it (empty) at once, and it keeps the
+    // display settings in effect, which a save before the editor closes writes as well. A
+    // list opened earlier in the same visit brings none of its own.
     Quiet();
+    const QString Third = Home.Path() + "Third.tlo";
+    MakeArchive(Third, { "green" }, "IsFullShow=True\r\nFontSize=90\r\nAutoRunInterval=4000\r\n");
     const QString Saved = Home.Path() + "Fresh.tlo";
+    Dialogs.OpenAnswers.push_back(Third);
     Dialogs.SaveAnswers.push_back(Saved);
     QString ShownAfterNew = "<not run>";
     int EditorInterval = 0;
     QString EditorFace;
     QString StoredFullShow;
     QString StoredFontSize;
+    QString StoredInterval;
     Window->SetAdultKeysNeedCtrl(true); // the last list kept the adult keys under Ctrl
-    bool EditorCtrl = true;
+    Editor->SetAdultKeysNeedCtrl(true);
+    bool EditorCtrl = false;
     WhileEditorShown(Editor, [&] {
+        Editor->findChild<QPushButton*>("cxButton1")->click();
         Editor->findChild<QPushButton*>("btnNew")->click();
         ShownAfterNew = Shown();
         EditorCtrl = Editor->GetAdultKeysNeedCtrl();
@@ -303,20 +372,23 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewStartsFromThe
         Editor->findChild<QPushButton*>("btnSave")->click();
         StoredFullShow = TIniFileForEXE::ReadString("IsFullShow");
         StoredFontSize = TIniFileForEXE::ReadString("FontSize");
+        StoredInterval = TIniFileForEXE::ReadString("AutoRunInterval");
     });
     Press(Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(ShownAfterNew, "");
-    EXPECT_FALSE(EditorCtrl);
-    EXPECT_FALSE(Window->AdultKeysNeedCtrl());
-    EXPECT_EQ(EditorInterval, 2000);
-    EXPECT_EQ(EditorFace, DesignFace);
-    EXPECT_EQ(StoredFullShow, "True");
-    EXPECT_EQ(StoredFontSize, "160");
+    EXPECT_TRUE(EditorCtrl);
+    EXPECT_TRUE(Window->AdultKeysNeedCtrl());
+    EXPECT_EQ(EditorInterval, 1234);
+    EXPECT_EQ(EditorFace, "DejaVu Serif");
+    EXPECT_EQ(StoredFullShow, "False");
+    EXPECT_EQ(StoredFontSize, "50");
+    EXPECT_EQ(StoredInterval, "1234");
     EXPECT_TRUE(QFileInfo(Saved).isFile());
-    EXPECT_TRUE(Window->FullShow());
-    EXPECT_EQ(Window->LabelFontSize(), 160);
-    EXPECT_EQ(Window->AutoRunInterval(), 2000);
-    EXPECT_EQ(Window->LabelFontName(), DesignFace);
+    EXPECT_FALSE(Window->FullShow());
+    EXPECT_EQ(Window->size(), QSize(400, 250));
+    EXPECT_EQ(Window->LabelFontSize(), 50);
+    EXPECT_EQ(Window->AutoRunInterval(), 1234);
+    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
     EXPECT_EQ(Data().FileName(), Saved);
 }
 
