@@ -69,18 +69,21 @@ as_user swaymsg -q seat seat0 cursor set 512 384
 as_user swaymsg -q focus output HEADLESS-1
 
 start_program
+covered=true
 windows_become "HEADLESS-1 1
-HEADLESS-2 1" || fail "the play window and a full-screen cover on the other monitor should be there: $(program_windows)"
-echo "ok: full screen, the program covers both monitors"
+HEADLESS-2 1" || covered=false
 
-# Clicks on the other monitor.
+# Clicks on the other monitor, then the chords; what escaped is told before it is judged.
 for _ in $(seq 1 "$clicks"); do click_at 1536 384; done
-[ "$(focused_output)" = "HEADLESS-2" ] || fail "the click should have given the second monitor the focus"
-program_running || fail "the program ended on a click on the other monitor"
 chords
 escaped=$(traces)
-echo "chords escaped with the focus on the second monitor: $escaped of $((rounds * 2))"
+echo "chords escaped after clicks on the second monitor: $escaped of $((rounds * 2))"
+$covered || fail "the play window and a full-screen cover on the other monitor should be there: $(program_windows)"
+echo "ok: full screen, the program covers both monitors"
+[ "$(focused_output)" = "HEADLESS-2" ] || fail "the click should have given the second monitor the focus"
+program_running || fail "the program ended on a click on the other monitor"
 [ "$escaped" -eq 0 ] || fail "$escaped chords escaped to the compositor from the second monitor"
+echo "ok: with the focus on the second monitor no chord escapes"
 
 # A third output plugged in while playing is covered, and a click there plays too. (This
 # sway cannot take an output away: a headless output refuses to be disabled. The X test and

@@ -100,13 +100,14 @@ stop_sway() {
 }
 
 # How many chords reached sway since the trace files were last removed.
-traces() { cat "$rt"/trace-* 2>/dev/null | wc -l; }
+traces() { { cat "$rt"/trace-* 2>/dev/null || true; } | wc -l; }
 
 start_program() {
   as_user_in_background "$rt/tumbalo" "$rt/List.tlo"
   program_pid=$background_pid
   # The window's app_id is the desktop entry's name, so desktops find its icon and entry.
-  wait_for "as_user swaymsg -t get_tree | grep -q '\"app_id\": \"org.tumbalo.Tumbalo\"'" 150 \
+  # (grep reads it all: swaymsg cut short by a pipe would fail the pipeline)
+  wait_for "as_user swaymsg -t get_tree | grep '\"app_id\": \"org.tumbalo.Tumbalo\"' >/dev/null" 150 \
     || fail "the play window did not appear"
   sleep 1 # the compositor has granted the lock by now
 }
