@@ -22,4 +22,11 @@ public:
     virtual void Resume() { }
     // Whether this lock means to hold the keyboard now: switched on and not yielded.
     virtual bool Holds() const { return false; }
+
+    // The program's other surfaces (the covers of the other monitors) hold the keyboard as the
+    // play window does whenever one of them has the focus: each is handed over while it exists
+    // (AddCover before it is first shown, RemoveCover before it goes). A lock whose hold does
+    // not depend on the focus (the X grab) ignores both.
+    virtual void AddCover(QWidget* Cover) { (void)Cover; }
+    virtual void RemoveCover(QWidget* Cover) { (void)Cover; }
 };

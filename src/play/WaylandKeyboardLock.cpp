@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
+
 #ifdef TUMBALO_HAVE_WAYLAND
 #include "qwayland-keyboard-shortcuts-inhibit-unstable-v1.h"
 
@@ -97,45 +99,70 @@ QString WaylandKeyboardLock::UnlockedText()
 
 bool WaylandKeyboardLock::IsInhibiting() const
 {
-    return FInhibitor && FInhibitor->Active;
+    return std::any_of(FInhibitors.begin(), FInhibitors.end(),
+        [](const TSurfaceInhibitor& Entry) { return Entry.Inhibitor && Entry.Inhibitor->Active; });
 }
 
 void WaylandKeyboardLock::Take()
 {
+    // Until the compositor grants the play window's inhibitor, the adult may need telling.
+    if (Inhibit(PlayWindow()))
+        FGrantWait.start();
+}
+
+void WaylandKeyboardLock::TakeFor(QWidget* Cover)
+{
+    Inhibit(Cover);
+}
+
+bool WaylandKeyboardLock::Inhibit(QWidget* Window)
+{
 #ifdef TUMBALO_HAVE_WAYLAND
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
+    if (!Window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
     if (!FManager->isActive()) {
         ReportUnlocked(); // the compositor does not offer the protocol
-        return;
+        return false;
     }
-    QWindow* Handle = PlayWindow()->windowHandle();
+    QWindow* Handle = Window->windowHandle();
     QPlatformNativeInterface* Native = QGuiApplication::platformNativeInterface();
     if (!Handle || !Native)
-        return;
+        return false;
     auto* Surface = static_cast<::wl_surface*>(Native->nativeResourceForWindow("surface", Handle));
     auto* Seat = static_cast<::wl_seat*>(Native->nativeResourceForIntegration("wl_seat"));
     if (!Surface || !Seat)
-        return; // not yet on screen: Expose tries again
-    if (FInhibitor && FInhibitorSurface == Surface)
-        return;
-    LetGo();
-    FInhibitor = std::make_unique<TInhibitor>(FManager->inhibit_shortcuts(Surface, Seat), [this](bool Active) {
+        return false; // not yet on screen: Expose tries again
+    const auto Found = std::find_if(FInhibitors.begin(), FInhibitors.end(),
+        [Window](const TSurfaceInhibitor& Entry) { return Entry.Window == Window; });
+    if (Found != FInhibitors.end() && Found->Surface == Surface)
+        return false;
+    LetGoOf(Window);
+    auto Inhibitor = std::make_unique<TInhibitor>(FManager->inhibit_shortcuts(Surface, Seat), [this](bool Active) {
         if (Active)
             FGrantWait.stop();
     });
-    FInhibitorSurface = Surface;
-    FGrantWait.start();
+    FInhibitors.push_back({ Window, Surface, std::move(Inhibitor) });
+    return true;
 #else
+    (void)Window;
     ReportUnlocked();
+    return false;
 #endif
 }
 
 void WaylandKeyboardLock::LetGo()
 {
     FGrantWait.stop();
-    FInhibitor.reset();
-    FInhibitorSurface = nullptr;
+    FInhibitors.clear();
+}
+
+void WaylandKeyboardLock::LetGoOf(QWidget* Window)
+{
+    if (Window == PlayWindow())
+        FGrantWait.stop();
+    FInhibitors.erase(std::remove_if(FInhibitors.begin(), FInhibitors.end(),
+                          [Window](const TSurfaceInhibitor& Entry) { return Entry.Window == Window; }),
+        FInhibitors.end());
 }
 
 void WaylandKeyboardLock::ReportUnlocked()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The keyboard lock on a Wayland desktop, where no client can grab the keyboard: the play
 // window asks the compositor to inhibit its own shortcuts (Super, Alt+Tab, workspace keys)
@@ -13,7 +14,8 @@
 // protocol. GNOME asks the user once whether to allow it; KDE Plasma and the wlroots
 // compositors (sway and others) grant it. The inhibitor belongs to the window's surface, so it
 // is made again whenever the window is shown, and let go while another copy of the program
-// holds the keyboard.
+// holds the keyboard. Each cover of another monitor is a surface of its own and gets an
+// inhibitor of its own: the compositor's shortcuts stay off whichever of them has the focus.
 //
 // Where the compositor lacks the protocol, or the inhibitor never becomes active while the
 // window is in front, the program plays on without the lock, and Unlocked is called once with
@@ -43,15 +45,27 @@ private:
     class TManager;
     class TInhibitor;
 
+    // One surface's inhibitor and the surface it was made for.
+    struct TSurfaceInhibitor
+    {
+        QWidget* Window = nullptr;
+        void* Surface = nullptr;
+        std::unique_ptr<TInhibitor> Inhibitor;
+    };
+
     void Take() override;
     void LetGo() override;
-    void Hidden() override { LetGo(); }
+    void Hidden() override { LetGoOf(PlayWindow()); }
+    void TakeFor(QWidget* Cover) override;
+    void LetGoOf(QWidget* Cover) override;
+    // Asks the compositor to inhibit its shortcuts while Window's surface has the focus;
+    // gives whether a new inhibitor was made.
+    bool Inhibit(QWidget* Window);
     void ReportUnlocked();
 
     TUnlockedHandler FUnlocked;
     std::unique_ptr<TManager> FManager;
-    std::unique_ptr<TInhibitor> FInhibitor;
-    void* FInhibitorSurface = nullptr; // the surface FInhibitor was made for
+    std::vector<TSurfaceInhibitor> FInhibitors; // the play window's and the covers'
     QTimer FGrantWait;
     bool FReported = false;
 };

@@ -21,7 +21,28 @@ void WindowKeyboardLock::EndHook()
     FActive = false;
     if (FWindow)
         FWindow->removeEventFilter(this);
+    for (const QPointer<QWidget>& Cover : std::as_const(FCovers))
+        if (Cover)
+            Cover->removeEventFilter(this);
+    FCovers.clear();
     LetGo();
+}
+
+void WindowKeyboardLock::AddCover(QWidget* Cover)
+{
+    if (!FActive || !Cover || FCovers.contains(Cover))
+        return;
+    FCovers.append(Cover);
+    Cover->installEventFilter(this);
+    TakeWhenShown();
+}
+
+void WindowKeyboardLock::RemoveCover(QWidget* Cover)
+{
+    if (!Cover || !FCovers.removeAll(Cover))
+        return;
+    Cover->removeEventFilter(this);
+    LetGoOf(Cover);
 }
 
 void WindowKeyboardLock::Yield()
@@ -42,9 +63,15 @@ void WindowKeyboardLock::Resume()
 
 void WindowKeyboardLock::TakeWhenShown()
 {
-    if (!Holds() || !FWindow || !FWindow->isVisible() || FWindow->isMinimized())
-        return; // the next Show, Expose or state change tries again
-    Take();
+    if (!Holds())
+        return;
+    // What is not on screen yet is tried again at its next Show, Expose or state change.
+    if (FWindow && FWindow->isVisible() && !FWindow->isMinimized())
+        Take();
+    FCovers.removeAll(nullptr);
+    for (const QPointer<QWidget>& Cover : std::as_const(FCovers))
+        if (Cover->isVisible())
+            TakeFor(Cover);
 }
 
 bool WindowKeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
@@ -62,6 +89,19 @@ bool WindowKeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
             break;
         case QEvent::Hide:
             Hidden();
+            break;
+        default:
+            break;
+        }
+    } else if (auto* Cover = qobject_cast<QWidget*>(Watched); Cover && FCovers.contains(Cover)) {
+        switch (Event->type()) {
+        case QEvent::Show:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+            QTimer::singleShot(0, this, &WindowKeyboardLock::TakeWhenShown);
+            break;
+        case QEvent::Hide:
+            LetGoOf(Cover);
             break;
         default:
             break;

@@ -2,6 +2,7 @@
 
 #include "KeyboardLock.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,9 @@
 // and off when it goes (EndHook), let go while another copy of the program holds the keyboard
 // (Yield, Resume), and taken again whenever the window may have lost it: shown, exposed,
 // activated or restored. A subclass takes and lets go of its platform's lock; Take is called
-// only while the lock should hold and the window is on screen.
+// only while the lock should hold and the window is on screen. The covers of the other
+// monitors are watched the same way; a platform whose lock belongs to one surface (Wayland)
+// takes it for each of them as well (TakeFor, LetGoOf).
 class WindowKeyboardLock : public QObject, public KeyboardLock
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
     void Yield() override;
     void Resume() override;
     bool Holds() const override { return FActive && !FYielded; }
+    void AddCover(QWidget* Cover) override;
+    void RemoveCover(QWidget* Cover) override;
 
 protected:
     WindowKeyboardLock() = default;
@@ -34,14 +39,20 @@ protected:
     virtual void LetGo() = 0;
     // The window was hidden; what the platform drops with it is not to be released again.
     virtual void Hidden() = 0;
+    // The same for one cover: taken while it is on screen, let go when it is hidden or goes.
+    // LetGo lets go of the covers too.
+    virtual void TakeFor(QWidget* Cover) { (void)Cover; }
+    virtual void LetGoOf(QWidget* Cover) { (void)Cover; }
 
-    // Take, when the lock should hold and the window is on screen (not minimised).
+    // Take, when the lock should hold and the window is on screen (not minimised); the same
+    // for each cover.
     void TakeWhenShown();
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QPointer<QWidget> FWindow;
+    QList<QPointer<QWidget>> FCovers;
     bool FActive = false;
     bool FYielded = false;
 };

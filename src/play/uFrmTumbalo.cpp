@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
+#include "ScreenCovers.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
 #include "VirtualKeys.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -102,7 +104,9 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     setMouseTracking(true);
     setAutoFillBackground(true);
     resize(DesignWidth, DesignHeight);
-    CenterOnScreen(*this);
+    // The words are shown on the monitor the pointer is on as the program starts: the one in
+    // front of whoever started it. (A Wayland compositor places the window itself.)
+    CenterOnScreen(*this, QGuiApplication::screenAt(QCursor::pos()));
 
     cxImage1->setMouseTracking(true);
     cxImage1->installEventFilter(this);
@@ -144,6 +148,14 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     // The keyboard lock comes first, so no key reaches the desktop while the rest is made.
     if (FLock)
         FLock->BeginHook(this);
+    FScreenCovers = std::make_unique<ScreenCovers>(this, FLock, [this] { return FFullShow; });
+    connect(FScreenCovers.get(), &ScreenCovers::Clicked, this, &TFrmTumbalo::Label1MouseDown);
+    connect(FScreenCovers.get(), &ScreenCovers::WheelTurned, this, &TFrmTumbalo::FormMouseWheel);
+    connect(FScreenCovers.get(), &ScreenCovers::PlayScreenChanged, this, [this] {
+        // Its monitor was unplugged: full screen on the one it was moved to.
+        if (FFullShow && isVisible() && !isMinimized())
+            setGeometry(screen()->geometry());
+    });
 
     // The editor window, hidden and without owner.
     FEditor = std::make_unique<TFrmEditor>(
@@ -183,6 +195,7 @@ TFrmTumbalo::~TFrmTumbalo()
     // the keyboard lock is let go once both are gone.
     FWord.reset();
     FEditor.reset();
+    FScreenCovers.reset();
     if (FLock)
         FLock->EndHook();
     CleanWorkRoot();
@@ -370,6 +383,7 @@ void TFrmTumbalo::PaintWord()
     QPalette Palette = palette();
     Palette.setColor(QPalette::Window, ColorFromValue(FBackColor, QApplication::palette()));
     setPalette(Palette);
+    FScreenCovers->SetColor(Palette.color(QPalette::Window));
     repaint(); // on screen now: speaking blocks the window
     PrefetchNextPicture(); // decoded while the word is spoken
 }
@@ -469,6 +483,7 @@ void TFrmTumbalo::SetFullShow(bool Value)
             PlaceWindowed(); // a window manager may have moved it while the frame changed
         }
     }
+    FScreenCovers->Update();
 }
 
 void TFrmTumbalo::ShowHelp()

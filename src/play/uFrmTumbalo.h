@@ -17,6 +17,7 @@ class FileDialogs;
 class KeyboardLock;
 class MessageBoxes;
 class ProgressRunner;
+class ScreenCovers;
 class SoundDevice;
 class SpeechEngine;
 class TFrmEditor;
@@ -59,6 +60,11 @@ struct TPlayServices
 // list (SaveSettings) and applied after every opening of an archive while the editor is
 // hidden (ReloadSettings), both as the list's listeners "MainFormSetting", which run after
 // the editor's "GridSetting". A list opened from the editor is applied when the editor closes.
+//
+// Monitors. While full screen, the window covers the monitor it is on (at start the one under
+// the pointer) and a cover of its own each other monitor (see ScreenCovers), so a child who
+// moves the pointer there plays on instead of reaching the desktop; windowed or minimised,
+// the other monitors are the desktop's again.
 //
 // Ownership: the window owns the editor window (hidden, a top-level window of its own, shown
 // modally on F2), the presenter (and through it the word list and its working folder), the
@@ -224,6 +230,8 @@ public:
     QLabel* EmptyNotice() const { return lblEmpty; }
     // The size full screen goes back to: the list's stored windowed size, or 300 x 200.
     QSize StoredWindowedSize() const;
+    // The covers of the other monitors while the window is full screen.
+    ScreenCovers* Covers() const { return FScreenCovers.get(); }
 
 protected:
     bool event(QEvent* Event) override;
@@ -292,4 +300,6 @@ private:
     QTimer* FPictureReload; // Qt child
     std::unique_ptr<TFrmEditor> FEditor; // a window of its own, hidden until F2
     std::unique_ptr<TMWord> FWord; // with the word view that the editor shows
+    // Every other monitor while full screen; a click or the wheel there acts as on the word.
+    std::unique_ptr<ScreenCovers> FScreenCovers;
 };

@@ -2,6 +2,7 @@
 
 #include "KeyboardLock.h"
 
+#include <QList>
 #include <QStringList>
 
 // A keyboard lock that locks nothing and records "BeginHook", "EndHook", "Yield" and "Resume"
@@ -35,10 +36,14 @@ public:
         Yielded = false;
     }
     bool Holds() const override { return Window && !Yielded; }
+    // The covers are kept apart from Calls, which lists the play window's lock alone.
+    void AddCover(QWidget* Cover) override { Covers.append(Cover); }
+    void RemoveCover(QWidget* Cover) override { Covers.removeAll(Cover); }
 
     const QStringList& Calls() const { return *FCalls; }
 
     QWidget* Window = nullptr; // the window BeginHook was given, until EndHook
+    QList<QWidget*> Covers; // the covers handed over and not yet taken back
     bool Yielded = false;
 
 private:

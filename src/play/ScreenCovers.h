@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KeyboardLock;
+
+// A borderless full-screen surface over one monitor that is not the play window's, in the
+// entry's background colour, so that a child who moves the pointer there still plays: keys go
+// to the play window as if pressed there (ForwardKeys), and presses and the wheel are
+// reported as Clicked and WheelTurned, which the play window takes as it takes them on its
+// word. Nothing under it (the desktop, another program's window) gets the click.
+class ScreenCover final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScreenCover(QScreen* Screen, QWidget* ForwardKeys);
+
+    QScreen* CoveredScreen() const { return FScreen; }
+    // Puts the surface over its monitor's whole area; without a window manager nobody else
+    // does (a full-screen window would stay at 640 x 480).
+    void FitScreen();
+    void SetColor(const QColor& Color);
+
+signals:
+    void Clicked(Qt::MouseButton Button);
+    void WheelTurned(int Delta);
+
+protected:
+    bool event(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+
+private:
+    QPointer<QScreen> FScreen;
+    QPointer<QWidget> FForwardKeys;
+};
+
+// Every monitor belongs to the program while the play window is full screen: the play window
+// covers its own monitor and a ScreenCover each other one. Update decides from the play
+// window's state (Wanted says whether it is full screen; shown and not minimised are checked
+// here), and is run again whenever a monitor comes or goes, the play window moves to another
+// monitor, or it is shown, hidden or minimised. A monitor that shares area with the play
+// window's (a mirrored one) needs no cover.
+//
+// Each cover is handed to the keyboard lock while it exists, so the lock holds whichever of the
+// program's surfaces has the focus. The covers are windows of their own without a parent
+// (a window with one is a dialog to the desktop, placed and stacked as such), owned here;
+// none keeps the program running once the play window has closed.
+class ScreenCovers final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // PlayWindow is watched and must outlive this; Lock may be null.
+    ScreenCovers(QWidget* PlayWindow, KeyboardLock* Lock, std::function<bool()> Wanted);
+    ~ScreenCovers() override;
+
+    // Covers the other monitors, or lets them go, as the play window's state asks.
+    void Update();
+    // The colour of every cover, now and later.
+    void SetColor(const QColor& Color);
+    std::vector<ScreenCover*> Covers() const;
+
+signals:
+    void Clicked(Qt::MouseButton Button);
+    void WheelTurned(int Delta);
+    // The play window is on another monitor now (its own was unplugged, or it was moved).
+    void PlayScreenChanged();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool Covering() const;
+    void Release(ScreenCover* Cover);
+    void ReleaseAll();
+    void ScreenRemoved(QScreen* Screen);
+    // The play window's own window handle, once it has one, tells when it changes monitor.
+    void WatchHandle();
+
+    QWidget* FPlayWindow;
+    KeyboardLock* FLock;
+    std::function<bool()> FWanted;
+    QColor FColor = Qt::black;
+    std::vector<std::unique_ptr<ScreenCover>> FCovers;
+    bool FHandleWatched = false;
+};
