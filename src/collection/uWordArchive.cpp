@@ -17,6 +17,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -321,6 +323,18 @@ TFileStamp StampOf(const struct stat& St)
     return { quint64(St.st_size), qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec, quint64(St.st_ino) };
 }
 
+// An entry's data as stored, neither inflated nor checked.
+std::optional<QByteArray> ReadStored(zip_t* Za, zip_uint64_t Index, const zip_stat_t& St)
+{
+    TZipFilePtr Zf(zip_fopen_index(Za, Index, ZIP_FL_COMPRESSED));
+    if (!Zf || !(St.valid & ZIP_STAT_COMP_SIZE) || St.comp_size > quint64(std::numeric_limits<qsizetype>::max()))
+        return std::nullopt;
+    QByteArray Raw(qsizetype(St.comp_size), Qt::Uninitialized);
+    if (zip_fread(Zf.get(), Raw.data(), St.comp_size) != zip_int64_t(St.comp_size))
+        return std::nullopt;
+    return Raw;
+}
+
 } // namespace
 
 struct TArchiveReader::TState
@@ -457,6 +471,7 @@ TFolderStamps TWordArchive::PackFolder(
         if (Code != 0)
             FailPack(Folder, ZipFile, SystemErrorText(Code));
     } else {
+        std::list<QByteArray> Held; // data the archive reads from memory, until it is written
         int Code = 0;
         TZipPtr Za(zip_open(NativeTemp.constData(), Linked ? 0 : ZIP_CREATE | ZIP_EXCL, &Code));
         if (!Za)
@@ -515,9 +530,21 @@ TFolderStamps TWordArchive::PackFolder(
                 // Start 0 and length -1: the entry's data as stored, neither inflated nor
                 // packed again.
                 zip_stat_t St;
-                zip_source_t* Data = zip_stat_index(Source->F->Za.get(), From.Index, 0, &St) == 0
-                    ? zip_source_zip(Za.get(), Source->F->Za.get(), From.Index, 0, 0, -1)
-                    : nullptr;
+                zip_source_t* Data = nullptr;
+                if (zip_stat_index(Source->F->Za.get(), From.Index, 0, &St) != 0) {
+                    // Left null: reported below.
+                } else if (From.State == TEntry::TState::Damaged && St.comp_method == ZIP_CM_STORE) {
+                    // The archive library checks the CRC of stored data it copies from another
+                    // archive, so a damaged stored entry is read as it is and written from
+                    // memory (damage is rare, and this path only serves disks without links).
+                    if (const std::optional<QByteArray> Raw = ReadStored(Source->F->Za.get(), From.Index, St)) {
+                        Held.push_back(*Raw);
+                        Data = zip_source_buffer(
+                            Za.get(), Held.back().constData(), zip_uint64_t(Held.back().size()), 0);
+                    }
+                } else {
+                    Data = zip_source_zip(Za.get(), Source->F->Za.get(), From.Index, 0, 0, -1);
+                }
                 if (!Data)
                     FailPack(Folder, ZipFile,
                         QCoreApplication::translate("TWordArchive", "cannot read %1").arg(Quoted(From.Name)));
