@@ -498,7 +498,8 @@ TFolderStamps TWordArchive::PackFolder(
             }
             return Index;
         };
-        const auto StoredMethod = [](const QString& Name) { return IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE; };
+        const auto StoredMethod
+            = [](const QString& Name) { return IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE; };
 
         if (Linked) {
             if (zip_get_num_entries(Za.get(), 0) != zip_int64_t(Plans.size()))
@@ -539,8 +540,8 @@ TFolderStamps TWordArchive::PackFolder(
                     // memory (damage is rare, and this path only serves disks without links).
                     if (const std::optional<QByteArray> Raw = ReadStored(Source->F->Za.get(), From.Index, St)) {
                         Held.push_back(*Raw);
-                        Data = zip_source_buffer(
-                            Za.get(), Held.back().constData(), zip_uint64_t(Held.back().size()), 0);
+                        Data
+                            = zip_source_buffer(Za.get(), Held.back().constData(), zip_uint64_t(Held.back().size()), 0);
                     }
                 } else {
                     Data = zip_source_zip(Za.get(), Source->F->Za.get(), From.Index, 0, 0, -1);
@@ -713,8 +714,7 @@ TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, co
         }
         Total += St.size;
         F->ByName.emplace(Name, int(Entries.size()));
-        Entries.push_back(
-            { Index, Name, St.size, (St.valid & ZIP_STAT_COMP_SIZE) ? St.comp_size : St.size, {}, {} });
+        Entries.push_back({ Index, Name, St.size, (St.valid & ZIP_STAT_COMP_SIZE) ? St.comp_size : St.size, {}, {} });
     }
     if (const QString Fault = Names.ListFileFault(); !Fault.isEmpty())
         FailUnpack(ZipFile, Folder, Fault);

@@ -10,9 +10,9 @@
 #include "uEncrypt.h"
 #include "uFileLock.h"
 #include "uINIFileForEXE.h"
+#include "uPathUtils.h"
 #include "uProcess.h"
 #include "uWordArchive.h"
-#include "uPathUtils.h"
 #include "uWorkFolders.h"
 
 #include <QCoreApplication>
@@ -31,8 +31,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1014,8 +1014,8 @@ TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)
 
 } // namespace
 
-// Opening a list leaves its pictures and clips to a background thread. Whatever that thread has
-// reached when the collection reads, replaces, removes or saves a picture, each entry keeps
+// Opening a list leaves its pictures and clips packed until they are asked for. Whichever were
+// unpacked when the collection reads, replaces, removes or saves a picture, each entry keeps
 // its own, and nothing of a list closed meanwhile arrives in the folder afterwards.
 TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
 {
@@ -1041,8 +1041,7 @@ TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
         SCOPED_TRACE(Round);
         auto Opened = MakeCollection();
         Opened->OpenFile(Name, TWordData::TListAccess::Read);
-        // The archive holds the pictures by name, so those of w95 to w97 (Photo97.ADO to
-        // Photo99.ADO) come last: the thread has not reached them yet.
+        // w95 to w97 (Photo97.ADO to Photo99.ADO) are still packed.
         ASSERT_TRUE(Opened->LocateWord("w97"));
         Opened->ClearPhoto();
         ASSERT_TRUE(Opened->LocateWord("w96"));
