@@ -1172,6 +1172,7 @@ TEST_F(WordDataTest, ASaveTakesWhatChangedAndCopiesTheRest)
         WriteFile(Data->PhotoFileNameOf(RowID), QByteArray(2000 + I, char('a' + I)));
         Data->NoteMediaFile(RowID, true);
     }
+    WriteFile(Data->DataDir() + "Grid.ini", QByteArray("[Grid]\r\nColumn=Word,120,1\r\n").repeated(20));
     const QString Name = Home.Path() + "Changes.tlo";
     ASSERT_TRUE(SaveAs(Name));
     const auto Before = StoredEntries(Name);
@@ -1201,5 +1202,7 @@ TEST_F(WordDataTest, ASaveTakesWhatChangedAndCopiesTheRest)
     EXPECT_EQ(After.at(Entry(2)).Packed, "changed outside");
     EXPECT_TRUE(After.at(Entry(3)).Packed.startsWith("\xFF\xD8\xFF"));
     EXPECT_EQ(After.count(Entry(4)), 0u);
+    EXPECT_EQ(After.at("Grid.ini"), Before.at("Grid.ini")) << "deflated, copied as it was packed";
+    EXPECT_EQ(After.at("Grid.ini").Method, ZIP_CM_DEFLATE);
     ExpectMediaAgreesWithFiles(*Opened);
 }
