@@ -12,6 +12,12 @@
 // compressed) and opened against "unzip -q" of the same archive. It makes its list when it runs,
 // and removes every file of it when it ends, also when a signal stops the program.
 //
+// BM_AddWordSave_Photos/75 and /1000 add a word to a list of 75 or 1,000 such photos (0.29 or
+// 3.9 GB) and save it, as "tumbalo-words append" does: a child process opens the list for
+// writing, adds one entry and writes it back with its backup; timed from outside, with the
+// child's peak memory, against "cp" of the same archive and "sync" of the copy (its fsync), in
+// turns in the same run.
+//
 // Run: bench_archive [Google Benchmark flags], e.g. --benchmark_filter=1000Photos for the photos
 // alone. The summary at the end gives the seconds, the ratios to zip and unzip and the peak
 // memory against the archive's size.
@@ -257,14 +263,25 @@ double Median(std::vector<double> Values)
 }
 
 // Run as "bench_archive --open-child ARCHIVE", the program only opens the archive, so that its
-// peak memory is that of opening alone.
+// peak memory is that of opening alone; as "bench_archive --append-child ARCHIVE" it opens the
+// list for writing, adds a word and saves it with its backup.
 int OpenAsChild(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "--open-child") != 0)
+    const bool Append = argc == 3 && std::strcmp(argv[1], "--append-child") == 0;
+    if (argc != 3 || (std::strcmp(argv[1], "--open-child") != 0 && !Append))
         return -1;
     try {
         TWordData Child(CreateWorkDir());
-        Child.OpenFile(QFile::decodeName(argv[2]), TWordData::TListAccess::Read);
+        Child.OpenFile(
+            QFile::decodeName(argv[2]), Append ? TWordData::TListAccess::Write : TWordData::TListAccess::Read);
+        if (Append) {
+            TDataTable& Table = Child.DataSet();
+            Table.Append();
+            Table.FieldByName("Word").SetAsString(QStringLiteral("one word more"));
+            Table.Post();
+            if (!Child.WriteBack())
+                return 1;
+        }
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
         return 1;
@@ -348,7 +365,7 @@ void BM_SaveOpen_1000Photos(benchmark::State& State)
                 std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.DataSet().RecordCount());
                 std::exit(1);
             }
-            // The photos come out behind the list; here all of them at once, to compare the
+            // The photos are unpacked when asked for; here all of them at once, to compare the
             // whole unpacking with unzip's.
             const double Rest = TimedSeconds("photos: unpack the rest", [&] { Opened.FinishUnpacking(); });
             Seconds["photos: open, all unpacked"].push_back(Open + Rest);
@@ -359,6 +376,73 @@ void BM_SaveOpen_1000Photos(benchmark::State& State)
         PhotoArchiveBytes = double(QFileInfo(Archive).size());
         State.SetIterationTime(Save + Open);
         State.SetBytesProcessed(2 * Files.Size);
+    }
+}
+
+// Runs "bench_archive Mode Archive" as a child process; gives its seconds from fork to end and
+// its peak resident memory in bytes.
+std::pair<double, long long> RunChild(const char* Mode, const QString& Archive)
+{
+    const QByteArray Native = QFile::encodeName(Archive);
+    const Steady::time_point Start = Steady::now();
+    const pid_t Child = fork();
+    if (Child == 0) {
+        execl("/proc/self/exe", "bench_archive", Mode, Native.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int Status = 0;
+    rusage Usage {};
+    if (Child < 0 || wait4(Child, &Status, 0, &Usage) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+        std::fprintf(stderr, "the child %s failed\n", Mode);
+        std::exit(1);
+    }
+    return { SecondsSince(Start), static_cast<long long>(Usage.ru_maxrss) * 1024 };
+}
+
+// Photos of the list of BM_AddWordSave_Photos/N, and its results.
+struct TAddWordResult
+{
+    int Photos = 0;
+    double ArchiveBytes = 0;
+    std::vector<double> Save, Copy;
+    long long Peak = 0;
+};
+std::vector<TAddWordResult> AddWordResults;
+
+// Adding a word to a list of photos and saving it, in a child process, against cp and sync of
+// the same archive, three times each in turns.
+void BM_AddWordSave_Photos(benchmark::State& State)
+{
+    for (auto _ : State) {
+        TPhotoFiles Files;
+        TPhotoListShape Shape = PhotoShape;
+        Shape.Photos = int(State.range(0));
+        Shape.Entries = Shape.Photos * 5;
+        std::printf("Making a list of %d photos in %s ...\n", Shape.Photos, qPrintable(Files.Folder));
+        std::fflush(stdout);
+        Files.List = std::make_unique<TWordData>(CreateWorkDir());
+        MakePhotoList(*Files.List, Shape);
+        const QString Archive = Files.Folder + "Photos.tlo";
+        const QString Copy = Files.Folder + "Copy.tlo";
+        Files.List->SetModified(true);
+        Files.List->SaveToFile(Archive);
+        Files.List.reset(); // its working folder goes: the child copies from the archive
+        TAddWordResult Result;
+        Result.Photos = Shape.Photos;
+        Result.ArchiveBytes = double(QFileInfo(Archive).size());
+        double Total = 0;
+        for (int Round = 0; Round < 3; ++Round) {
+            const Steady::time_point Start = Steady::now();
+            RunShell("cp " + Quoted(Archive) + " " + Quoted(Copy) + " && sync " + Quoted(Copy));
+            Result.Copy.push_back(SecondsSince(Start));
+            QFile::remove(Copy);
+            const auto [Seconds, Peak] = RunChild("--append-child", Archive);
+            Result.Save.push_back(Seconds);
+            Result.Peak = std::max(Result.Peak, Peak);
+            Total += Seconds;
+        }
+        AddWordResults.push_back(Result);
+        State.SetIterationTime(Total / 3);
     }
 }
 
@@ -403,6 +487,12 @@ bool RegisterTheRuns()
             std::pair { "BM_BackUp", &BM_BackUp }, std::pair { "BM_BackUpByCopy", &BM_BackUpByCopy } }) {
         benchmark::RegisterBenchmark(Name, Function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_AddWordSave_Photos", BM_AddWordSave_Photos)
+        ->Arg(75)
+        ->Arg(1000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SaveOpen_1000Photos", BM_SaveOpen_1000Photos)
         ->Iterations(1)
         ->UseManualTime()
@@ -449,9 +539,25 @@ void PrintThePhotoSummary()
     std::printf("Save:   %.3f s, zip -q -r -0 %.3f s: %.2f of zip (goal: at most the time of zip, 1.00)\n", Save, Zip,
         Save / Zip);
     const double Whole = Median(Seconds["photos: open, all unpacked"]);
-    std::printf("Open:   %.3f s until the list is open (photos unpacked behind it), %.3f s until every photo is "
+    std::printf("Open:   %.3f s until the list is open (photos unpacked when asked for), %.3f s until every photo is "
                 "unpacked; unzip -q %.3f s: %.2f / %.2f of unzip (goal: at most the time of unzip, 1.00)\n",
         Open, Whole, Unzip, Open / Unzip, Whole / Unzip);
+}
+
+// Adding a word and saving against cp + sync, and the peak memory of it.
+void PrintTheAddWordSummary()
+{
+    for (const TAddWordResult& Result : AddWordResults) {
+        const double Save = Median(Result.Save), Copy = Median(Result.Copy);
+        std::printf("\nAdd a word and save, %d photos, archive %.2f GB: %.3f s (runs", Result.Photos,
+            Result.ArchiveBytes / 1e9, Save);
+        for (const double Seconds : Result.Save)
+            std::printf(" %.3f", Seconds);
+        std::printf("); cp + sync %.3f s (runs", Copy);
+        for (const double Seconds : Result.Copy)
+            std::printf(" %.3f", Seconds);
+        std::printf("): %.2f of cp + sync (goal: at most 1.5); peak memory %.1f MB\n", Save / Copy, Result.Peak / 1e6);
+    }
 }
 
 // Made and freed within the application object's lifetime, so the collections' files go with it.
@@ -462,6 +568,7 @@ const TBenchSteps Steps(OpenAsChild, RegisterTheRuns, [] {
     }
     if (!Seconds["photos: open"].empty())
         PrintThePhotoSummary();
+    PrintTheAddWordSummary();
 });
 
 } // namespace

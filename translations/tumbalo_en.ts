@@ -536,6 +536,26 @@
         <source>自动(随文字选择语音)</source>
         <translation>Automatic (the voice follows the text)</translation>
     </message>
+    <message>
+        <source>……还有 %1 个词条</source>
+        <translation>… and %1 more entries</translation>
+    </message>
+    <message>
+        <source>下列词条的图片或录音已损坏，无法显示或播放：
+
+%1
+
+保存词表时会原样保留这些文件，不会丢失。可以为这些词条重新选择图片或重新录音。</source>
+        <translation>The picture or recording of these entries is damaged and cannot be shown or played:
+
+%1
+
+Saving the list keeps these files as they are; nothing is lost. You can choose a new picture or record the sound again for these entries.</translation>
+    </message>
+    <message>
+        <source>图片或录音已损坏</source>
+        <translation>A picture or recording is damaged</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -1061,6 +1081,10 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</source>
         <translation>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</translation>
+    </message>
+    <message>
+        <source>the archive changed meanwhile</source>
+        <translation>the archive changed meanwhile</translation>
     </message>
 </context>
 <context>

@@ -536,6 +536,26 @@
         <source>自动(随文字选择语音)</source>
         <translation>自动(随文字选择语音)</translation>
     </message>
+    <message>
+        <source>……还有 %1 个词条</source>
+        <translation>……还有 %1 个词条</translation>
+    </message>
+    <message>
+        <source>下列词条的图片或录音已损坏，无法显示或播放：
+
+%1
+
+保存词表时会原样保留这些文件，不会丢失。可以为这些词条重新选择图片或重新录音。</source>
+        <translation>下列词条的图片或录音已损坏，无法显示或播放：
+
+%1
+
+保存词表时会原样保留这些文件，不会丢失。可以为这些词条重新选择图片或重新录音。</translation>
+    </message>
+    <message>
+        <source>图片或录音已损坏</source>
+        <translation>图片或录音已损坏</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -1061,6 +1081,10 @@
     <message>
         <source>the entries would unpack to %1, more than the %2 free on the folder&apos;s disk</source>
         <translation>条目解压后共 %1，超过文件夹所在磁盘的可用空间 %2</translation>
+    </message>
+    <message>
+        <source>the archive changed meanwhile</source>
+        <translation>词表文件在保存期间被改动了</translation>
     </message>
 </context>
 <context>

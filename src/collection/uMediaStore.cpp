@@ -15,14 +15,14 @@
 #include <QPainter>
 #include <QSet>
 
+#include <zip.h>
+
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,8 +33,6 @@ const QString AudioKind = QStringLiteral("Audio");
 const QString MediaExt = QStringLiteral(".ADO");
 const QByteArray TrailerMark = QByteArrayLiteral("EXT=");
 constexpr int TrailerSize = 10;
-// How long after a list opens its pictures and clips start to be unpacked in the background.
-constexpr std::chrono::milliseconds StartDelay(1000);
 
 // The RowID of a media file name "<Kind><RowID>.ADO" exactly as MediaFileName makes it, or
 // nothing for any other name.
@@ -65,134 +63,75 @@ QByteArray ClipTrailer(const QString& SourceFile)
 
 } // namespace
 
-// The entries of an archive still to be unpacked into the working folder, and the thread that
-// unpacks them. One lock guards the reader and the waiting names, and is held while an entry
-// is unpacked, so a file is never written by the thread and by the store at once, and a name
-// the store claims or asks for is never half-written.
-class TMediaStore::TBackgroundUnpack
+// Reads the pictures and clips of an archive from start to end, only to find those whose data
+// cannot be read, on a thread of its own with an archive handle of its own, at low priority for
+// the processor and the disk. Stops between two pieces when asked to, so a list closed at once
+// waits for no more than one piece.
+class TMediaStore::TDamageCheck
 {
 public:
-    TBackgroundUnpack(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries)
-        : FReader(std::move(Reader))
+    TDamageCheck(const QString& ZipFile, QStringList Names)
+        : FZipFile(QFile::encodeName(ZipFile))
+        , FNames(std::move(Names))
     {
-        for (const int Entry : Entries) {
-            const QString Name = FReader->Name(Entry);
-            FWaiting.emplace(Name, Entry);
-            FOrder.push_back(Name);
-        }
         FThread = std::thread([this] { Run(); });
     }
 
-    ~TBackgroundUnpack() { StopThread(); }
-
-    // Unpacks FileName's entry now when it still waits. A failure is kept for Finish; the file
-    // is then missing, as a damaged picture would be. A name made ready once is known without
-    // the lock, so that the picture on screen never waits for the thread's current entry.
-    void Ready(const QString& FileName)
+    ~TDamageCheck()
     {
-        if (FSettled.contains(FileName))
-            return;
-        const auto Locker = Hold();
-        if (const auto Waiting = FWaiting.find(FileName); Waiting != FWaiting.end())
-            UnpackLocked(Waiting);
-        FSettled.insert(FileName);
+        FStop = true;
+        FThread.join();
     }
 
-    // FileName's entry is not to be unpacked any more: its file is written or removed anew.
-    void Claim(const QString& FileName)
+    // The names found damaged so far.
+    QStringList Found()
     {
-        const auto Locker = Hold();
-        FWaiting.erase(FileName);
-        FFailures.erase(FileName);
-        FSettled.insert(FileName);
-    }
-
-    // The names ReadFolder gives, read while nothing is unpacked, and those still waiting.
-    template <typename TRead> QStringList WithWaiting(TRead ReadFolder)
-    {
-        const auto Locker = Hold();
-        QStringList Names = ReadFolder();
-        for (const auto& Waiting : FWaiting)
-            Names.append(Waiting.first);
-        return Names;
-    }
-
-    // Unpacks what still waits; Error for the first entry that failed, now or before.
-    void Finish()
-    {
-        StopThread();
         const std::lock_guard Locker(FLock);
-        while (!FWaiting.empty())
-            UnpackLocked(FWaiting.begin());
-        if (!FFailures.empty())
-            throw Error(FFailures.begin()->second);
-    }
-
-    void StopThread()
-    {
-        {
-            const std::lock_guard Locker(FLock);
-            FStop = true;
-        }
-        FWake.notify_all();
-        if (FThread.joinable())
-            FThread.join();
+        return FFound;
     }
 
 private:
-    // The lock for the store's thread, which goes first: the unpacking thread does not take the
-    // lock again while the store waits for it.
-    std::unique_lock<std::mutex> Hold()
-    {
-        ++FWanted;
-        std::unique_lock Locker(FLock);
-        --FWanted;
-        return Locker;
-    }
-
     void Run()
     {
-        // Behind the window: the child's next key comes first, and the list's first screen is
-        // drawn before the disk gets busy.
-        ::setpriority(PRIO_PROCESS, ::gettid(), 10);
-        {
-            std::unique_lock Locker(FLock);
-            FWake.wait_for(Locker, StartDelay, [this] { return FStop.load(); });
+        ::setpriority(PRIO_PROCESS, ::gettid(), 19);
+        // The idle class of the disk scheduler: the check reads only when nothing else does.
+        constexpr int IoprioWhoProcess = 1;
+        constexpr int IoprioClassIdle = 3;
+        ::syscall(SYS_ioprio_set, IoprioWhoProcess, ::gettid(), IoprioClassIdle << 13);
+        int Code = 0;
+        zip_t* Za = zip_open(FZipFile.constData(), ZIP_RDONLY, &Code);
+        if (!Za)
+            return;
+        std::vector<char> Buffer(1 << 20);
+        for (const QString& Name : FNames) {
+            if (FStop)
+                break;
+            zip_file_t* Zf = zip_fopen(Za, Name.toUtf8().constData(), 0);
+            bool Damaged = !Zf;
+            while (Zf && !FStop) {
+                const zip_int64_t N = zip_fread(Zf, Buffer.data(), Buffer.size());
+                if (N == 0)
+                    break;
+                if (N < 0) {
+                    Damaged = true;
+                    break;
+                }
+            }
+            if (Zf)
+                zip_fclose(Zf);
+            if (Damaged && !FStop) {
+                const std::lock_guard Locker(FLock);
+                FFound.append(Name);
+            }
         }
-        while (!FStop) {
-            while (FWanted > 0)
-                std::this_thread::yield();
-            const std::lock_guard Locker(FLock);
-            if (FOrder.empty())
-                return;
-            const QString Name = FOrder.front();
-            FOrder.pop_front();
-            if (const auto Waiting = FWaiting.find(Name); Waiting != FWaiting.end())
-                UnpackLocked(Waiting);
-        }
+        zip_discard(Za);
     }
 
-    void UnpackLocked(std::map<QString, int>::iterator Waiting)
-    {
-        const QString Name = Waiting->first;
-        const int Entry = Waiting->second;
-        FWaiting.erase(Waiting);
-        try {
-            FReader->Unpack(Entry);
-        } catch (const std::exception& Failure) {
-            FFailures.emplace(Name, ErrorText(Failure));
-        }
-    }
-
+    const QByteArray FZipFile;
+    const QStringList FNames;
     std::mutex FLock;
-    std::condition_variable FWake;
-    std::unique_ptr<TArchiveReader> FReader;
-    std::map<QString, int> FWaiting;
-    std::deque<QString> FOrder; // the thread's order: the archive's
-    std::map<QString, QString> FFailures;
-    QSet<QString> FSettled; // names that wait no more; the store's thread only
+    QStringList FFound;
     std::atomic<bool> FStop = false;
-    std::atomic<int> FWanted = 0; // the store's thread waits for the lock
     std::thread FThread;
 };
 
@@ -224,34 +163,92 @@ QString TMediaStore::AudioFileName(qint32 RowID) const
 
 QString TMediaStore::Ready(const QString& FileName) const
 {
-    if (FUnpack)
-        FUnpack->Ready(FileName.mid(FDir.size()));
+    if (FReader) {
+        const int Entry = FReader->Find(FileName.mid(FDir.size()));
+        if (Entry >= 0 && FReader->IsPacked(Entry)) {
+            // A failure leaves the file missing: a damaged picture is not shown, a damaged
+            // clip is spoken by text-to-speech, and the archive keeps the entry as it was.
+            try {
+                FReader->Unpack(Entry);
+            } catch (const std::exception&) {
+                if (FReader->IsDamaged(Entry))
+                    FDamaged.insert(FReader->Name(Entry));
+            }
+        }
+    }
     return FileName;
 }
 
 void TMediaStore::Claim(const QString& FileName)
 {
-    if (FUnpack)
-        FUnpack->Claim(FileName.mid(FDir.size()));
+    if (FReader)
+        FReader->Release(FileName.mid(FDir.size()));
 }
 
-void TMediaStore::UnpackLater(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries)
+void TMediaStore::UnpackLater(std::unique_ptr<TArchiveReader> Reader, const QList<int>&)
 {
     StopUnpacking();
-    FUnpack = std::make_unique<TBackgroundUnpack>(std::move(Reader), Entries);
+    FReader = std::move(Reader);
 }
 
 void TMediaStore::FinishUnpacking()
 {
-    if (!FUnpack)
+    if (!FReader)
         return;
-    FUnpack->Finish();
-    FUnpack.reset();
+    std::optional<Error> First;
+    for (int Entry = 0; Entry < FReader->Count(); ++Entry) {
+        if (!FReader->IsPacked(Entry))
+            continue;
+        try {
+            FReader->Unpack(Entry);
+        } catch (const Error& Failure) {
+            if (FReader->IsDamaged(Entry))
+                FDamaged.insert(FReader->Name(Entry));
+            if (!First)
+                First = Failure;
+        }
+    }
+    if (First)
+        throw *First;
 }
 
 void TMediaStore::StopUnpacking()
 {
-    FUnpack.reset();
+    FCheck.reset();
+    FReader.reset();
+    FDamaged.clear();
+    FReported.clear();
+}
+
+std::vector<std::pair<qint32, bool>> TMediaStore::DamagedRowIDs()
+{
+    if (FReader && !FCheck) {
+        QStringList Names;
+        for (int Entry = 0; Entry < FReader->Count(); ++Entry) {
+            if (IsMediaFileName(FReader->Name(Entry)) && FReader->IsPacked(Entry))
+                Names.append(FReader->Name(Entry));
+        }
+        FCheck = std::make_unique<TDamageCheck>(FReader->ZipFile(), Names);
+    }
+    if (FCheck) {
+        for (const QString& Name : FCheck->Found()) {
+            // Still the archive's entry: not replaced or removed since.
+            if (const int Entry = FReader->Find(Name); Entry >= 0 && FReader->IsPacked(Entry))
+                FDamaged.insert(Name);
+        }
+    }
+    std::vector<std::pair<qint32, bool>> RowIDs;
+    for (const QString& Name : std::as_const(FDamaged)) {
+        if (FReported.contains(Name))
+            continue;
+        FReported.insert(Name);
+        if (const auto RowID = MediaRowID(Name, PhotoKind))
+            RowIDs.emplace_back(*RowID, true);
+        else if (const auto ClipID = MediaRowID(Name, AudioKind))
+            RowIDs.emplace_back(*ClipID, false);
+    }
+    std::sort(RowIDs.begin(), RowIDs.end());
+    return RowIDs;
 }
 
 void TMediaStore::Scan()
@@ -260,9 +257,13 @@ void TMediaStore::Scan()
     FAudioIds.clear();
     // Unsorted: the order does not matter, and sorting a large folder by name costs more than
     // reading it.
-    const auto ReadFolder
-        = [this] { return QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort); };
-    const QStringList Names = FUnpack ? FUnpack->WithWaiting(ReadFolder) : ReadFolder();
+    QStringList Names = QDir(FDir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    if (FReader) {
+        for (int Entry = 0; Entry < FReader->Count(); ++Entry) {
+            if (FReader->IsPacked(Entry))
+                Names.append(FReader->Name(Entry));
+        }
+    }
     for (const QString& Name : Names) {
         if (const auto RowID = MediaRowID(Name, PhotoKind))
             FPhotoIds.insert(*RowID);

@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class TArchiveReader;
 
@@ -20,13 +23,20 @@ class TArchiveReader;
 // or removes a media file by other means reports it with Note.
 //
 // A list's pictures and clips may be most of its archive (a thousand phone photos are some
-// gigabytes), so opening a list need not wait for them: UnpackLater takes them over still
-// packed, a background thread unpacks them one after the other, and asking for a file's name
-// unpacks that file first when its turn has not come yet. Until then they count as present.
+// gigabytes), so opening a list does not unpack them: UnpackLater takes over the archive with
+// them still packed, and asking for a file's name unpacks that file then (the picture shown,
+// the next one decoded ahead, a clip played, a picture exported or edited). Until then they
+// count as present. A save copies the ones never unpacked from the archive as they are stored
+// (see TWordArchive::PackFolder), so most of them are never written to the folder at all.
+//
+// A picture or clip whose data in the archive cannot be read is damaged: its file stays
+// missing, so the screen shows no picture, and the save carries its entry over as it was.
+// DamagedRowIDs gives such entries once each; a thread reads the archive's pictures and clips
+// (only reads, at low priority) to find them before they are asked for.
 //
 // Ownership: a collection owns its store; the store does not own the folder. Failures to
 // write or read a file raise Error naming the file; removing a missing file is no failure.
-// The store is used from one thread; its unpacking thread only writes the files it was given.
+// The store is used from one thread; its checking thread only reads the archive's file.
 class TMediaStore
 {
 public:
@@ -51,16 +61,20 @@ public:
     // unpacked count as present.
     void Scan();
 
-    // Takes over Reader, opened on the folder, to unpack its entries Entries (pictures and
-    // clips) in the background from now on.
+    // Takes over Reader, opened on the folder, whose entries Entries (pictures and clips) are
+    // unpacked when asked for from now on.
     void UnpackLater(std::unique_ptr<TArchiveReader> Reader, const QList<int>& Entries);
-    // Unpacks whatever still waits, now, and lets the archive go: before the folder is packed.
-    // Error for an entry that could not be unpacked (the folder lacks that file; the archive
-    // it came from is unchanged).
+    // The archive the folder came from, for a save to copy from; null for none.
+    TArchiveReader* Archive() const { return FReader.get(); }
+    // Unpacks whatever still waits, now (for measurements and callers that need every file).
+    // Error for the first entry that could not be unpacked; the others are unpacked.
     void FinishUnpacking();
     // Forgets whatever still waits, unpacked or not, and lets the archive go: before the folder
     // is emptied.
     void StopUnpacking();
+    // The RowIDs whose picture (Photo) or clip is damaged in the archive and that were not
+    // given before; the first call starts the thread that checks them all.
+    std::vector<std::pair<qint32, bool>> DamagedRowIDs();
     // Brings the presence of RowID's picture (Photo) or clip up to date with its file, and
     // gives it.
     bool Note(qint32 RowID, bool Photo);
@@ -85,7 +99,7 @@ public:
     static QString ExtractClip(const QString& ClipFile);
 
 private:
-    class TBackgroundUnpack;
+    class TDamageCheck;
 
     // FileName in the folder, unpacked first when it waits; Claim forgets it waits, for a
     // file about to be written or removed.
@@ -93,7 +107,10 @@ private:
     void Claim(const QString& FileName);
 
     QString FDir;
-    std::unique_ptr<TBackgroundUnpack> FUnpack;
+    std::unique_ptr<TArchiveReader> FReader;
+    std::unique_ptr<TDamageCheck> FCheck;
+    mutable QSet<QString> FDamaged; // names found damaged, by either way
+    QSet<QString> FReported; // of those, the ones DamagedRowIDs gave
     std::unordered_set<qint32> FPhotoIds;
     std::unordered_set<qint32> FAudioIds;
 };

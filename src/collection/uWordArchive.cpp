@@ -17,6 +17,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -295,13 +297,16 @@ private:
     QStringList FListFiles;
 };
 
-// One entry that passed the checks, ready to be unpacked.
+// One entry that passed the checks, ready to be unpacked, and how it stands to the folder.
 struct TEntry
 {
+    enum class TState { Packed, Unpacked, Damaged, Released };
     zip_uint64_t Index;
     QString Name;
     quint64 Size;
     quint64 PackedSize;
+    TState State = TState::Packed;
+    TFileStamp Stamp; // the file as unpacked, for State Unpacked
 };
 
 // Whether an entry above CompressionCheckedFrom claims to unpack to more than
@@ -313,7 +318,45 @@ bool PacksTooTightly(const TEntry& Entry)
     return Entry.Size > CompressionCheckedFrom && Entry.PackedSize < Least;
 }
 
+TFileStamp StampOf(const struct stat& St)
+{
+    return { quint64(St.st_size), qint64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec, quint64(St.st_ino) };
+}
+
+// An entry's data as stored, neither inflated nor checked.
+std::optional<QByteArray> ReadStored(zip_t* Za, zip_uint64_t Index, const zip_stat_t& St)
+{
+    TZipFilePtr Zf(zip_fopen_index(Za, Index, ZIP_FL_COMPRESSED));
+    if (!Zf || !(St.valid & ZIP_STAT_COMP_SIZE) || St.comp_size > quint64(std::numeric_limits<qsizetype>::max()))
+        return std::nullopt;
+    QByteArray Raw(qsizetype(St.comp_size), Qt::Uninitialized);
+    if (zip_fread(Zf.get(), Raw.data(), St.comp_size) != zip_int64_t(St.comp_size))
+        return std::nullopt;
+    return Raw;
+}
+
 } // namespace
+
+struct TArchiveReader::TState
+{
+    QString ZipFile;
+    QString Folder;
+    TZipPtr Za;
+    std::vector<TEntry> Entries;
+    std::map<QString, int> ByName;
+    // The archive's file as it was opened, to make sure a save links the very same file.
+    struct stat Opened = {};
+    std::unique_ptr<TFd> FolderFd;
+    std::unique_ptr<char[]> Buffer;
+};
+
+std::optional<TFileStamp> TFileStamp::Of(const QString& Path)
+{
+    struct stat St;
+    if (::lstat(QFile::encodeName(Path).constData(), &St) != 0 || !S_ISREG(St.st_mode))
+        return std::nullopt;
+    return StampOf(St);
+}
 
 bool TWordArchive::IsStoredFileName(const QString& FileName)
 {
@@ -322,7 +365,8 @@ bool TWordArchive::IsStoredFileName(const QString& FileName)
         && FileName.endsWith(QLatin1String(".ADO"), Qt::CaseInsensitive);
 }
 
-void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile, const TProgress& Progress)
+TFolderStamps TWordArchive::PackFolder(
+    const QString& Folder, const QString& ZipFile, const TProgress& Progress, TArchiveReader* Source)
 {
     if (!QFileInfo(Folder).isDir())
         FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the folder does not exist"));
@@ -342,17 +386,83 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile, con
                 .arg(SystemErrorText(errno)));
 
     const QString TargetPath = Target.absoluteFilePath();
-    QFileInfoList Files;
+    std::map<QString, QFileInfo> Files;
     for (const QFileInfo& File :
         QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name)) {
         if (File.isFile() && File.absoluteFilePath() != TargetPath)
-            Files.append(File);
+            Files.emplace(File.fileName(), File);
+    }
+
+    // What becomes of each entry of Source: copied as stored, replaced by the folder's file,
+    // or dropped with its file.
+    enum class TPlan { Keep, FromFolder, Drop };
+    std::vector<TPlan> Plans;
+    std::vector<std::pair<zip_uint64_t, QFileInfo>> Replaced; // Source's entry, the file
+    TFolderStamps Stamps;
+    int Kept = 0;
+    if (Source) {
+        for (const TEntry& Entry : Source->F->Entries) {
+            const auto File = Files.find(Entry.Name);
+            const std::optional<TFileStamp> Now
+                = File != Files.end() ? TFileStamp::Of(File->second.absoluteFilePath()) : std::nullopt;
+            TPlan Plan = TPlan::Keep;
+            switch (Entry.State) {
+            case TEntry::TState::Packed:
+                // Never unpacked: a file of its name came from elsewhere; the entry is the
+                // list's, as the screen shows it.
+                break;
+            case TEntry::TState::Damaged:
+                Plan = Now ? TPlan::FromFolder : TPlan::Keep;
+                break;
+            case TEntry::TState::Unpacked:
+                Plan = !Now ? TPlan::Drop : *Now == Entry.Stamp ? TPlan::Keep : TPlan::FromFolder;
+                if (Plan == TPlan::Keep)
+                    Stamps[Entry.Name] = Entry.Stamp;
+                break;
+            case TEntry::TState::Released:
+                Plan = Now ? TPlan::FromFolder : TPlan::Drop;
+                break;
+            }
+            if (Plan == TPlan::FromFolder) {
+                Replaced.emplace_back(Entry.Index, File->second);
+                Stamps[Entry.Name] = *Now;
+            }
+            if (Plan == TPlan::Keep)
+                ++Kept;
+            if (File != Files.end())
+                Files.erase(File);
+            Plans.push_back(Plan);
+        }
+    }
+    for (const auto& [Name, File] : Files) {
+        if (const std::optional<TFileStamp> Now = TFileStamp::Of(File.absoluteFilePath()))
+            Stamps[Name] = *Now;
+    }
+    const bool Changes = int(Plans.size()) != Kept || !Files.empty();
+    struct stat TargetNow;
+    if (Source && !Changes && ::stat(QFile::encodeName(TargetPath).constData(), &TargetNow) == 0
+        && TargetNow.st_dev == Source->F->Opened.st_dev && TargetNow.st_ino == Source->F->Opened.st_ino) {
+        return Stamps; // the archive is already what the folder holds
     }
 
     const QString TempPath = NewTempName(TargetPath);
+    const QByteArray NativeTemp = QFile::encodeName(TempPath);
     TRemoveGuard RemoveTemp(TempPath);
-    if (Files.isEmpty()) {
-        TFd Fd(::open(QFile::encodeName(TempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    // A new archive that starts as the source's file lets the archive library copy the kept
+    // entries as they are, headers and all. Only with a change to make: an unchanged link
+    // renamed over another name would leave two names for one file.
+    bool Linked = false;
+    if (Source && Kept > 0 && Changes
+        && ::link(QFile::encodeName(Source->F->ZipFile).constData(), NativeTemp.constData()) == 0) {
+        struct stat Link;
+        Linked = ::stat(NativeTemp.constData(), &Link) == 0 && Link.st_dev == Source->F->Opened.st_dev
+            && Link.st_ino == Source->F->Opened.st_ino;
+        if (!Linked)
+            ::unlink(NativeTemp.constData());
+    }
+
+    if (Kept + Replaced.size() + Files.size() == 0) {
+        TFd Fd(::open(NativeTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!Fd.IsOpen())
             FailPack(Folder, ZipFile, SystemErrorText(errno));
         int Code = WriteAll(Fd.Get(), EmptyArchive, sizeof EmptyArchive);
@@ -361,28 +471,89 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile, con
         if (Code != 0)
             FailPack(Folder, ZipFile, SystemErrorText(Code));
     } else {
+        std::list<QByteArray> Held; // data the archive reads from memory, until it is written
         int Code = 0;
-        TZipPtr Za(zip_open(QFile::encodeName(TempPath).constData(), ZIP_CREATE | ZIP_EXCL, &Code));
+        TZipPtr Za(zip_open(NativeTemp.constData(), Linked ? 0 : ZIP_CREATE | ZIP_EXCL, &Code));
         if (!Za)
             FailPack(Folder, ZipFile, ZipErrorText(Code));
-        for (const QFileInfo& File : Files) {
-            const QString Name = File.fileName();
-            zip_source_t* Source
+        const auto FileSource = [&](const QFileInfo& File) {
+            zip_source_t* Data
                 = zip_source_file_create(QFile::encodeName(File.absoluteFilePath()).constData(), 0, -1, nullptr);
-            if (!Source)
-                FailPack(
-                    Folder, ZipFile, QCoreApplication::translate("TWordArchive", "cannot read %1").arg(Quoted(Name)));
-            const zip_int64_t Index = zip_file_add(Za.get(), Name.toUtf8().constData(), Source, ZIP_FL_ENC_UTF_8);
+            if (!Data)
+                FailPack(Folder, ZipFile,
+                    QCoreApplication::translate("TWordArchive", "cannot read %1").arg(Quoted(File.fileName())));
+            return Data;
+        };
+        const auto SetMethod = [&](zip_int64_t Index, zip_int32_t Method) {
+            if (zip_set_file_compression(Za.get(), zip_uint64_t(Index), Method, 0) != 0)
+                FailPack(Folder, ZipFile, QString::fromUtf8(zip_strerror(Za.get())));
+        };
+        const auto Add = [&](const QString& Name, zip_source_t* Data) {
+            const zip_int64_t Index = zip_file_add(Za.get(), Name.toUtf8().constData(), Data, ZIP_FL_ENC_UTF_8);
             if (Index < 0) {
-                zip_source_free(Source);
+                zip_source_free(Data);
                 FailPack(Folder, ZipFile,
                     QCoreApplication::translate("TWordArchive", "cannot add %1: %2")
                         .arg(Quoted(Name), QString::fromUtf8(zip_strerror(Za.get()))));
             }
-            const zip_int32_t Method = IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-            if (zip_set_file_compression(Za.get(), zip_uint64_t(Index), Method, 0) != 0)
-                FailPack(Folder, ZipFile, QString::fromUtf8(zip_strerror(Za.get())));
+            return Index;
+        };
+        const auto StoredMethod
+            = [](const QString& Name) { return IsStoredFileName(Name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE; };
+
+        if (Linked) {
+            if (zip_get_num_entries(Za.get(), 0) != zip_int64_t(Plans.size()))
+                FailPack(Folder, ZipFile, QCoreApplication::translate("TWordArchive", "the archive changed meanwhile"));
+            for (size_t Entry = 0; Entry < Plans.size(); ++Entry) {
+                if (Plans[Entry] == TPlan::Drop && zip_delete(Za.get(), Source->F->Entries[Entry].Index) != 0)
+                    FailPack(Folder, ZipFile, QString::fromUtf8(zip_strerror(Za.get())));
+            }
+            for (const auto& [Index, File] : Replaced) {
+                zip_source_t* Data = FileSource(File);
+                if (zip_file_replace(Za.get(), Index, Data, 0) != 0) {
+                    zip_source_free(Data);
+                    FailPack(Folder, ZipFile,
+                        QCoreApplication::translate("TWordArchive", "cannot add %1: %2")
+                            .arg(Quoted(File.fileName()), QString::fromUtf8(zip_strerror(Za.get()))));
+                }
+                SetMethod(zip_int64_t(Index), StoredMethod(File.fileName()));
+            }
+        } else {
+            size_t Next = 0;
+            for (size_t Entry = 0; Entry < Plans.size(); ++Entry) {
+                const TEntry& From = Source->F->Entries[Entry];
+                if (Plans[Entry] == TPlan::FromFolder) {
+                    const QFileInfo& File = Replaced[Next++].second;
+                    SetMethod(Add(From.Name, FileSource(File)), StoredMethod(From.Name));
+                }
+                if (Plans[Entry] != TPlan::Keep)
+                    continue;
+                // Start 0 and length -1: the entry's data as stored, neither inflated nor
+                // packed again.
+                zip_stat_t St;
+                zip_source_t* Data = nullptr;
+                if (zip_stat_index(Source->F->Za.get(), From.Index, 0, &St) != 0) {
+                    // Left null: reported below.
+                } else if (From.State == TEntry::TState::Damaged && St.comp_method == ZIP_CM_STORE) {
+                    // The archive library checks the CRC of stored data it copies from another
+                    // archive, so a damaged stored entry is read as it is and written from
+                    // memory (damage is rare, and this path only serves disks without links).
+                    if (const std::optional<QByteArray> Raw = ReadStored(Source->F->Za.get(), From.Index, St)) {
+                        Held.push_back(*Raw);
+                        Data
+                            = zip_source_buffer(Za.get(), Held.back().constData(), zip_uint64_t(Held.back().size()), 0);
+                    }
+                } else {
+                    Data = zip_source_zip(Za.get(), Source->F->Za.get(), From.Index, 0, 0, -1);
+                }
+                if (!Data)
+                    FailPack(Folder, ZipFile,
+                        QCoreApplication::translate("TWordArchive", "cannot read %1").arg(Quoted(From.Name)));
+                SetMethod(Add(From.Name, Data), St.comp_method);
+            }
         }
+        for (const auto& [Name, File] : Files)
+            SetMethod(Add(Name, FileSource(File)), StoredMethod(Name));
         if (Progress) {
             // Reported from within zip_close, at every thousandth written.
             zip_register_progress_callback_with_state(
@@ -410,6 +581,7 @@ void TWordArchive::PackFolder(const QString& Folder, const QString& ZipFile, con
     // Makes the rename itself durable; the archive is complete either way, so a failure here
     // is not reported.
     SyncFile(TargetFolder, O_RDONLY | O_DIRECTORY);
+    return Stamps;
 }
 
 bool TWordArchive::BackUpArchive(const QString& ZipFile, const QString& Backup)
@@ -445,16 +617,6 @@ void TWordArchive::RemoveLeftovers(const QString& ZipFile)
     }
 }
 
-struct TArchiveReader::TState
-{
-    QString ZipFile;
-    QString Folder;
-    TZipPtr Za;
-    std::vector<TEntry> Entries;
-    std::unique_ptr<TFd> FolderFd;
-    std::unique_ptr<char[]> Buffer;
-};
-
 TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)
     : F(std::make_unique<TState>())
 {
@@ -483,6 +645,8 @@ TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, co
                 QCoreApplication::translate("TWordArchive", "the archive is damaged (%1)").arg(OpenError.Text()));
         FailUnpack(ZipFile, Folder, OpenError.Text());
     }
+
+    ::stat(QFile::encodeName(ZipFile).constData(), &F->Opened);
 
     // Check everything before the first byte is written.
     const zip_int64_t Count = zip_get_num_entries(Za.get(), 0);
@@ -549,7 +713,8 @@ TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, co
                     .arg(SizeText(Limits.MaxTotalSize)));
         }
         Total += St.size;
-        Entries.push_back({ Index, Name, St.size, (St.valid & ZIP_STAT_COMP_SIZE) ? St.comp_size : St.size });
+        F->ByName.emplace(Name, int(Entries.size()));
+        Entries.push_back({ Index, Name, St.size, (St.valid & ZIP_STAT_COMP_SIZE) ? St.comp_size : St.size, {}, {} });
     }
     if (const QString Fault = Names.ListFileFault(); !Fault.isEmpty())
         FailUnpack(ZipFile, Folder, Fault);
@@ -561,7 +726,7 @@ TArchiveReader::TArchiveReader(const QString& ZipFile, const QString& Folder, co
                     .arg(Quoted(Entry.Name), SizeText(Entry.Size), SizeText(Entry.PackedSize)));
         }
     }
-    if (const std::optional<quint64> Free = FreeSpaceFor(Folder); Free) {
+    if (const std::optional<quint64> Free = FreeSpaceFor(Folder); Free && Limits.CheckFreeSpace) {
         const quint64 Usable = *Free > Limits.KeepFree ? *Free - Limits.KeepFree : 0;
         if (Total > Usable) {
             FailUnpack(ZipFile, Folder,
@@ -607,7 +772,7 @@ void TArchiveReader::UnpackAll()
 
 void TArchiveReader::Unpack(int Index)
 {
-    const TEntry& Entry = F->Entries.at(size_t(Index));
+    TEntry& Entry = F->Entries.at(size_t(Index));
     const QString& ZipFile = F->ZipFile;
     const QString& Folder = F->Folder;
     zip_t* Za = F->Za.get();
@@ -616,6 +781,7 @@ void TArchiveReader::Unpack(int Index)
     const QByteArray NativeName = QFile::encodeName(Entry.Name);
     TZipFilePtr Zf(zip_fopen_index(Za, Entry.Index, 0));
     if (!Zf) {
+        Entry.State = TEntry::TState::Damaged;
         FailUnpack(ZipFile, Folder,
             QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
                 .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za))));
@@ -630,6 +796,7 @@ void TArchiveReader::Unpack(int Index)
 
     // From here on a failure removes the file, so that no short or damaged file is left.
     QString Failure;
+    bool Damaged = false; // the archive's data is at fault, not the folder
     quint64 Written = 0;
     for (;;) {
         const zip_int64_t N = zip_fread(Zf.get(), Buffer, UnpackBufferSize);
@@ -642,6 +809,7 @@ void TArchiveReader::Unpack(int Index)
             else
                 Failure = QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
                               .arg(Quoted(Entry.Name), QString::fromUtf8(zip_file_strerror(Zf.get())));
+            Damaged = true;
             break;
         }
         if (N == 0)
@@ -649,6 +817,7 @@ void TArchiveReader::Unpack(int Index)
         if (quint64(N) > Entry.Size - Written) {
             Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds more data than it declares")
                           .arg(Quoted(Entry.Name));
+            Damaged = true;
             break;
         }
         if (const int Code = WriteAll(Fd.Get(), Buffer, size_t(N)); Code != 0) {
@@ -658,9 +827,15 @@ void TArchiveReader::Unpack(int Index)
         }
         Written += quint64(N);
     }
-    if (Failure.isEmpty() && Written != Entry.Size)
+    if (Failure.isEmpty() && Written != Entry.Size) {
         Failure = QCoreApplication::translate("TWordArchive", "entry %1 holds less data than it declares")
                       .arg(Quoted(Entry.Name));
+        Damaged = true;
+    }
+    struct stat St;
+    if (Failure.isEmpty() && ::fstat(Fd.Get(), &St) != 0)
+        Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
+                      .arg(Quoted(Entry.Name), SystemErrorText(errno));
     if (Failure.isEmpty()) {
         if (const int Code = Fd.Close(); Code != 0)
             Failure = QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")
@@ -670,8 +845,55 @@ void TArchiveReader::Unpack(int Index)
         if (Fd.IsOpen())
             Fd.Close();
         ::unlinkat(FolderFd, NativeName.constData(), 0);
+        if (Damaged)
+            Entry.State = TEntry::TState::Damaged;
         FailUnpack(ZipFile, Folder, Failure);
     }
+    Entry.State = TEntry::TState::Unpacked;
+    Entry.Stamp = StampOf(St);
+}
+
+int TArchiveReader::Find(const QString& Name) const
+{
+    const auto Found = F->ByName.find(Name);
+    return Found == F->ByName.end() ? -1 : Found->second;
+}
+
+const QString& TArchiveReader::ZipFile() const
+{
+    return F->ZipFile;
+}
+
+bool TArchiveReader::IsPacked(int Entry) const
+{
+    return F->Entries.at(size_t(Entry)).State == TEntry::TState::Packed;
+}
+
+bool TArchiveReader::IsDamaged(int Entry) const
+{
+    return F->Entries.at(size_t(Entry)).State == TEntry::TState::Damaged;
+}
+
+void TArchiveReader::Release(const QString& Name)
+{
+    if (const int Entry = Find(Name); Entry >= 0)
+        F->Entries[size_t(Entry)].State = TEntry::TState::Released;
+}
+
+void TArchiveReader::Reopen(const QString& ZipFile, const TFolderStamps& Packed)
+{
+    TArchiveLimits Limits;
+    Limits.CheckFreeSpace = false;
+    TArchiveReader Next(ZipFile, F->Folder, Limits);
+    for (TEntry& Entry : Next.F->Entries) {
+        if (const auto Taken = Packed.find(Entry.Name); Taken != Packed.end()) {
+            Entry.State = TEntry::TState::Unpacked;
+            Entry.Stamp = Taken->second;
+        } else if (const int Old = Find(Entry.Name); Old >= 0 && IsDamaged(Old)) {
+            Entry.State = TEntry::TState::Damaged;
+        }
+    }
+    std::swap(F, Next.F);
 }
 
 void TWordArchive::UnpackArchive(const QString& ZipFile, const QString& Folder, const TArchiveLimits& Limits)

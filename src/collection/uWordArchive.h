@@ -5,7 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
 #include <memory>
+#include <optional>
 
 // The name of the list file inside a word archive and its working folder.
 inline constexpr char ListFileEntryName[] = "Tumbalo.lox";
@@ -24,6 +26,9 @@ struct TArchiveLimits
     // Bytes that must stay free on the folder's file system after unpacking, so that the
     // list file and the system still have room.
     quint64 KeepFree = quint64(64) << 20;
+    // Whether the free space is checked at all: not for an archive a save just wrote from
+    // the folder, whose files are mostly there already.
+    bool CheckFreeSpace = true;
 };
 
 // The largest compression ratio an entry above 1 MiB may show. Pictures and clips are
@@ -31,6 +36,22 @@ struct TArchiveLimits
 // made to fill a disk (long runs of one byte) packs tighter than this.
 inline constexpr quint64 MaxCompressionRatio = 200;
 inline constexpr quint64 CompressionCheckedFrom = quint64(1) << 20;
+
+class TArchiveReader;
+
+// What a file of the working folder was when it was unpacked or packed: a save compares it
+// with the file as it is now to tell whether the file changed since (in the program or
+// outside it).
+struct TFileStamp
+{
+    quint64 Size = 0;
+    qint64 ModifiedNs = 0;
+    quint64 Inode = 0;
+    bool operator==(const TFileStamp&) const = default;
+    // The stamp of Path now; empty when it is no regular file.
+    static std::optional<TFileStamp> Of(const QString& Path);
+};
+using TFolderStamps = std::map<QString, TFileStamp>;
 
 // Packs a working folder into a word archive (".tlo", a ZIP archive) and unpacks one into a
 // folder. Never instantiated. Every failure raises Error with a message that names the
@@ -51,7 +72,19 @@ public:
     // renamed over ZipFile only when complete; on any failure ZipFile is left as it was and the
     // temporary file is removed. A read-only ZipFile is not replaced. Progress hears how far
     // the writing is, in thousandths (it cannot stop it).
-    static void PackFolder(const QString& Folder, const QString& ZipFile, const TProgress& Progress = {});
+    //
+    // With Source, the archive the folder was unpacked from (opened on it), the files that did
+    // not change since they were unpacked and the entries never unpacked are copied from Source
+    // as they are stored there, compressed bytes and all, without reading them again: a save
+    // costs what changed. An entry whose data cannot be read (see TArchiveReader::IsDamaged) is
+    // carried over in the same way, byte for byte, unless a file of its name was put into the
+    // folder since. Where the file system allows, the new archive starts as a second link to
+    // Source's file and the archive library copies the unchanged entries with their headers;
+    // elsewhere each is copied into a new archive (a stored entry's CRC is then computed anew).
+    // Gives the files taken from the folder with their stamps as they were when read, for
+    // TArchiveReader::Reopen.
+    static TFolderStamps PackFolder(const QString& Folder, const QString& ZipFile, const TProgress& Progress = {},
+        TArchiveReader* Source = nullptr);
 
     // Unpacks every entry of ZipFile into Folder (made when missing). The whole archive is
     // checked first, and nothing is written when it holds:
@@ -106,12 +139,32 @@ public:
     int Count() const;
     QString Name(int Entry) const;
 
+    // The entry of that name, or -1.
+    int Find(const QString& Name) const;
+    const QString& ZipFile() const;
+
     // Writes the entry into the folder, replacing a file of its name; on failure nothing of
-    // it is left there and Error names the entry.
+    // it is left there and Error names the entry. An entry whose data cannot be read (a CRC
+    // mismatch, data shorter or longer than declared, a stream that does not inflate) counts
+    // as damaged from then on; a failure to write the file does not.
     void Unpack(int Entry);
     void UnpackAll();
 
+    // Whether the entry was never unpacked (nor given up), and whether its data proved unreadable.
+    bool IsPacked(int Entry) const;
+    bool IsDamaged(int Entry) const;
+    // The folder's file of that name is written or removed anew: the entry is never copied
+    // into a later archive for it (see TWordArchive::PackFolder). Unknown names are ignored.
+    void Release(const QString& Name);
+
+    // Follows the archive ZipFile that a save just wrote from this one and the folder:
+    // Packed (from TWordArchive::PackFolder) names the folder's files it took; every other
+    // entry keeps its standing (never unpacked, damaged). Raises Error when ZipFile cannot be
+    // opened; this reader then stays on its archive.
+    void Reopen(const QString& ZipFile, const TFolderStamps& Packed);
+
 private:
+    friend class TWordArchive;
     struct TState;
     std::unique_ptr<TState> F;
 };

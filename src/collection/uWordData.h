@@ -126,6 +126,11 @@ public:
     // Unpacks now the pictures and clips of the opened list that are still packed (see
     // TMediaStore::FinishUnpacking).
     void FinishUnpacking() { FMedia->FinishUnpacking(); }
+    // The words of the entries whose picture or clip is damaged in the list's archive (its data
+    // cannot be read), each entry once: those found since the last call. The first call starts
+    // reading the archive's pictures and clips in the background to find them all; a save
+    // keeps them in the archive as they were (see TMediaStore).
+    QStringList TakeDamagedMediaWords();
 
     // The clipboard's picture becomes the current entry's picture, stored as JPEG; gives the
     // picture (null when the clipboard held none, and then no file is written).
@@ -168,8 +173,10 @@ public:
     // wait for an answer, or that offer their own way out of a failure.
     bool WriteBack(const TProgress& Progress = {});
     // Writes the working folder as an archive to Name: the before-save listeners write their
-    // files, the list file is brought up to date, then the folder is packed. False for a blank
-    // name; a failure raises Error and leaves an existing archive of that name intact.
+    // files, the list file is brought up to date, then the folder is packed, with the pictures
+    // and clips that did not change copied from the opened list's archive as they are stored
+    // there (damaged ones too; see TWordArchive::PackFolder). False for a blank name; a
+    // failure raises Error and leaves an existing archive of that name intact.
     bool SaveToFile(const QString& Name, const TProgress& Progress = {});
     // Writes the whole list as a word archive FileName without saving it: the changes stay
     // unsaved for the list's own file. The open list's own file is refused (Error).

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <map>
 #include <memory>
 
 namespace {
@@ -152,8 +153,16 @@ bool TWordData::SaveToFile(const QString& Name, const TProgress& Progress)
         // Marks the learning record could not write when they were given go in now.
         if (!FRecord->Flush())
             throw Error(FRecord->LastError());
-        FMedia->FinishUnpacking();
-        TWordArchive::PackFolder(FDataDir, Name, Progress);
+        const TFolderStamps Packed = TWordArchive::PackFolder(FDataDir, Name, Progress, FMedia->Archive());
+        // The list lives in the new archive from now on: what is still packed is copied from
+        // there by the next save, and the old archive (the backup now) is let go.
+        if (SameFile(Name, FFileName) && FMedia->Archive()) {
+            try {
+                FMedia->Archive()->Reopen(Name, Packed);
+            } catch (const std::exception&) {
+                // The old archive stays open and serves as well; it is only kept longer.
+            }
+        }
     } catch (...) {
         // The archive was not written: the changes are still unsaved.
         FModified = FModified || WasModified;
@@ -221,6 +230,31 @@ bool TWordData::UnzipListTo(const QString& ZipFile)
     }
     FMedia->UnpackLater(std::move(Reader), Later);
     return true;
+}
+
+QStringList TWordData::TakeDamagedMediaWords()
+{
+    QStringList Words;
+    const auto Damaged = FMedia->DamagedRowIDs();
+    if (Damaged.empty() || !FDataSet->Active())
+        return Words;
+    const TDataTable& Table = *FDataSet;
+    const int RowIDField = Table.FieldIndex(QStringLiteral("RowID"));
+    const int WordField = Table.FieldIndex(QStringLiteral("Word"));
+    if (RowIDField < 0 || WordField < 0)
+        return Words;
+    std::map<qint32, int> Rows;
+    for (int Row = 0; Row < Table.RecordCount(); ++Row)
+        Rows.emplace(Table.Value(Row, RowIDField).toInt(), Row);
+    for (const auto& [RowID, Photo] : Damaged) {
+        // An entry deleted since takes its picture and clip with it: nothing to tell.
+        if (const auto Found = Rows.find(RowID); Found != Rows.end()) {
+            const QString Word = TrimBlanks(Table.Value(Found->second, WordField).toString());
+            if (!Words.contains(Word))
+                Words.append(Word);
+        }
+    }
+    return Words;
 }
 
 bool TWordData::RegisterZipComponent()

@@ -25,6 +25,7 @@
 #include "ui_uFrmEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -134,6 +135,7 @@ void TFrmEditor::Connect()
     connect(FRecordViewUpdate, &QTimer::timeout, this, &TFrmEditor::cxGrid1DBTableView1FocusedRecordChanged);
     connect(FActionPoll, &QTimer::timeout, this, &TFrmEditor::actSaveUpdate);
     connect(FActionPoll, &QTimer::timeout, this, &TFrmEditor::UpdateNavigator);
+    connect(FActionPoll, &QTimer::timeout, this, &TFrmEditor::ReportDamagedMedia);
 
     connect(Grid, &TEditorGrid::EditsDue, this, [this] { Guarded([this] { PostPendingEdits(); }); });
     connect(Grid, &TEditorGrid::EntryAboutToGo, FEntryBoxes, &TEntryBoxes::DropTyped);
@@ -230,6 +232,28 @@ void TFrmEditor::Refuse(const QString& Text)
 {
     if (FServices.Boxes)
         FServices.Boxes->ShowInformation(Text, tr("信息"));
+}
+
+void TFrmEditor::ReportDamagedMedia()
+{
+    // Not over another dialog of the editor (a progress dialog, a file dialog), nor twice.
+    TWordData* Collection = Data();
+    if (!Collection || FReportingDamage || !isVisible()
+        || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    const QStringList Words = Collection->TakeDamagedMediaWords();
+    if (Words.isEmpty() || !FServices.Boxes)
+        return;
+    constexpr qsizetype Shown = 20;
+    QString List = QStringList(Words.mid(0, Shown)).join(QLatin1Char('\n'));
+    if (Words.size() > Shown)
+        List += QLatin1Char('\n') + tr("……还有 %1 个词条").arg(Words.size() - Shown);
+    FReportingDamage = true;
+    FServices.Boxes->ShowWarning(tr("下列词条的图片或录音已损坏，无法显示或播放：\n\n%1\n\n"
+                                    "保存词表时会原样保留这些文件，不会丢失。可以为这些词条重新选择图片或重新录音。")
+                                     .arg(List),
+        tr("图片或录音已损坏"));
+    FReportingDamage = false;
 }
 
 void TFrmEditor::ReportCount(const QString& Done, int Count, bool Finished)

@@ -168,6 +168,9 @@ private:
         const std::function<int(const TProgress&)>& Work, const std::function<void(int Count, bool Finished)>& Done);
     // A command that did nothing says why, in an information box.
     void Refuse(const QString& Text);
+    // Tells the adult, once for each, of the entries whose picture or clip is damaged in the
+    // list's archive (found while the editor is shown: the first call starts the search).
+    void ReportDamagedMedia();
     // In the status line; Done holds %1 for Count; a run stopped on the way says so first.
     void ReportCount(const QString& Done, int Count, bool Finished);
     // Why a folder gave no entries: it is the list's own folder, holds no list, or an empty one.
@@ -239,4 +242,5 @@ private:
     // The save action is also brought up to date now and then while the window is shown, as
     // the collection announces no change of its flag.
     QTimer* FActionPoll; // Qt child
+    bool FReportingDamage = false; // the box about damaged pictures is open
 };

@@ -10,6 +10,7 @@
 #include "uEncrypt.h"
 #include "uFileLock.h"
 #include "uINIFileForEXE.h"
+#include "uPathUtils.h"
 #include "uProcess.h"
 #include "uWordArchive.h"
 #include "uWorkFolders.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -1012,8 +1014,8 @@ TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)
 
 } // namespace
 
-// Opening a list leaves its pictures and clips to a background thread. Whatever that thread has
-// reached when the collection reads, replaces, removes or saves a picture, each entry keeps
+// Opening a list leaves its pictures and clips packed until they are asked for. Whichever were
+// unpacked when the collection reads, replaces, removes or saves a picture, each entry keeps
 // its own, and nothing of a list closed meanwhile arrives in the folder afterwards.
 TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
 {
@@ -1039,8 +1041,7 @@ TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
         SCOPED_TRACE(Round);
         auto Opened = MakeCollection();
         Opened->OpenFile(Name, TWordData::TListAccess::Read);
-        // The archive holds the pictures by name, so those of w95 to w97 (Photo97.ADO to
-        // Photo99.ADO) come last: the thread has not reached them yet.
+        // w95 to w97 (Photo97.ADO to Photo99.ADO) are still packed.
         ASSERT_TRUE(Opened->LocateWord("w97"));
         Opened->ClearPhoto();
         ASSERT_TRUE(Opened->LocateWord("w96"));
@@ -1077,47 +1078,131 @@ TEST_F(WordDataTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
     }
 }
 
-// A picture whose bytes were damaged inside the archive no longer keeps the whole list shut:
-// the list opens without that picture, and a save, which would drop it, is refused until the
-// picture is removed or replaced; the archive on disk stays as it was.
-TEST_F(WordDataTest, ADamagedPictureLeavesTheListOpenButUnsaved)
+// A picture whose data was damaged inside the archive (it fails the CRC check) costs nothing
+// but itself: the list opens and plays without that picture, the adult is told its entry's
+// word once, and every save carries the damaged entry over as it was stored, beside the other
+// pictures copied as stored too, through a save after the save and an export to another disk.
+TEST_F(WordDataTest, ADamagedPictureIsCarriedOverByEverySave)
 {
     StartUntitled();
-    Add("cat");
-    const QByteArray Bytes = QByteArray(4096, 'p') + "end of the picture";
-    WriteFile(Data->PhotoFileName(), Bytes);
-    Data->NoteMediaFile(Data->CurrentRowID(), true);
-    Add("dog");
+    std::map<QString, QByteArray> Pictures; // by word
+    for (const QString Word : { "cat", "dog", "owl" }) {
+        const qint32 RowID = Add(Word);
+        Pictures[Word] = QByteArray(4096, Word[0].toLatin1()) + "end of the picture of " + Word.toUtf8();
+        WriteFile(Data->PhotoFileNameOf(RowID), Pictures[Word]);
+        Data->NoteMediaFile(RowID, true);
+    }
+    WriteFile(Data->AudioFileName(), WaveBytes);
+    Data->NoteMediaFile(Data->CurrentRowID(), false);
     const QString Name = Home.Path() + "Damaged.tlo";
     ASSERT_TRUE(SaveAs(Name));
     QByteArray Archive = ReadFile(Name);
-    const qsizetype At = Archive.indexOf("end of the picture");
+    const qsizetype At = Archive.indexOf("end of the picture of cat");
     ASSERT_GT(At, 0);
     Archive[At] = 'E';
     WriteFile(Name, Archive);
+    const auto Before = StoredEntries(Name);
 
     // The collection that wrote the list opens it again, as it holds the list's lock.
     TWordData* Opened = Data.get();
     Opened->OpenFile(Name);
-    EXPECT_EQ(Words(*Opened), (QStringList { "cat", "dog" }));
+    EXPECT_EQ(Words(*Opened), (QStringList { "cat", "dog", "owl" }));
     ASSERT_TRUE(Opened->LocateWord("cat"));
-    EXPECT_FALSE(QFileInfo::exists(Opened->PhotoFileName()));
+    EXPECT_FALSE(Opened->HasPhoto()) << "the child's screen shows no picture for it";
+    ASSERT_TRUE(Opened->LocateWord("dog"));
+    EXPECT_EQ(ReadFile(Opened->PhotoFileName()), Pictures["dog"]);
+    EXPECT_EQ(Opened->TakeDamagedMediaWords(), QStringList { "cat" });
+    EXPECT_EQ(Opened->TakeDamagedMediaWords(), QStringList()) << "told once";
 
-    Opened->SetModified(true);
-    try {
-        Opened->SaveToFile(Name);
-        ADD_FAILURE() << "a list missing a damaged picture was saved";
-    } catch (const Error& E) {
-        EXPECT_TRUE(E.Text().contains("entry \"Photo2.ADO\" is damaged")) << E.Text().toStdString();
+    const auto ExpectKept = [&](const QString& Archive, bool SameHeaders) {
+        const auto After = StoredEntries(Archive);
+        for (const auto& [Entry, Stored] : Before) {
+            if (Entry == ListFileEntryName)
+                continue;
+            SCOPED_TRACE(Entry.toStdString());
+            ASSERT_EQ(After.count(Entry), 1u);
+            EXPECT_EQ(After.at(Entry).Packed, Stored.Packed);
+            EXPECT_EQ(After.at(Entry).Method, Stored.Method);
+            if (SameHeaders) {
+                EXPECT_EQ(After.at(Entry).Crc, Stored.Crc);
+            }
+        }
+    };
+    for (const QString Word : { "hen", "pig" }) {
+        SCOPED_TRACE(Word.toStdString());
+        Add(*Opened, Word);
+        ASSERT_TRUE(Opened->WriteBack()) << "the save is not refused";
+        ExpectKept(Name, true);
+        auto Check = MakeCollection();
+        Check->OpenFile(Name, TWordData::TListAccess::Read);
+        EXPECT_TRUE(Words(*Check).contains(Word));
+        ASSERT_TRUE(Check->LocateWord("cat"));
+        EXPECT_FALSE(Check->HasPhoto());
+        EXPECT_EQ(Check->TakeDamagedMediaWords(), QStringList { "cat" });
+        for (const QString Sound : { "dog", "owl" }) {
+            ASSERT_TRUE(Check->LocateWord(Sound));
+            EXPECT_EQ(ReadFile(Check->PhotoFileName()), Pictures[Sound]);
+        }
+        EXPECT_EQ(ReadFile(Check->AudioFileName()), WaveBytes);
     }
-    EXPECT_EQ(ReadFile(Name), Archive);
-    EXPECT_TRUE(Opened->Modified());
+    EXPECT_EQ(StoredEntries(RemoveExt(Name) + ".~lo").at("Photo2.ADO"), Before.at("Photo2.ADO"));
+    EXPECT_EQ(QDir(Home.Path()).entryList({ "*.tmp*" }, QDir::Files | QDir::Hidden), QStringList());
 
+    // Where no second link can be made (another disk), each entry is copied into a new
+    // archive: the same packed bytes, the CRC of a stored entry computed anew.
+    const QString OtherDisk = QStringLiteral("/dev/shm");
+    struct stat Here, There;
+    if (::stat(QFile::encodeName(Home.Path()).constData(), &Here) == 0
+        && ::stat(QFile::encodeName(OtherDisk).constData(), &There) == 0 && Here.st_dev != There.st_dev
+        && QFileInfo(OtherDisk).isWritable()) {
+        QTemporaryDir Elsewhere(OtherDisk + "/tumbalo-XXXXXX");
+        const QString Exported = Elsewhere.path() + "/Exported.tlo";
+        ASSERT_TRUE(Opened->ExportListTo(Exported));
+        ExpectKept(Exported, false);
+    }
+}
+
+// A save takes the folder's file where it changed since it was unpacked, in the program or
+// outside it, and copies every other entry as stored.
+TEST_F(WordDataTest, ASaveTakesWhatChangedAndCopiesTheRest)
+{
+    StartUntitled();
+    for (int I = 0; I < 5; ++I) {
+        const qint32 RowID = Add(QStringLiteral("w%1").arg(I));
+        WriteFile(Data->PhotoFileNameOf(RowID), QByteArray(2000 + I, char('a' + I)));
+        Data->NoteMediaFile(RowID, true);
+    }
+    WriteFile(Data->DataDir() + "Grid.ini", QByteArray("[Grid]\r\nColumn=Word,120,1\r\n").repeated(20));
+    const QString Name = Home.Path() + "Changes.tlo";
+    ASSERT_TRUE(SaveAs(Name));
+    const auto Before = StoredEntries(Name);
+
+    TWordData* Opened = Data.get();
+    Opened->OpenFile(Name);
+    // w0 stays packed; w1 is shown and stays as it was; w2 changes outside the program;
+    // w3 is replaced in the editor; w4's picture is removed.
+    ASSERT_TRUE(Opened->LocateWord("w1"));
+    ASSERT_TRUE(Opened->HasPhoto());
+    ASSERT_TRUE(Opened->LocateWord("w2"));
+    ASSERT_TRUE(Opened->HasPhoto());
+    WriteFile(Opened->PhotoFileName(), "changed outside");
+    ASSERT_TRUE(Opened->LocateWord("w3"));
+    QImage Replacement(8, 4, QImage::Format_RGB32);
+    Replacement.fill(Qt::red);
+    Opened->StorePhoto(Replacement);
+    ASSERT_TRUE(Opened->LocateWord("w4"));
     Opened->ClearPhoto();
-    EXPECT_TRUE(Opened->SaveToFile(Name));
-    auto Check = MakeCollection();
-    Check->OpenFile(Name, TWordData::TListAccess::Read);
-    EXPECT_EQ(Words(*Check), (QStringList { "cat", "dog" }));
-    ASSERT_TRUE(Check->LocateWord("cat"));
-    EXPECT_FALSE(Check->HasPhoto());
+    Opened->SetModified(true);
+    ASSERT_TRUE(Opened->WriteBack());
+
+    const auto After = StoredEntries(Name);
+    const auto Entry = [](qint32 I) { return QStringLiteral("Photo%1.ADO").arg(I + 2); };
+    EXPECT_EQ(After.at(Entry(0)), Before.at(Entry(0)));
+    EXPECT_EQ(After.at(Entry(1)), Before.at(Entry(1)));
+    EXPECT_EQ(After.at(Entry(2)).Packed, "changed outside");
+    EXPECT_TRUE(After.at(Entry(3)).Packed.startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(After.count(Entry(4)), 0u);
+    EXPECT_EQ(After.at("Grid.ini"), Before.at("Grid.ini")) << "deflated, copied as it was packed";
+    EXPECT_EQ(After.at("Grid.ini").Method, ZIP_CM_DEFLATE);
+    ExpectMediaAgreesWithFiles(*Opened);
 }

@@ -1139,6 +1139,36 @@ TEST_F(EditorTest, NewEntryButtonsSayWhenNoRowIDIsLeft)
     }
 }
 
+// A list whose picture of "cat" is damaged in the archive: the editor names the entry's word,
+// once, while it is shown, and names no entry whose picture is sound.
+TEST_F(EditorTest, TellsOnceWhichEntriesHaveADamagedPicture)
+{
+    Add("cat", true);
+    const QByteArray Picture = editorfixtures::ReadBytes(Data().PhotoFileName());
+    Add("dog", true);
+    const QString Name = Home.Path() + "Damaged.tlo";
+    ASSERT_TRUE(Data().SaveToFile(Name));
+    QByteArray Archive = editorfixtures::ReadBytes(Name);
+    const qsizetype At = Archive.indexOf(Picture.mid(Picture.size() / 2, 16));
+    ASSERT_GT(At, 0);
+    Archive[At] = char(~Archive[At]);
+    editorfixtures::WriteBytes(Name, Archive);
+
+    Data().OpenFile(Name);
+    Boxes.Boxes.clear();
+    const auto Warned = [this] {
+        int Count = 0;
+        for (const auto& Box : Boxes.Boxes)
+            Count += Box.Type == FakeMessageBoxes::Kind::Warning ? 1 : 0;
+        return Count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Warned() > 0; }, 10000));
+    QTest::qWait(600);
+    ASSERT_EQ(Warned(), 1);
+    EXPECT_TRUE(Boxes.Boxes.back().Text.contains("cat")) << Boxes.Boxes.back().Text.toStdString();
+    EXPECT_FALSE(Boxes.Boxes.back().Text.contains("dog"));
+}
+
 TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
 {
     Add("cat");

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,42 @@ inline void MakeArchive(const QString& Path, const std::vector<TFixtureEntry>& E
         }
     }
     ASSERT_EQ(zip_close(Za), 0) << zip_strerror(Za);
+}
+
+// An entry as an archive stores it: method, CRC and packed bytes, read without inflating or
+// checking them, so a damaged entry reads as well as a sound one.
+struct TStoredEntry
+{
+    zip_int32_t Method = 0;
+    zip_uint32_t Crc = 0;
+    QByteArray Packed;
+    bool operator==(const TStoredEntry&) const = default;
+};
+
+inline std::map<QString, TStoredEntry> StoredEntries(const QString& Path)
+{
+    std::map<QString, TStoredEntry> Result;
+    int Code = 0;
+    zip_t* Za = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Code);
+    EXPECT_NE(Za, nullptr) << Code;
+    if (!Za)
+        return Result;
+    for (zip_int64_t Index = 0; Index < zip_get_num_entries(Za, 0); ++Index) {
+        zip_stat_t St;
+        EXPECT_EQ(zip_stat_index(Za, zip_uint64_t(Index), 0, &St), 0);
+        zip_file_t* Zf = zip_fopen_index(Za, zip_uint64_t(Index), ZIP_FL_COMPRESSED);
+        EXPECT_NE(Zf, nullptr) << St.name;
+        TStoredEntry& Entry = Result[QString::fromUtf8(St.name)];
+        Entry.Method = St.comp_method;
+        Entry.Crc = St.crc;
+        Entry.Packed.resize(qsizetype(St.comp_size));
+        if (Zf) {
+            EXPECT_EQ(zip_fread(Zf, Entry.Packed.data(), St.comp_size), zip_int64_t(St.comp_size)) << St.name;
+            zip_fclose(Zf);
+        }
+    }
+    zip_discard(Za);
+    return Result;
 }
 
 } // namespace fixtures

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Kills tumbalo-words with SIGKILL at random moments while it appends to a list and saves it,
 # TRIALS times, and checks after each kill that the list and its ".~lo" backup both open and
-# that the list holds either all of the appended entries or none of them. After the last trial
+# that the list holds either all of the appended entries or none of them. The list holds
+# pictures, one of them damaged (a byte of its data flipped), which every save copies from the
+# old archive as stored: at the end they are all there as they were, byte for byte. After the last trial
 # one more run on the list (the next start) must leave nothing behind: no temporary archives or
 # copies beside the list, no lock file, no working folder, nothing in the temporary folder.
 #
@@ -30,6 +32,50 @@ now_ms() { date +%s%3N; }
 "$TOOL" new "$LIST"
 seq -f "start%g" 1 5000 > "$WORK/sources/start.txt"
 "$TOOL" append "$LIST" "$WORK/sources/start.txt" > /dev/null
+
+# Pictures for 20 entries, brought in from an unpacked list folder; then one of them damaged.
+"$TOOL" new "$WORK/sources/Photos.tlo"
+seq -f "photo%g" 1 20 > "$WORK/sources/photo-words.txt"
+"$TOOL" append "$WORK/sources/Photos.tlo" "$WORK/sources/photo-words.txt" > /dev/null
+python3 - "$WORK/sources/Photos.tlo" "$WORK/sources/photos" << 'PY'
+import os, sys, zipfile
+zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])
+for row in range(2, 22):
+    with open(os.path.join(sys.argv[2], "Photo%d.ADO" % row), "wb") as f:
+        f.write(b"\xff\xd8\xff" + os.urandom(200000))
+PY
+"$TOOL" append "$LIST" "$WORK/sources/photos" > /dev/null
+
+# The pictures' entries as stored: name, CRC and packed bytes, read without checking them.
+stored_photos() {
+    python3 - "$1" << 'PY'
+import hashlib, struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z, open(sys.argv[1], "rb") as f:
+    for i in sorted(z.infolist(), key=lambda i: i.filename):
+        if not i.filename.startswith("Photo"):
+            continue
+        f.seek(i.header_offset)
+        head = f.read(30)
+        name_len, extra_len = struct.unpack("<HH", head[26:30])
+        f.seek(i.header_offset + 30 + name_len + extra_len)
+        print(i.filename, i.CRC, hashlib.sha256(f.read(i.compress_size)).hexdigest())
+PY
+}
+python3 - "$LIST" << 'PY'
+import struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    i = min((i for i in z.infolist() if i.filename.startswith("Photo")), key=lambda i: i.filename)
+with open(sys.argv[1], "r+b") as f:
+    f.seek(i.header_offset)
+    name_len, extra_len = struct.unpack("<HH", f.read(30)[26:30])
+    at = i.header_offset + 30 + name_len + extra_len + i.compress_size // 2
+    f.seek(at)
+    byte = f.read(1)
+    f.seek(at)
+    f.write(bytes([byte[0] ^ 0xFF]))
+PY
+Photos=$(stored_photos "$LIST")
+[ "$(echo "$Photos" | wc -l)" -eq 20 ] || fail "the list holds $(echo "$Photos" | wc -l) pictures instead of 20"
 
 # How long one append takes: the kills fall anywhere within it.
 seq -f "probe%g" 1 300 > "$WORK/sources/probe.txt"
@@ -77,7 +123,10 @@ Left=$(cd "$WORK/lists" && ls -A | grep -v -x -e 'List.tlo' -e 'List.~lo' || tru
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
 "$TOOL" dump "$LIST" > /dev/null || fail "the list no longer opens"
 "$TOOL" dump "$BACKUP" > /dev/null || fail "the backup no longer opens"
+[ "$(stored_photos "$LIST")" = "$Photos" ] || fail "the pictures of the list changed"
+[ "$(stored_photos "$BACKUP")" = "$Photos" ] || fail "the pictures of the backup changed"
 
 echo "kill-during-save: $TRIALS trials, one append ${Span} ms: $Killed killed while running," \
     "$Finished finished, $Changed lists changed; $Temporaries kills left temporary files, all" \
-    "cleared at the next start; every list and backup opened"
+    "cleared at the next start; every list and backup opened; its 20 pictures (one damaged) as" \
+    "stored before"
