@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -247,15 +248,17 @@ void TFrmEditor::SetWordPresenter(TMWord* Presenter)
     connect(FView, &QObject::destroyed, this, &TFrmEditor::PresenterGone);
     // The audio clip window works with the same presenter.
     FFrmAudio->SetWordPresenter(Presenter);
-    // The voices, with the one in use selected (none when the voice follows the text).
-    QStringList Names;
-    MWord->GetVoiceNames(Names);
-    {
-        const QSignalBlocker Quiet(FUi->edVoiceList);
-        FUi->edVoiceList->clear();
-        FUi->edVoiceList->addItems(Names);
-        FUi->edVoiceList->setCurrentIndex(MWord->CurrentVoiceIndex());
-    }
+    // The voices, with the one in use selected (none when the voice follows the text). The
+    // speech engine may still be reading them at the program's start: the list is filled
+    // once it has them, and a list's voice setting read meanwhile is applied then.
+    FVoicesListed = false;
+    FPendingVoiceName.clear();
+    const QPointer<TFrmEditor> Self(this);
+    TMWord* ListedBy = Presenter;
+    MWord->WhenVoicesKnown([Self, ListedBy] {
+        if (Self && Self->MWord == ListedBy)
+            Self->FillVoiceList();
+    });
     // The grid's state goes into every saved archive and comes back with every opening.
     TWordData& Collection = MWord->WordData();
     Collection.BeforeSaveNotifier().AddListener(ListenerName, &TFrmEditor::SaveGridSetting, this);
@@ -814,7 +817,23 @@ void TFrmEditor::SaveFilterSetting(TWordData* Collection)
 
 void TFrmEditor::SaveVoiceSetting()
 {
-    TIniFileForEXE::WriteString(QStringLiteral("VoiceName"), FUi->edVoiceList->currentText());
+    TIniFileForEXE::WriteString(
+        QStringLiteral("VoiceName"), FVoicesListed ? FUi->edVoiceList->currentText() : FPendingVoiceName);
+}
+
+void TFrmEditor::FillVoiceList()
+{
+    QStringList Names;
+    MWord->GetVoiceNames(Names);
+    {
+        const QSignalBlocker Quiet(FUi->edVoiceList);
+        FUi->edVoiceList->clear();
+        FUi->edVoiceList->addItems(Names);
+        FUi->edVoiceList->setCurrentIndex(MWord->CurrentVoiceIndex());
+    }
+    FVoicesListed = true;
+    if (!FPendingVoiceName.isEmpty())
+        LoadVoiceSetting();
 }
 
 void TFrmEditor::LoadGridSetting(TWordData* Collection)
@@ -843,9 +862,15 @@ void TFrmEditor::LoadFilterSetting(TWordData* Collection)
 
 void TFrmEditor::LoadVoiceSetting()
 {
-    const QString Name = TIniFileForEXE::ReadString(QStringLiteral("VoiceName"));
+    const QString Name = FVoicesListed && !FPendingVoiceName.isEmpty()
+        ? std::exchange(FPendingVoiceName, QString())
+        : TIniFileForEXE::ReadString(QStringLiteral("VoiceName"));
     if (Name.isEmpty())
         return;
+    if (!FVoicesListed) {
+        FPendingVoiceName = Name; // chosen once the voices are listed
+        return;
+    }
     const int Index = FUi->edVoiceList->findText(Name, Qt::MatchFixedString); // letter case ignored
     if (Index >= 0)
         FUi->edVoiceList->setCurrentIndex(Index); // the presenter follows through the change handler
