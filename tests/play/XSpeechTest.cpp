@@ -22,7 +22,7 @@
 
 namespace {
 
-QString Run(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment = {})
+QString RunTool(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment = {})
 {
     QProcess Process;
     if (!Environment.isEmpty())
@@ -38,7 +38,7 @@ QString Run(const QString& Program, const QStringList& Arguments, const QProcess
 
 QString XdoTool(const QStringList& Arguments)
 {
-    return Run(QStringLiteral("xdotool"), Arguments);
+    return RunTool(QStringLiteral("xdotool"), Arguments);
 }
 
 // The sound server of the tests, as the program finds it: through XDG_RUNTIME_DIR.
@@ -142,7 +142,7 @@ protected:
     QStringList Marks()
     {
         QStringList Result;
-        for (const QString& Line : Run(TUMBALO_WORDS_TOOL, { "history", List }).split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& Line : RunTool(TUMBALO_WORDS_TOOL, { "history", List }).split('\n', Qt::SkipEmptyParts)) {
             const QStringList Fields = Line.split('\t');
             if (Fields.size() >= 4)
                 Result.append(Fields.at(2) + ' ' + Fields.at(3));
