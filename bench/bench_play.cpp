@@ -50,6 +50,8 @@ class SilentSpeech final : public SpeechEngine
 {
 public:
     void Speak(const QString&) override { }
+    bool Speaking() const override { return false; }
+    void Stop() override { }
     QList<SpeechVoice> Voices() override { return {}; }
     QString CurrentVoice() const override { return {}; }
     void SelectVoice(const QString&) override { }

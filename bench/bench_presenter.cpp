@@ -46,7 +46,10 @@ public:
             FirstSample = Steady::now();
             Seen = true;
         });
+        NotifyFinished({});
     }
+    bool Speaking() const override { return false; }
+    void Stop() override { }
     QList<SpeechVoice> Voices() override { return Engine.Voices(); }
     QString CurrentVoice() const override { return Engine.CurrentVoice(); }
     void SelectVoice(const QString& Name) override { Engine.SelectVoice(Name); }

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -288,20 +289,17 @@ void TFrmEditor::SetWordPresenter(TMWord* Presenter)
     connect(FView, &QObject::destroyed, this, &TFrmEditor::PresenterGone);
     // The audio clip window works with the same presenter.
     FFrmAudio->SetWordPresenter(Presenter);
-    // The choice that lets the voice follow the text, then the voices, with the one in use
-    // selected.
-    QStringList Names;
-    MWord->GetVoiceNames(Names);
-    {
-        const QSignalBlocker Quiet(FUi->edVoiceList);
-        FUi->edVoiceList->clear();
-        FUi->edVoiceList->addItem(tr("自动(随文字选择语音)"));
-        FUi->edVoiceList->addItems(Names);
-        const int Voice = MWord->CurrentVoiceIndex();
-        // A chosen voice that is not listed leaves no item selected.
-        FUi->edVoiceList->setCurrentIndex(
-            MWord->VoiceFollowsText() ? FollowTextItem : (Voice >= 0 ? FirstVoiceItem + Voice : -1));
-    }
+    // The voices, with the one in use selected (none when the voice follows the text). The
+    // speech engine may still be reading them at the program's start: the list is filled
+    // once it has them, and a list's voice setting read meanwhile is applied then.
+    FVoicesListed = false;
+    FPendingVoiceName.clear();
+    const QPointer<TFrmEditor> Self(this);
+    TMWord* ListedBy = Presenter;
+    MWord->WhenVoicesKnown([Self, ListedBy] {
+        if (Self && Self->MWord == ListedBy)
+            Self->FillVoiceList();
+    });
     // The grid's state goes into every saved archive and comes back with every opening.
     TWordData& Collection = MWord->WordData();
     Collection.BeforeSaveNotifier().AddListener(ListenerName, &TFrmEditor::SaveGridSetting, this);
@@ -867,10 +865,36 @@ void TFrmEditor::SaveFilterSetting(TWordData* Collection)
 
 void TFrmEditor::SaveVoiceSetting()
 {
-    // A voice's name; no name while the voice follows the text.
+    // A voice's name; no name while the voice follows the text. Before the voices are listed,
+    // the name the list was read with stands.
+    if (!FVoicesListed) {
+        TIniFileForEXE::WriteString(QStringLiteral("VoiceName"), FPendingVoiceName);
+        return;
+    }
     const int Item = FUi->edVoiceList->currentIndex();
     TIniFileForEXE::WriteString(
         QStringLiteral("VoiceName"), Item >= FirstVoiceItem ? FUi->edVoiceList->currentText() : QString());
+}
+
+void TFrmEditor::FillVoiceList()
+{
+    // The choice that lets the voice follow the text, then the voices, with the one in use
+    // selected.
+    QStringList Names;
+    MWord->GetVoiceNames(Names);
+    {
+        const QSignalBlocker Quiet(FUi->edVoiceList);
+        FUi->edVoiceList->clear();
+        FUi->edVoiceList->addItem(tr("自动(随文字选择语音)"));
+        FUi->edVoiceList->addItems(Names);
+        const int Voice = MWord->CurrentVoiceIndex();
+        // A chosen voice that is not listed leaves no item selected.
+        FUi->edVoiceList->setCurrentIndex(
+            MWord->VoiceFollowsText() ? FollowTextItem : (Voice >= 0 ? FirstVoiceItem + Voice : -1));
+    }
+    FVoicesListed = true;
+    if (!FPendingVoiceName.isEmpty())
+        LoadVoiceSetting();
 }
 
 void TFrmEditor::LoadGridSetting(TWordData* Collection)
@@ -899,9 +923,15 @@ void TFrmEditor::LoadFilterSetting(TWordData* Collection)
 
 void TFrmEditor::LoadVoiceSetting()
 {
-    const QString Name = TIniFileForEXE::ReadString(QStringLiteral("VoiceName"));
+    const QString Name = FVoicesListed && !FPendingVoiceName.isEmpty()
+        ? std::exchange(FPendingVoiceName, QString())
+        : TIniFileForEXE::ReadString(QStringLiteral("VoiceName"));
     if (Name.isEmpty())
         return;
+    if (!FVoicesListed) {
+        FPendingVoiceName = Name; // chosen once the voices are listed
+        return;
+    }
     // Among the voices only, letter case ignored.
     for (int Item = FirstVoiceItem; Item < FUi->edVoiceList->count(); ++Item) {
         if (FUi->edVoiceList->itemText(Item).compare(Name, Qt::CaseInsensitive) == 0) {

@@ -224,7 +224,11 @@ private:
     void SaveFilterSetting(TWordData* Collection);
     void LoadFilterSetting(TWordData* Collection);
     void SaveVoiceSetting();
+    // The list's voice; while the voices are not listed yet, kept until they are.
     void LoadVoiceSetting();
+    // The voice list from the presenter, with the voice in use selected, then a voice setting
+    // that waited for it.
+    void FillVoiceList();
 
     std::unique_ptr<Ui::TFrmEditor> FUi; // the form's controls, Qt children
     TMWord* MWord = nullptr;
@@ -233,6 +237,8 @@ private:
     TEntryBoxes* FEntryBoxes; // Qt child
     bool FFileOpened = false;
     bool FLoadingSettings = false;
+    bool FVoicesListed = false;
+    QString FPendingVoiceName; // a list's voice read before the voices were listed
 
     TEditorServices FServices;
     std::unique_ptr<ColorDialogs> FOwnColors;

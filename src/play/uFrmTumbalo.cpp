@@ -203,12 +203,26 @@ TFrmTumbalo::~TFrmTumbalo()
 
 // --- Event handlers --------------------------------------------------------------------------
 
-void TFrmTumbalo::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+void TFrmTumbalo::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift, quint64 DownTime, bool AutoRepeat)
 {
-    if (TicksBetween(FLastKeyTick, FClock.TickCount()) > KeyGuardMs)
+    // Both readings are taken before the key acts: what the action costs never counts as quiet
+    // before the next key.
+    const std::uint32_t Now = FClock.TickCount();
+    const std::uint32_t Quiet = DownTime != 0 && FLastKeyTime != 0
+        ? TicksBetween(std::uint32_t(FLastKeyTime), std::uint32_t(DownTime))
+        : TicksBetween(FLastKeyTick, Now);
+    FLastKeyTick = Now;
+    FLastKeyTime = DownTime;
+    if (Quiet > KeyGuardMs || (!AutoRepeat && IsAdultAction(Key, Shift)))
         HandleKey(Key, Shift);
     Key = 0;
-    FLastKeyTick = FClock.TickCount();
+}
+
+bool TFrmTumbalo::IsAdultAction(int Key, Qt::KeyboardModifiers Shift) const
+{
+    if (IsAdultKey(Key))
+        return !FAdultKeysNeedCtrl || (Shift & Qt::ControlModifier);
+    return Key == VK_4 || Key == VK_5 || (Key >= VK_F4 && Key <= VK_F9) || Key == VK_F11;
 }
 
 void TFrmTumbalo::FormMouseMove(int X, int Y)
@@ -384,7 +398,7 @@ void TFrmTumbalo::PaintWord()
     Palette.setColor(QPalette::Window, ColorFromValue(FBackColor, QApplication::palette()));
     setPalette(Palette);
     FScreenCovers->SetColor(Palette.color(QPalette::Window));
-    repaint(); // on screen now: speaking blocks the window
+    repaint(); // on screen now, before anything else is done for it
     PrefetchNextPicture(); // decoded while the word is spoken
 }
 
@@ -858,7 +872,7 @@ void TFrmTumbalo::keyPressEvent(QKeyEvent* Event)
         return;
     }
     FModifierDown = 0;
-    FormKeyDown(Key, Event->modifiers());
+    FormKeyDown(Key, Event->modifiers(), Event->timestamp(), Event->isAutoRepeat());
 }
 
 void TFrmTumbalo::keyReleaseEvent(QKeyEvent* Event)
@@ -869,9 +883,10 @@ void TFrmTumbalo::keyReleaseEvent(QKeyEvent* Event)
     int Key = VirtualKeys::FromQt(*Event);
     if (Key == 0 || Key != FModifierDown)
         return;
-    // A modifier pressed and let go alone: a key like any other for the child.
+    // A modifier pressed and let go alone: a key like any other for the child, which goes down
+    // as it is let go.
     FModifierDown = 0;
-    FormKeyDown(Key);
+    FormKeyDown(Key, Qt::NoModifier, Event->timestamp());
 }
 
 void TFrmTumbalo::mouseMoveEvent(QMouseEvent* Event)

@@ -51,9 +51,9 @@ struct TPlayServices
 // for the child nearly everything means "next entry"; the function keys are for the adult.
 //
 // Guards keep a child hammering the keyboard from queuing work: a key acts only after more than
-// 100 ms of keyboard quiet (on the clock it was given), and the presenter speaks at most once
-// per 500 ms of quiet. A new entry is painted at once, before it is spoken, since speaking
-// blocks the window.
+// 100 ms of keyboard quiet, judged by when the keys went down (the times their events carry),
+// and the presenter speaks at most once per 500 ms of quiet. The adult's keys always act. A new
+// entry is painted at once; its word is spoken while the window goes on taking keys.
 //
 // Settings. The window's display (full screen, windowed size, font face and size) and the
 // automatic-play interval are stored with each word list: written before every save of the
@@ -99,13 +99,21 @@ public:
 
     // --- Event handlers ------------------------------------------------------------------------
 
-    // One key event, by virtual-key code (see VirtualKeys), with the modifiers held: acts
-    // through HandleKey when more than 100 ms passed since the previous key event, and is
-    // dropped otherwise. Either way the key is marked as handled (Key := 0) and the guard starts
-    // anew from the clock read after the action. A modifier key reaches this only when it was
-    // let go without another key pressed meanwhile (see keyReleaseEvent), so a chord acts as
-    // its main key with its modifiers, once.
-    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
+    // One key event, by virtual-key code (see VirtualKeys), with the modifiers held, that went
+    // down at DownTime on the clock of the platform's input events (0: the event carries no
+    // time). Acts through HandleKey when more than 100 ms passed between the previous key
+    // event and this one, and is dropped otherwise; the adult's keys (IsAdultAction) act
+    // either way, unless held down (AutoRepeat). Either way the key is marked as handled (Key := 0) and the guard
+    // starts anew from this key. The quiet is measured between the two keys' times when both events carry one, so a key
+    // that waited while the window was busy still counts from when it went down; otherwise between the tick clock's
+    // readings as the events came in. A modifier key reaches this only when it was let go without another key pressed
+    // meanwhile (see keyReleaseEvent), so a chord acts as its main key with its modifiers, once.
+    void FormKeyDown(
+        int& Key, Qt::KeyboardModifiers Shift = Qt::NoModifier, quint64 DownTime = 0, bool AutoRepeat = false);
+    // The adult's actions, which no guard drops: Esc and the function keys that act (F1, F2,
+    // F4 to F12; with "adult keys need Ctrl", Esc, F1, F2, F10 and F12 only with Ctrl held),
+    // and the marks 4 and 5. Enter, F3 and every other key are the child's.
+    bool IsAdultAction(int Key, Qt::KeyboardModifiers Shift) const;
     // The pointer at (X, Y) in the window's coordinates.
     void FormMouseMove(int X, int Y);
     // The pointer at (X, Y) relative to the label, or to the picture.
@@ -278,7 +286,8 @@ private:
     bool FTextMayLeave = false;
     bool FShowPicture = true;
     bool FSpeak = true;
-    std::uint32_t FLastKeyTick = 0;
+    std::uint32_t FLastKeyTick = 0; // the tick clock as the last key event came in
+    quint64 FLastKeyTime = 0; // the time the last key event carried; 0: none
 
     const Clock& FClock;
     MessageBoxes* FBoxes;

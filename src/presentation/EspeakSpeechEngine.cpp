@@ -3,16 +3,20 @@
 #include "Error.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace {
 
-// espeak's state is global to the process; these follow it.
+// espeak's state is global to the process; these follow it, and the lock guards all of it:
+// the player threads of several engines and the calling threads of Synthesize and Phonemes.
+std::mutex EspeakLock;
 bool EspeakStarted = false;
 QByteArray VoiceInEspeak; // the voice last set in espeak, to skip reloading it
 
@@ -55,23 +59,15 @@ QString FirstLanguage(const char* Languages)
     return QString::fromUtf8(Languages + 1);
 }
 
-} // namespace
-
-EspeakSpeechEngine::EspeakSpeechEngine() = default;
-
-EspeakSpeechEngine::~EspeakSpeechEngine()
-{
-    FOutput.Stop();
-}
-
 // espeak is started once and stays started until the process ends: this version cannot be
 // started again after espeak_Terminate (the second termination deadlocks on its own thread).
-void EspeakSpeechEngine::Start()
+// The caller holds EspeakLock.
+void StartEspeak()
 {
     if (EspeakStarted)
         return;
     const int Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (Rate != SampleRate)
+    if (Rate != EspeakSpeechEngine::SampleRate)
         throw Error(QCoreApplication::translate(
             "EspeakSpeechEngine", "The speech engine cannot be started (espeak-ng data missing?)."));
     espeak_SetSynthCallback(CollectSamples);
@@ -79,22 +75,125 @@ void EspeakSpeechEngine::Start()
     EspeakStarted = true;
 }
 
-const QList<EspeakSpeechEngine::InstalledVoice>& EspeakSpeechEngine::Installed()
+// Sets Voice in espeak, starting it first. The caller holds EspeakLock.
+void UseVoice(const QByteArray& Voice)
 {
-    Start();
-    if (FInstalled.isEmpty()) {
-        const espeak_VOICE** List = espeak_ListVoices(nullptr);
-        for (int I = 0; List && List[I]; ++I) {
-            const espeak_VOICE* Voice = List[I];
-            if (!Voice->name || !Voice->identifier)
-                continue;
-            FInstalled.append(
-                { { QString::fromUtf8(Voice->name), FirstLanguage(Voice->languages) }, QByteArray(Voice->identifier) });
+    StartEspeak();
+    if (Voice == VoiceInEspeak)
+        return;
+    if (espeak_SetVoiceByName(Voice.constData()) != EE_OK) {
+        VoiceInEspeak.clear();
+        throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" cannot be loaded.")
+                        .arg(QString::fromUtf8(Voice)));
+    }
+    VoiceInEspeak = Voice;
+}
+
+std::vector<std::int16_t> SynthesizeWith(
+    const QString& Text, const QByteArray& Voice, const std::function<void()>& OnFirstSample)
+{
+    std::vector<std::int16_t> Samples;
+    if (Text.isEmpty())
+        return Samples;
+    const std::lock_guard<std::mutex> Hold(EspeakLock);
+    UseVoice(Voice);
+    const QByteArray Utf8 = Text.toUtf8();
+    SampleCollector Collector { &Samples, &OnFirstSample, false };
+    const espeak_ERROR Result = espeak_Synth(
+        Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &Collector);
+    if (Result != EE_OK)
+        throw Error(
+            QCoreApplication::translate("EspeakSpeechEngine", "The speech engine failed to speak \"%1\".").arg(Text));
+    return Samples;
+}
+
+} // namespace
+
+// The installed voices as the player thread read them, handed to the engine's thread.
+struct EspeakSpeechEngine::VoiceListing
+{
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Read = false;
+    QList<InstalledVoice> Voices;
+    QString Failure;
+
+    // On the player thread: starts espeak and reads its voices, sorted by name.
+    void ReadVoices()
+    {
+        QList<InstalledVoice> Found;
+        QString Failed;
+        try {
+            const std::lock_guard<std::mutex> Hold(EspeakLock);
+            StartEspeak();
+            const espeak_VOICE** List = espeak_ListVoices(nullptr);
+            for (int I = 0; List && List[I]; ++I) {
+                const espeak_VOICE* Voice = List[I];
+                if (!Voice->name || !Voice->identifier)
+                    continue;
+                Found.append({ { QString::fromUtf8(Voice->name), FirstLanguage(Voice->languages) },
+                    QByteArray(Voice->identifier) });
+            }
+        } catch (const std::exception& Failure) {
+            Failed = ErrorText(Failure);
         }
-        std::sort(FInstalled.begin(), FInstalled.end(), [](const InstalledVoice& A, const InstalledVoice& B) {
+        std::sort(Found.begin(), Found.end(), [](const InstalledVoice& A, const InstalledVoice& B) {
             const int ByName = A.Voice.Name.compare(B.Voice.Name, Qt::CaseInsensitive);
             return ByName != 0 ? ByName < 0 : A.Identifier < B.Identifier;
         });
+        {
+            const std::lock_guard<std::mutex> Hold(Lock);
+            Voices = std::move(Found);
+            Failure = Failed;
+            Read = true;
+        }
+        Done.notify_all();
+    }
+
+    bool IsRead()
+    {
+        const std::lock_guard<std::mutex> Hold(Lock);
+        return Read;
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> Hold(Lock);
+        Done.wait(Hold, [this] { return Read; });
+    }
+};
+
+EspeakSpeechEngine::EspeakSpeechEngine()
+    : FListing(std::make_shared<VoiceListing>())
+    , FPlayer(std::make_unique<PcmPlayer>([this](const QString& Failure) { NotifyFinished(Failure); }))
+{
+    std::shared_ptr<VoiceListing> Listing = FListing;
+    FPlayer->Run([Listing] { Listing->ReadVoices(); }, [this] { VoicesRead(); });
+}
+
+EspeakSpeechEngine::~EspeakSpeechEngine()
+{
+    FPlayer.reset(); // cuts off the word being spoken and ends the player thread
+}
+
+void EspeakSpeechEngine::VoicesRead()
+{
+    if (FWaitingForVoices.isEmpty())
+        return;
+    Installed(); // at once: the listing is done
+    const QList<std::function<void()>> Waiting = std::exchange(FWaitingForVoices, {});
+    for (const std::function<void()>& Known : Waiting)
+        Known();
+}
+
+const QList<EspeakSpeechEngine::InstalledVoice>& EspeakSpeechEngine::Installed()
+{
+    if (!FInstalledKnown) {
+        FListing->Wait();
+        if (!FListing->Failure.isEmpty())
+            throw Error(FListing->Failure);
+        FInstalled = FListing->Voices;
+        FInstalledKnown = true;
     }
     return FInstalled;
 }
@@ -105,6 +204,19 @@ QList<SpeechVoice> EspeakSpeechEngine::Voices()
     for (const InstalledVoice& Voice : Installed())
         Result.append(Voice.Voice);
     return Result;
+}
+
+bool EspeakSpeechEngine::VoicesKnown() const
+{
+    return FInstalledKnown || FListing->IsRead();
+}
+
+void EspeakSpeechEngine::WhenVoicesKnown(std::function<void()> Known)
+{
+    if (VoicesKnown())
+        Known();
+    else
+        FWaitingForVoices.append(std::move(Known));
 }
 
 QString EspeakSpeechEngine::CurrentVoice() const
@@ -138,40 +250,16 @@ QByteArray EspeakSpeechEngine::VoiceFor(const QString& Text, const QByteArray& C
     return Chinese ? MandarinVoice : DefaultVoice;
 }
 
-void EspeakSpeechEngine::UseVoiceFor(const QString& Text)
-{
-    Start();
-    const QByteArray Voice = VoiceFor(Text, FChosenIdentifier);
-    if (Voice == VoiceInEspeak)
-        return;
-    if (espeak_SetVoiceByName(Voice.constData()) != EE_OK) {
-        VoiceInEspeak.clear();
-        throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" cannot be loaded.")
-                        .arg(QString::fromUtf8(Voice)));
-    }
-    VoiceInEspeak = Voice;
-}
-
 std::vector<std::int16_t> EspeakSpeechEngine::Synthesize(
     const QString& Text, const std::function<void()>& OnFirstSample)
 {
-    std::vector<std::int16_t> Samples;
-    if (Text.isEmpty())
-        return Samples;
-    UseVoiceFor(Text);
-    const QByteArray Utf8 = Text.toUtf8();
-    SampleCollector Collector { &Samples, &OnFirstSample, false };
-    const espeak_ERROR Result = espeak_Synth(
-        Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &Collector);
-    if (Result != EE_OK)
-        throw Error(
-            QCoreApplication::translate("EspeakSpeechEngine", "The speech engine failed to speak \"%1\".").arg(Text));
-    return Samples;
+    return SynthesizeWith(Text, VoiceFor(Text, FChosenIdentifier), OnFirstSample);
 }
 
 QString EspeakSpeechEngine::Phonemes(const QString& Text)
 {
-    UseVoiceFor(Text);
+    const std::lock_guard<std::mutex> Hold(EspeakLock);
+    UseVoice(VoiceFor(Text, FChosenIdentifier));
     const QByteArray Utf8 = Text.toUtf8();
     const void* Rest = Utf8.constData();
     QStringList Clauses;
@@ -185,21 +273,33 @@ QString EspeakSpeechEngine::Phonemes(const QString& Text)
 
 void EspeakSpeechEngine::Speak(const QString& Text)
 {
-    const std::vector<std::int16_t> Samples = Synthesize(Text);
-    if (Samples.empty())
+    if (Text.isEmpty())
         return;
-    QAudioFormat Format;
-    Format.setSampleRate(SampleRate);
-    Format.setChannelCount(1);
-    Format.setSampleFormat(QAudioFormat::Int16);
-    std::size_t Next = 0;
-    FOutput.Start(Format, [&Samples, &Next](char* Buffer, qint64 MaxBytes) -> qint64 {
-        const std::size_t Count = std::min<std::size_t>(Samples.size() - Next, std::size_t(MaxBytes) / 2);
-        std::memcpy(Buffer, Samples.data() + Next, Count * 2);
-        Next += Count;
-        return qint64(Count * 2);
+    const QByteArray Voice = VoiceFor(Text, FChosenIdentifier);
+    FPlayer->Play([Text, Voice]() -> PcmPlayer::Sound {
+        auto Samples = std::make_shared<std::vector<std::int16_t>>(SynthesizeWith(Text, Voice, {}));
+        if (Samples->empty())
+            return {};
+        QAudioFormat Format;
+        Format.setSampleRate(SampleRate);
+        Format.setChannelCount(1);
+        Format.setSampleFormat(QAudioFormat::Int16);
+        auto Next = std::make_shared<std::size_t>(0);
+        return { Format, [Samples, Next](char* Buffer, qint64 MaxBytes) -> qint64 {
+                    const std::size_t Count = std::min<std::size_t>(Samples->size() - *Next, std::size_t(MaxBytes) / 2);
+                    std::memcpy(Buffer, Samples->data() + *Next, Count * 2);
+                    *Next += Count;
+                    return qint64(Count * 2);
+                } };
     });
-    // Block here, as a synchronous speech call does; the output plays from its own thread.
-    while (FOutput.Pump())
-        QThread::msleep(5);
+}
+
+bool EspeakSpeechEngine::Speaking() const
+{
+    return FPlayer->Active();
+}
+
+void EspeakSpeechEngine::Stop()
+{
+    FPlayer->Stop();
 }

@@ -1,22 +1,28 @@
 #pragma once
 
-#include "PcmOutput.h"
+#include "PcmPlayer.h"
 #include "SpeechEngine.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-// The text-to-speech engine on libespeak-ng: synthesis in the calling thread (espeak's
-// synchronous output, 22050 Hz mono 16-bit), then playing the samples on the default sound
-// output and waiting until they have been heard. The wait does not run the event loop, so
-// nothing else happens in the program while a word is spoken, as with a blocking speech
-// call. Without a sound server Speak raises Error at once instead of hanging.
+// The text-to-speech engine on libespeak-ng (espeak's synchronous output, 22050 Hz mono
+// 16-bit). Speak hands the word to the engine's player thread, which synthesises it and plays
+// it on the default sound output while the program goes on; the end of the word reaches the
+// finished handler. Without a sound server the finished handler hears of the failure at once.
 //
-// espeak keeps one global state per process; engines share it and set their voice before
-// each synthesis. It is started on first use and stays started until the program ends.
+// Starting espeak (it reads its data and, in this version, connects to the sound server) and
+// reading its voices take a tenth of a second or more; the engine does both on the player
+// thread as soon as it is made, so the window's first frame never waits for them. Voices waits
+// for that reading when it is not done yet.
+//
+// espeak keeps one global state per process; engines share it under one lock and set their
+// voice before each synthesis. It is started on first use and stays started until the program
+// ends.
 class EspeakSpeechEngine final : public SpeechEngine
 {
 public:
@@ -26,11 +32,16 @@ public:
     EspeakSpeechEngine& operator=(const EspeakSpeechEngine&) = delete;
 
     void Speak(const QString& Text) override;
+    bool Speaking() const override;
+    void Stop() override;
     QList<SpeechVoice> Voices() override;
+    bool VoicesKnown() const override;
+    void WhenVoicesKnown(std::function<void()> Known) override;
     QString CurrentVoice() const override;
     void SelectVoice(const QString& Name) override;
 
-    // The samples Speak would play for Text, synthesised with the voice Speak would use.
+    // The samples Speak would play for Text, synthesised with the voice Speak would use, on
+    // the calling thread.
     // OnFirstSample, when given, is called as soon as the first samples exist (the latency
     // benchmark measures up to there); it runs inside espeak and must not throw.
     std::vector<std::int16_t> Synthesize(const QString& Text, const std::function<void()>& OnFirstSample = {});
@@ -55,13 +66,16 @@ private:
         SpeechVoice Voice;
         QByteArray Identifier;
     };
+    struct VoiceListing;
 
-    void Start();
-    void UseVoiceFor(const QString& Text);
     const QList<InstalledVoice>& Installed();
+    void VoicesRead();
 
+    std::shared_ptr<VoiceListing> FListing; // filled on the player thread
     QList<InstalledVoice> FInstalled;
+    bool FInstalledKnown = false;
+    QList<std::function<void()>> FWaitingForVoices;
     QString FChosenName;
     QByteArray FChosenIdentifier;
-    PcmOutput FOutput;
+    std::unique_ptr<PcmPlayer> FPlayer; // last member: its thread ends first
 };

@@ -13,9 +13,8 @@ class QIODevice;
 class QObject;
 
 // Plays 16-bit PCM on the system's default sound output. The owner moves it forward with
-// Pump(), from a timer (clips, in the background) or from a wait loop (speech, which must
-// block): each Pump hands the output as much sound as it takes now, read from a source
-// function. This works without the event loop, so speaking never lets other events run.
+// Pump(), from a timer on the thread the output lives on (PcmPlayer's): each Pump hands the
+// output as much sound as it takes now, read from a source function.
 //
 // Two traits of the output are handled here. It only starts playing once its prebuffer is
 // full, so the end of the sound is followed by a buffer of silence that pushes short sounds
@@ -23,9 +22,8 @@ class QObject;
 // so "played" is judged by the processed time reaching the sound's duration, plus a short
 // tail for the latency the output's estimate may miss.
 //
-// Destroying a Qt audio sink runs the event loop, which would let input events in while the
-// presenter is in the middle of an operation; the sinks are therefore kept between sounds
-// and released later from the event loop.
+// Destroying a Qt audio sink runs the event loop; the sinks are therefore kept between sounds
+// and released later from the event loop of their thread.
 class PcmOutput
 {
 public:

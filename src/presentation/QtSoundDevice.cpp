@@ -11,12 +11,51 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// How often the output is fed while a clip plays; well inside the output's buffer.
-constexpr int FeedIntervalMs = 10;
+// Up to MaxBytes of the clip Reader as 16-bit samples of at most two channels (of more, the
+// first two); 0 at its end.
+qint64 ReadSound(SNDFILE* Reader, int Channels, char* Buffer, qint64 MaxBytes)
+{
+    auto* Out = reinterpret_cast<short*>(Buffer);
+    const int OutChannels = std::min(Channels, 2);
+    const sf_count_t Frames = MaxBytes / (2 * OutChannels);
+    if (Channels <= 2)
+        return qint64(std::max<sf_count_t>(0, sf_readf_short(Reader, Out, Frames))) * 2 * OutChannels;
+    std::vector<short> All(std::size_t(Frames) * Channels);
+    const sf_count_t Got = std::max<sf_count_t>(0, sf_readf_short(Reader, All.data(), Frames));
+    for (sf_count_t Frame = 0; Frame < Got; ++Frame) {
+        Out[2 * Frame] = All[std::size_t(Frame * Channels)];
+        Out[2 * Frame + 1] = All[std::size_t(Frame * Channels + 1)];
+    }
+    return qint64(Got) * 4;
+}
+
+// On the player thread: the clip FileName opened anew, as a sound to play. Its reader is
+// closed when the player lets go of the sound.
+PcmPlayer::Sound OpenClip(const QString& FileName)
+{
+    SF_INFO Info {};
+    SNDFILE* Opened = sf_open(QFile::encodeName(FileName).constData(), SFM_READ, &Info);
+    if (!Opened)
+        throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be opened: %2")
+                        .arg(FileName, QString::fromUtf8(sf_strerror(nullptr))));
+    const std::shared_ptr<SNDFILE> Reader(Opened, sf_close);
+    if (Info.channels < 1 || Info.samplerate < 1)
+        throw Error(
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" has no sound channels.").arg(FileName));
+    QAudioFormat Format;
+    Format.setSampleRate(Info.samplerate);
+    Format.setChannelCount(std::min(Info.channels, 2));
+    Format.setSampleFormat(QAudioFormat::Int16);
+    const int Channels = Info.channels;
+    return { Format, [Reader, Channels](char* Buffer, qint64 MaxBytes) {
+                return ReadSound(Reader.get(), Channels, Buffer, MaxBytes);
+            } };
+}
 
 } // namespace
 
@@ -27,10 +66,12 @@ void QtSoundDevice::LaterDeleter::operator()(QObject* Object) const
 
 QtSoundDevice::QtSoundDevice(QObject* Parent)
     : QObject(Parent)
-{
-    FFeedTimer.setInterval(FeedIntervalMs);
-    connect(&FFeedTimer, &QTimer::timeout, this, &QtSoundDevice::FeedOutput);
-}
+    , FPlayer([this](const QString&) {
+        // Heard to its end, or the output failed: nobody waits on a clip in the background.
+        if (FMode == Mode::Playing)
+            FMode = Mode::Ready;
+    })
+{ }
 
 QtSoundDevice::~QtSoundDevice()
 {
@@ -49,7 +90,7 @@ void QtSoundDevice::SetFileName(const QString& FileName)
 
 bool QtSoundDevice::IsPlaying() const
 {
-    return FMode == Mode::Playing;
+    return FMode == Mode::Playing && FPlayer.Active();
 }
 
 bool QtSoundDevice::IsRecording() const
@@ -100,65 +141,25 @@ void QtSoundDevice::CloseReader()
     }
 }
 
-qint64 QtSoundDevice::ReadSound(char* Buffer, qint64 MaxBytes)
-{
-    if (!FReader)
-        return 0;
-    auto* Out = reinterpret_cast<short*>(Buffer);
-    const int OutChannels = std::min(FChannels, 2);
-    const sf_count_t Frames = MaxBytes / (2 * OutChannels);
-    if (FChannels <= 2)
-        return qint64(std::max<sf_count_t>(0, sf_readf_short(FReader, Out, Frames))) * 2 * OutChannels;
-    // More than two channels: play the first two.
-    std::vector<short> All(std::size_t(Frames) * FChannels);
-    const sf_count_t Got = std::max<sf_count_t>(0, sf_readf_short(FReader, All.data(), Frames));
-    for (sf_count_t Frame = 0; Frame < Got; ++Frame) {
-        Out[2 * Frame] = All[std::size_t(Frame * FChannels)];
-        Out[2 * Frame + 1] = All[std::size_t(Frame * FChannels + 1)];
-    }
-    return qint64(Got) * 4;
-}
-
 void QtSoundDevice::Play()
 {
     RequireOpen();
     if (FMode == Mode::Recording)
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound device is recording."));
     StopPlaying();
+    // A file that is no sound file is refused here, by the reader this device keeps open; the
+    // player thread reads the clip through a reader of its own.
     if (!FReader)
         OpenReader();
-    else if (sf_seek(FReader, 0, SEEK_SET) < 0) {
-        CloseReader();
-        OpenReader();
-    }
-    QAudioFormat Format;
-    Format.setSampleRate(FSampleRate);
-    Format.setChannelCount(std::min(FChannels, 2));
-    Format.setSampleFormat(QAudioFormat::Int16);
-    FOutput.Start(Format, [this](char* Buffer, qint64 MaxBytes) { return ReadSound(Buffer, MaxBytes); });
+    const QString Name = FOpenName;
+    FPlayer.Play([Name] { return OpenClip(Name); });
     FMode = Mode::Playing;
-    FeedOutput();
-    if (FMode == Mode::Playing)
-        FFeedTimer.start();
-}
-
-void QtSoundDevice::FeedOutput()
-{
-    bool More = false;
-    try {
-        More = FOutput.Pump();
-    } catch (const Error&) {
-        // Nobody waits on a clip playing in the background: a failing output just ends it.
-        More = false;
-    }
-    if (!More)
-        StopPlaying();
 }
 
 void QtSoundDevice::StopPlaying()
 {
-    FFeedTimer.stop();
-    FOutput.Stop();
+    if (FPlayer.Active())
+        FPlayer.Stop();
     if (FMode == Mode::Playing)
         FMode = Mode::Ready;
 }

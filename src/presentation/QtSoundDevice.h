@@ -1,11 +1,10 @@
 #pragma once
 
-#include "PcmOutput.h"
+#include "PcmPlayer.h"
 #include "SoundDevice.h"
 
 #include <QFile>
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +13,9 @@ class QAudioSource;
 struct sf_private_tag;
 
 // The real player and recorder. Clips (WAV, MP3 and whatever else libsndfile reads) are
-// decoded a little at a time while they play, fed to the default sound output from a timer
-// on the event loop. Recording takes the default microphone in the format of the open wave
-// file's header and appends the samples behind that header; Save then fixes the header's
+// decoded a little at a time while they play, on a player thread of their own (PcmPlayer), so
+// that neither opening the sound output nor feeding it holds up the window. Recording takes the default microphone in
+// the format of the open wave file's header and appends the samples behind that header; Save then fixes the header's
 // sizes. Closing without saving cuts the file back to its header, so an abandoned recording
 // leaves a valid, empty wave file.
 class QtSoundDevice final : public QObject, public SoundDevice
@@ -53,8 +52,6 @@ private:
     void CloseReader();
     void StopPlaying();
     void StopRecordingInput();
-    void FeedOutput();
-    qint64 ReadSound(char* Buffer, qint64 MaxBytes);
 
     QString FFileName;
     QString FOpenName;
@@ -64,8 +61,7 @@ private:
     int FChannels = 0; // of the open file
     int FSampleRate = 0;
     int FFormat = 0; // libsndfile's format code of the open file
-    PcmOutput FOutput;
-    QTimer FFeedTimer;
+    PcmPlayer FPlayer;
 
     QFile FRecording;
     std::int64_t FDataOffset = 0;

@@ -5,7 +5,7 @@
 // The presenter's hidden player and recorder of clips. It holds at most one file at a time:
 // the file name property says which (empty when none), Open opens it, and Close releases it
 // so that the caller may delete it or store it as a clip. Playing and recording run in the
-// background on the user-interface thread's event loop; the calls return at once.
+// background; the calls return at once.
 // Every failure is raised as an Error carrying a readable message.
 //
 // Playing a clip: SetFileName, Open, Play. Stopping it: Stop, Close, then delete the file.
@@ -25,7 +25,8 @@ public:
     virtual void Open() = 0;
 
     // Starts playing the open file from its beginning and returns at once; the sound plays
-    // to its end unless stopped.
+    // to its end unless stopped. Opening the sound output happens in the background too, so a
+    // missing or failing output ends the clip without a word to the caller.
     virtual void Play() = 0;
 
     // Starts recording from the default microphone into the open wave file, behind its

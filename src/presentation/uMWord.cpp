@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,7 @@ TMWord::TMWord(std::unique_ptr<TWordView> OwnView, TWordView* View, std::unique_
     FView = View;
     FPlayer = std::move(Player);
     FVoice = std::move(Voice);
+    FVoice->SetFinishedHandler([this](const QString& Failure) { SpeechFinished(Failure); });
     CreateWordData();
 }
 
@@ -82,6 +84,7 @@ TMWord::~TMWord()
 {
     // A clip still playing would keep its temporary sound file beside the program.
     StopClip();
+    FVoice->SetFinishedHandler({});
     if (FView && FView->WordData() == FWordData.get())
         FView->SetWordData(nullptr);
     FOwnView.reset();
@@ -169,25 +172,44 @@ void TMWord::SpeakCurrent()
 {
     if (GetWordText().isEmpty())
         return;
-    if (TicksBetween(FLastSpeakTick, FClock.TickCount()) > SpeechGuard) {
+    if (!FVoice->Speaking() && TicksBetween(FLastSpeakTick, FClock.TickCount()) > SpeechGuard) {
         try {
             StopClip();
-            if (HasClip())
+            if (HasClip()) {
                 PlayClipFile(FWordData->AudioFileName());
-            else
-                SpeakText();
+            } else {
+                FUtterance = TUtterance::Child;
+                FVoice->Speak(GetWordText());
+            }
         } catch (const std::exception&) {
             // The child sees no message; the next request tries again.
+            if (!FVoice->Speaking())
+                FUtterance = TUtterance::None;
         }
     }
-    // Read anew: after text-to-speech this is the end of the speech.
     FLastSpeakTick = FClock.TickCount();
+}
+
+void TMWord::SpeechFinished(const QString& Failure)
+{
+    const TUtterance Finished = std::exchange(FUtterance, TUtterance::None);
+    if (Finished == TUtterance::Child)
+        FLastSpeakTick = FClock.TickCount(); // the guard counts from the end of speech
+    else if (Finished == TUtterance::Editor && !Failure.isEmpty() && FServices.Boxes)
+        FServices.Boxes->ShowError(Failure);
 }
 
 void TMWord::SpeakText()
 {
     StopClip();
-    FVoice->Speak(GetWordText());
+    FUtterance = TUtterance::Editor;
+    try {
+        FVoice->Speak(GetWordText());
+    } catch (const std::exception&) {
+        if (!FVoice->Speaking())
+            FUtterance = TUtterance::None;
+        throw;
+    }
 }
 
 void TMWord::PlayClip()
@@ -202,6 +224,10 @@ void TMWord::PlayClip()
 void TMWord::PlayClipFile(const QString& ClipFile)
 {
     StopClip();
+    if (FVoice->Speaking()) {
+        FVoice->Stop();
+        FUtterance = TUtterance::None;
+    }
     const QString Name = TWordData::ExtractClip(ClipFile);
     FPlayer->SetFileName(Name);
     if (Name.isEmpty())
@@ -346,6 +372,16 @@ int TMWord::CurrentVoiceIndex()
     QStringList Names;
     GetVoiceNames(Names);
     return static_cast<int>(Names.indexOf(Current));
+}
+
+bool TMWord::VoicesKnown() const
+{
+    return FVoice->VoicesKnown();
+}
+
+void TMWord::WhenVoicesKnown(std::function<void()> Known)
+{
+    FVoice->WhenVoicesKnown(std::move(Known));
 }
 
 void TMWord::SelectVoice(int Index)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -81,20 +82,26 @@ public:
 
     // --- Speaking ----------------------------------------------------------------------------
 
-    // The play window's speech request. Nothing without a word. Otherwise, unless less than
-    // 500 ms passed since the previous request with a word (unsigned 32-bit milliseconds,
-    // measured from the end of the last speech), stops any clip and plays the entry's clip or,
-    // without one, speaks the word. Every failure is swallowed. In both cases the guard then
-    // starts anew from the clock read after speaking, so each dropped request pushes it.
+    // The play window's speech request. Nothing without a word. Otherwise, unless a word is
+    // still being spoken or less than 500 ms passed since the previous request with a word
+    // (unsigned 32-bit milliseconds), stops any clip and plays the entry's clip or, without
+    // one, starts speaking the word; speaking goes on while the window does. Every failure is
+    // swallowed. In both cases the guard then starts anew from the clock, so each dropped
+    // request pushes it, and once a word has been heard to its end, from the end of the word,
+    // as it always counted from the end of speech.
+    //
+    // A word being spoken is let finish: a new entry shown meanwhile does not cut it off, and
+    // its own request falls inside the guard.
     void SpeakCurrent();
-    // Speaks the current word by text-to-speech and returns when done (a clip is stopped
-    // first). Errors reach the caller.
+    // Starts speaking the current word by text-to-speech, cutting off a word still being
+    // spoken (a clip is stopped first). Errors seen at once reach the caller; a failure while
+    // speaking is shown through the message boxes.
     void SpeakText();
     // The editor's and audio clip window's play button: the entry's clip, never text-to-speech,
     // without touching the speech guard. Failures are swallowed.
     void PlayClip();
-    // Stops any clip, then plays the stored clip ClipFile through the temporary sound file in
-    // the program's folder. A clip without a usable trailer plays nothing. Errors reach the
+    // Stops any clip and any word being spoken, then plays the stored clip ClipFile through
+    // the temporary sound file in the program's folder. A clip without a usable trailer plays nothing. Errors reach the
     // caller.
     void PlayClipFile(const QString& ClipFile);
     // Brings the player back to idle: when it holds a file, stops it, closes it and deletes the
@@ -161,6 +168,10 @@ public:
     bool VoiceFollowsText() const;
     // Lets the voice follow the text again, whatever voice was chosen.
     void FollowTextWithVoice();
+    // Whether the voices are listed without waiting for the engine to read them, and the
+    // notice once they are (at once when they are already; see SpeechEngine).
+    bool VoicesKnown() const;
+    void WhenVoicesKnown(std::function<void()> Known);
 
     // --- Parts -------------------------------------------------------------------------------
 
@@ -174,12 +185,18 @@ private:
     void CreateWordData();
     // True when the view focuses a row, which is then the table's current record.
     bool HasCurrent();
+    // The speech engine's notice that the word last given to it has been heard or failed.
+    void SpeechFinished(const QString& Failure);
+    // Whose word the engine speaks now: the play window's (the speech guard counts from its
+    // end) or the editor's (a failure is shown).
+    enum class TUtterance { None, Child, Editor };
 
     // In the order the parts are made.
     std::unique_ptr<TWordView> FOwnView; // the view made here; none when the caller gave one
     QPointer<TWordView> FView;
     std::unique_ptr<SpeechEngine> FVoice;
     std::uint32_t FLastSpeakTick = 0;
+    TUtterance FUtterance = TUtterance::None;
     std::unique_ptr<SoundDevice> FPlayer;
     std::unique_ptr<TWordData> FWordData;
     const Clock& FClock;

@@ -10,7 +10,9 @@
 // A speech engine that speaks nothing: it keeps each text it was asked to speak together
 // with the voice chosen at that moment, lists a small fixed set of voices, and can be told
 // to fail. OnSpeak runs inside Speak, so a test can move a fake clock by the time the
-// speech would take.
+// speech would take. A word ends inside Speak (the finished handler runs before Speak
+// returns) unless Lasting is set: then it is being spoken until the test calls Finish, as
+// a real word goes on while the window runs.
 class FakeSpeech final : public SpeechEngine
 {
 public:
@@ -20,8 +22,29 @@ public:
             throw Error(QStringLiteral("The speech engine failed to speak \"%1\".").arg(Text));
         Spoken.append(Text);
         SpokenVoices.append(Voice);
+        FSpeaking = true;
         if (OnSpeak)
             OnSpeak(Text);
+        if (!Lasting)
+            Finish();
+    }
+
+    bool Speaking() const override { return FSpeaking; }
+
+    void Stop() override
+    {
+        if (FSpeaking)
+            ++Stopped;
+        FSpeaking = false;
+    }
+
+    // The word being spoken has been heard to its end (or failed, with Failure).
+    void Finish(const QString& Failure = {})
+    {
+        if (!FSpeaking)
+            return;
+        FSpeaking = false;
+        NotifyFinished(Failure);
     }
 
     QList<SpeechVoice> Voices() override
@@ -60,5 +83,10 @@ public:
     QStringList SpokenVoices; // Voice at the time of each entry of Spoken
     bool FailSpeak = false;
     bool FailVoices = false;
+    bool Lasting = false;
+    int Stopped = 0; // words cut off by Stop
     std::function<void(const QString&)> OnSpeak;
+
+private:
+    bool FSpeaking = false;
 };

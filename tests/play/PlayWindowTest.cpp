@@ -74,6 +74,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyGuardTest,
         TGuardCase { "CounterWraps", 0xFFFFFFC0u, { 0x50, 0x70, 0x10 }, { 0, 2 } }),
     [](const ::testing::TestParamInfo<TGuardCase>& Info) { return std::string(Info.param.Name); });
 
+// The guard by the times the keys went down, as their events carry them, whatever the clock
+// says when the window gets to them: a window busy after each key (the clock moving on while
+// the key is handled) neither drops keys that went down far apart nor lets through keys that
+// went down close together.
+struct TDownTimeCase
+{
+    const char* Name;
+    std::uint32_t FirstDown; // the time the first key's event carries
+    std::vector<std::uint32_t> Gaps; // milliseconds between the keys going down
+    std::uint32_t BusyMs; // how long the window is busy with each key that acts
+    std::vector<int> Acting;
+};
+
+class KeyDownTimeTest : public PlayFixture, public ::testing::WithParamInterface<TDownTimeCase>
+{ };
+
+TEST_P(KeyDownTimeTest, TheGuardJudgesWhenTheKeysWentDown)
+{
+    const TDownTimeCase& Case = GetParam();
+    AddWords(Words);
+    ShowFirst();
+    Speech->OnSpeak = [&](const QString&) { Clock.Advance(Case.BusyMs); };
+    std::uint32_t Down = Case.FirstDown;
+    int Position = 0;
+    std::vector<int> Acted;
+    for (std::size_t I = 0; I <= Case.Gaps.size(); ++I) {
+        if (I > 0)
+            Down += Case.Gaps[I - 1];
+        QKeyEvent Event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        Event.setTimestamp(Down);
+        QApplication::sendEvent(Window.get(), &Event);
+        Clock.Advance(Case.BusyMs); // and more time goes by before the next event is handled
+        if (Shown() != Words[Position]) {
+            Acted.push_back(int(I));
+            Position = (Position + 1) % int(Words.size());
+            ASSERT_EQ(Shown(), Words[Position]) << "key " << I;
+        }
+    }
+    EXPECT_EQ(Acted, Case.Acting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyDownTimeTest,
+    ::testing::Values(
+        // Keys 0.6 s apart, each handled after the window was busy for 0.9 s: all act.
+        TDownTimeCase { "SlowWindow", 700000, { 600, 600, 600 }, 900, { 0, 1, 2, 3 } },
+        // Keys hammered 20 ms apart reach a busy window seconds apart: one acts, then the next
+        // after a quiet of 150 ms.
+        TDownTimeCase { "HammeredIntoABusyWindow", 700000, { 20, 20, 20, 150 }, 2000, { 0, 4 } },
+        TDownTimeCase { "Boundary", 700000, { 100, 101, 50, 101 }, 0, { 0, 2, 4 } },
+        // The event clock is 32 bits wide on X and wraps after 49.7 days.
+        TDownTimeCase { "EventClockWraps", 0xFFFFFFA0u, { 0x50, 0x70, 0x10 }, 0, { 0, 2 } }),
+    [](const ::testing::TestParamInfo<TDownTimeCase>& Info) { return std::string(Info.param.Name); });
+
+// The adult's keys act right after a child's key, each mark on the entry shown when its key
+// went down; the child's keys around them stay guarded, and an adult key held down does not
+// repeat its action.
+TEST_F(PlayWindowTest, TheAdultsKeysAlwaysAct)
+{
+    AddWords(Words);
+    ShowFirst();
+    std::uint32_t Down = 800000;
+    const auto Send = [&](int QtKey, Qt::KeyboardModifiers Modifiers, std::uint32_t After, bool Repeat = false) {
+        Down += After;
+        QKeyEvent Event(QEvent::KeyPress, QtKey, Modifiers, QString(), Repeat);
+        Event.setTimestamp(Down);
+        QApplication::sendEvent(Window.get(), &Event);
+    };
+    Send(Qt::Key_Space, Qt::NoModifier, 0);
+    Send(Qt::Key_4, Qt::NoModifier, 30);
+    EXPECT_EQ(Shown(), "two");
+    EXPECT_EQ(Status(), "FailToReadWord");
+    Send(Qt::Key_F5, Qt::NoModifier, 30);
+    EXPECT_EQ(Status(), "AbleToReadPic");
+    Send(Qt::Key_5, Qt::ControlModifier, 30);
+    EXPECT_EQ(Status(), "FailToReadPic");
+    Send(Qt::Key_B, Qt::NoModifier, 30);
+    EXPECT_EQ(Shown(), "two") << "a child's key 30 ms after a key is still dropped";
+
+    Send(Qt::Key_F8, Qt::NoModifier, 30);
+    EXPECT_FALSE(Window->Speaking());
+    for (int I = 0; I < 5; ++I)
+        Send(Qt::Key_F8, Qt::NoModifier, 30, true);
+    EXPECT_FALSE(Window->Speaking()) << "a held F8 switches speech once";
+
+    // With "adult keys need Ctrl", F10 without Ctrl is a child's key, and guarded.
+    Window->SetAdultKeysNeedCtrl(true);
+    Send(Qt::Key_F10, Qt::NoModifier, 30);
+    EXPECT_FALSE(Window->isMinimized());
+    EXPECT_EQ(Shown(), "two");
+}
+
+// A word goes on being spoken while the window takes keys: a new entry shown meanwhile does not
+// cut it off (and is not spoken itself: the speech guard counts from the end of the word).
+TEST_F(PlayWindowTest, KeysActWhileAWordIsSpokenAndTheWordIsLetFinish)
+{
+    AddWords(Words);
+    ShowFirst();
+    Speech->Lasting = true;
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
+    Clock.Advance(600);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Shown(), "three");
+    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
+    EXPECT_EQ(Speech->Stopped, 0) << "the word was let finish";
+    Speech->Finish();
+    Clock.Advance(600);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Shown(), "four");
+    EXPECT_EQ(Speech->Spoken, QStringList({ "two", "four" }));
+}
+
 // 10,000 keys at random gaps of 0 to 150 ms: exactly the keys after more than 100 ms of quiet
 // act, and the window's memory does not grow.
 long ResidentKilobytes()

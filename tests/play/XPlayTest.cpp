@@ -130,9 +130,11 @@ protected:
     QString Shown() const { return Window->Label()->text(); }
 
     // Sends Keys as the keyboard would, after the key guard's quiet time, and waits until the
-    // label shows Expected (or a moment passed, when it must not change).
+    // label shows Expected (or a moment passed, when it must not change). The guard judges keys
+    // from the X server by the times they went down, so the quiet is real time.
     bool KeyShows(const QString& Keys, const QString& Expected)
     {
+        QTest::qWait(150);
         Clock.Advance(1000);
         XdoTool({ "key", Keys });
         return QTest::qWaitFor([&] { return Shown() == Expected; }, 3000);
@@ -154,7 +156,7 @@ TEST_F(XPlayWindowTest, DesktopKeysReachThePlayWindowWhileTheLockHolds)
 
     EXPECT_TRUE(KeyShows("a", "two"));
     EXPECT_TRUE(KeyShows("super", "three"));
-    // Alt acts as a key of its own; Tab follows within 100 ms and is dropped.
+    // Alt and Tab are one chord, which acts once.
     EXPECT_TRUE(KeyShows("alt+Tab", "four"));
     QTest::qWait(300);
     EXPECT_EQ(Shown(), "four");

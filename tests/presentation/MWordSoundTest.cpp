@@ -84,7 +84,8 @@ TEST_F(MWordSound, RecordsAClipPlaysItBackAndSpeaksEntriesWithoutOne)
     Word.Prior(); // cat, without a clip
     {
         MonitorCapture Capture;
-        Word.SpeakCurrent(); // returns when the word has been spoken
+        Word.SpeakCurrent(); // returns at once; the word is heard meanwhile
+        QTest::qWait(1500);
         Heard = LoudPart(Capture.Finish(), CaptureRate);
     }
     EXPECT_GT(Seconds(Heard, CaptureRate), 0.15) << "the word was spoken";

@@ -294,6 +294,44 @@ TEST_F(MWordTest, SpeechGuardDropsRequestsWithin500msOfTheLastOne)
     EXPECT_THROW(Word->SpeakText(), Error) << "the editor's Speak button hears of it";
 }
 
+// Speaking goes on in the background: while a word is heard every request is dropped, and the
+// 500 ms guard counts from the moment the engine tells the word's end, as it counted from the
+// end of a word spoken in one blocking call.
+TEST_F(MWordTest, SpeechGuardCountsFromTheEndOfAWordSpokenInTheBackground)
+{
+    Add({ "cat" });
+    Speech->Lasting = true;
+    Word->SpeakCurrent();
+    EXPECT_EQ(Speech->Spoken, QStringList { "cat" });
+    ASSERT_TRUE(Speech->Speaking());
+
+    Ticks.Advance(2000); // a long word: 2 s after the request it is still heard
+    Word->SpeakCurrent();
+    EXPECT_EQ(Speech->Spoken.size(), 1) << "the word being heard is let finish";
+    EXPECT_EQ(Speech->Stopped, 0);
+
+    Ticks.Advance(100);
+    Speech->Finish();
+    EXPECT_EQ(Word->LastSpeakTick(), Ticks.TickCount()) << "the guard starts at the word's end";
+    Ticks.Advance(500);
+    Word->SpeakCurrent();
+    EXPECT_EQ(Speech->Spoken.size(), 1) << "500 ms after the end is not more than 500";
+    Ticks.Advance(501);
+    Word->SpeakCurrent();
+    EXPECT_EQ(Speech->Spoken.size(), 2);
+    Speech->Finish();
+
+    // The editor's Speak button hears of a failure that comes while speaking; the child never.
+    Word->SpeakText();
+    Speech->Finish(QStringLiteral("The sound output failed while playing."));
+    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    EXPECT_EQ(Boxes.Boxes[0].Type, Kind::Error);
+    Ticks.Advance(1000);
+    Word->SpeakCurrent();
+    Speech->Finish(QStringLiteral("The sound output failed while playing."));
+    EXPECT_EQ(Boxes.Boxes.size(), 1);
+}
+
 TEST_F(MWordTest, AnEntryWithAClipIsPlayedNotSpoken)
 {
     Add({ "dog", false, Home.Path() + "bark.wav" });

@@ -135,15 +135,16 @@ TEST_F(QtSoundDeviceTest, StopCutsAPlayingClipOff)
     EXPECT_FALSE(Device.IsPlaying());
 }
 
-TEST_F(QtSoundDeviceTest, WithoutSoundServerPlayingAndRecordingRaise)
+TEST_F(QtSoundDeviceTest, WithoutSoundServerPlayingEndsAndRecordingRaises)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull() || !QMediaDevices::defaultAudioInput().isNull())
         GTEST_SKIP() << "a sound server runs";
     WriteWaveHeader(2, 16, File("Temp.wav"), 22050);
     Device.SetFileName(File("Temp.wav"));
     Device.Open();
-    EXPECT_THROW(Device.Play(), Error);
-    EXPECT_FALSE(Device.IsPlaying());
+    // Playing goes on in the background: without an output the clip just ends, at once.
+    EXPECT_NO_THROW(Device.Play());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Device.IsPlaying(); }, 5000));
     EXPECT_THROW(Device.StartRecording(), Error);
     EXPECT_FALSE(Device.IsRecording());
     Device.Close();

@@ -119,33 +119,61 @@ TEST(EspeakSpeechEngine, EnginesKeepTheirOwnVoices)
     EXPECT_TRUE(SoundsMandarin(Automatic.Phonemes(QStringLiteral("海海")))) << "still works after another engine went";
 }
 
-TEST(EspeakSpeechEngine, SpeaksAloudAndReturnsWhenTheWordHasBeenHeard)
+// Speak returns at once and the word is heard while the caller's event loop runs; the
+// finished handler tells its end once. A word cut off by Stop is never reported as heard.
+TEST(EspeakSpeechEngine, SpeaksWhileTheCallerGoesOnAndTellsTheEnd)
 {
     SKIP_WITHOUT_SOUND_SERVER();
     EspeakSpeechEngine Engine;
     const std::vector<std::int16_t> Expected = Engine.Synthesize(QStringLiteral("海海"));
-
-    // Speaking cuts off whatever the output still plays, so two words in a row are both
-    // heard in full only when the first Speak returned after its word had been played.
-    MonitorCapture Capture;
-    Engine.Speak(QStringLiteral("海海"));
-    Engine.Speak(QStringLiteral("海海"));
-    const std::vector<std::int16_t> Heard = LoudPart(Capture.Finish(), CaptureRate);
-
-    EXPECT_GT(Rms(Heard), 300.0) << "speech reached the output";
     const double WordSeconds
         = Seconds(LoudPart(Expected, EspeakSpeechEngine::SampleRate), EspeakSpeechEngine::SampleRate);
-    EXPECT_GT(Seconds(Heard, CaptureRate), 1.8 * WordSeconds) << "both words were played to their end";
+    QStringList Ends;
+    Engine.SetFinishedHandler([&Ends](const QString& Failure) { Ends.append(Failure); });
 
-    Engine.Speak(QString()); // nothing to say: returns at once
+    std::vector<std::int16_t> Heard;
+    {
+        MonitorCapture Capture;
+        Engine.Speak(QStringLiteral("海海"));
+        EXPECT_TRUE(Engine.Speaking()) << "Speak came back before the word was heard";
+        EXPECT_TRUE(Ends.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&Ends] { return !Ends.isEmpty(); }, 10000));
+        EXPECT_FALSE(Engine.Speaking());
+        Heard = LoudPart(Capture.Finish(), CaptureRate);
+    }
+    EXPECT_EQ(Ends, QStringList { QString() }) << "heard to its end, once";
+    EXPECT_GT(Rms(Heard), 300.0) << "speech reached the output";
+    EXPECT_GT(Seconds(Heard, CaptureRate), 0.9 * WordSeconds) << "the whole word was played";
+
+    // Cut off after a moment: silent from there on, and no end is told.
+    Ends.clear();
+    {
+        MonitorCapture Capture;
+        Engine.Speak(QStringLiteral("海海"));
+        QTest::qWait(150);
+        Engine.Stop();
+        EXPECT_FALSE(Engine.Speaking());
+        QTest::qWait(int(WordSeconds * 1000) + 300);
+        Heard = LoudPart(Capture.Finish(), CaptureRate);
+    }
+    EXPECT_TRUE(Ends.isEmpty());
+    EXPECT_LT(Seconds(Heard, CaptureRate), 0.8 * WordSeconds) << "the word stopped when it was cut off";
+
+    Engine.Speak(QString()); // nothing to say
+    EXPECT_FALSE(Engine.Speaking());
 }
 
-TEST(EspeakSpeechEngine, WithoutSoundServerSpeakingFailsAtOnce)
+TEST(EspeakSpeechEngine, WithoutSoundServerTheEndCarriesTheFailure)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull())
         GTEST_SKIP() << "a sound server runs";
     EspeakSpeechEngine Engine;
-    EXPECT_THROW(Engine.Speak(QStringLiteral("cat")), Error);
+    QStringList Ends;
+    Engine.SetFinishedHandler([&Ends](const QString& Failure) { Ends.append(Failure); });
+    Engine.Speak(QStringLiteral("cat"));
+    ASSERT_TRUE(QTest::qWaitFor([&Ends] { return !Ends.isEmpty(); }, 5000));
+    EXPECT_FALSE(Ends.first().isEmpty());
+    EXPECT_FALSE(Engine.Speaking());
 }
 
 } // namespace

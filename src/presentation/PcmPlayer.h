@@ -1,0 +1,68 @@
+#pragma once
+
+#include "PcmOutput.h"
+
+#include <QAudioFormat>
+#include <QString>
+#include <QThread>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// Plays one sound at a time on a thread of its own, so that nothing about sound ever holds up
+// the thread that asks for it: neither making the sound (a word's synthesis), nor the first
+// connection to the sound server (a tenth of a second and more on a busy desktop), nor opening
+// a stream, nor feeding the output while the sound is heard. The calls return at once; the
+// owner hears of a sound's end through the handler given at construction, on the owner's
+// thread, through its event loop.
+//
+// Ownership: the player owns its thread and what lives there (the sound output). Destroying
+// the player cuts off what plays and ends the thread; no handler runs after that.
+class PcmPlayer
+{
+public:
+    // What Play's preparation gives: the sound's format and the function that reads it. A
+    // missing Read means there is nothing to play.
+    struct Sound
+    {
+        QAudioFormat Format;
+        PcmOutput::Source Read;
+    };
+    // Runs on the player's thread and makes the sound; may raise Error.
+    using Prepare = std::function<Sound()>;
+    // Runs on the owner's thread when the sound last asked for has been heard to its end (an
+    // empty Failure) or could not be made or played (Failure says why). A sound cut off by
+    // Stop or by the next Play ends without it.
+    using Ended = std::function<void(const QString& Failure)>;
+
+    explicit PcmPlayer(Ended OnEnded);
+    ~PcmPlayer();
+    PcmPlayer(const PcmPlayer&) = delete;
+    PcmPlayer& operator=(const PcmPlayer&) = delete;
+
+    // Cuts off the sound that plays, then prepares and plays Make's sound on the player's
+    // thread.
+    void Play(Prepare Make);
+    // Cuts off the sound that plays; Active is false from here on.
+    void Stop();
+    // True from Play until the sound's end was reported or it was stopped.
+    bool Active() const { return FActive; }
+    // Runs Task on the player's thread (say, starting an engine there), then Then on the
+    // owner's thread.
+    void Run(std::function<void()> Task, std::function<void()> Then = {});
+
+private:
+    class Worker;
+
+    void Report(std::uint64_t Serial, const QString& Failure);
+
+    Ended FOnEnded;
+    std::uint64_t FSerial = 0; // the sound asked for last; older reports are ignored
+    bool FActive = false;
+    std::unique_ptr<QObject> FReceiver; // on the owner's thread: takes the worker's reports
+    QThread FThread;
+    Worker* FWorker = nullptr; // lives on FThread, deleted there
+};
