@@ -22,11 +22,6 @@ namespace {
 // A text file to append is a word list of some megabytes at most (as the text import has it).
 constexpr qint64 MaxTextFileSize = qint64(256) << 20;
 
-QString Tr(const char* Text)
-{
-    return QCoreApplication::translate("TPictureFiles", Text);
-}
-
 // The extensions of the picture formats Qt reads here, lower case, fixed at the first call.
 const QSet<QString>& PictureSuffixes()
 {
@@ -61,8 +56,8 @@ QByteArray FormatHint(const QString& FileName)
 [[noreturn]] void NotAPicture(const QString& FileName, const QString& Reason = {})
 {
     if (Reason.isEmpty())
-        throw Error(Tr("\"%1\" is not a picture.").arg(FileName));
-    throw Error(Tr("\"%1\" is not a picture: %2").arg(FileName, Reason));
+        throw Error(QCoreApplication::translate("TPictureFiles", "\"%1\" is not a picture.").arg(FileName));
+    throw Error(QCoreApplication::translate("TPictureFiles", "\"%1\" is not a picture: %2").arg(FileName, Reason));
 }
 
 // Compares names as people read them: letter case ignored, runs of digits by their value
@@ -204,7 +199,8 @@ QByteArray TPictureFiles::ReadUpright(const QString& FileName)
     QString Reason;
     QByteArray Jpeg = EncodeJpeg(Picture, &Reason);
     if (Jpeg.isEmpty())
-        throw Error(Tr("Cannot convert the picture \"%1\": %2").arg(FileName, Reason));
+        throw Error(QCoreApplication::translate("TPictureFiles", "Cannot convert the picture \"%1\": %2")
+                        .arg(FileName, Reason));
     return Jpeg;
 }
 
@@ -271,7 +267,8 @@ TListSources TPictureFiles::Sort(const QStringList& Sources, bool PicturesOnly)
                     AddPicture(Entry);
             }
             if (Sorted.Pictures.size() == Before)
-                throw Error(Tr("The folder \"%1\" holds no pictures.").arg(Source));
+                throw Error(
+                    QCoreApplication::translate("TPictureFiles", "The folder \"%1\" holds no pictures.").arg(Source));
         } else if (Info.isFile()) {
             if (IsSoundName(Source))
                 Sounds.append(Info.absoluteFilePath());
@@ -286,18 +283,23 @@ TListSources TPictureFiles::Sort(const QStringList& Sources, bool PicturesOnly)
             else if (IsTextFile(Source))
                 Sorted.TextFiles.append(Source);
             else
-                throw Error(Tr("\"%1\" is neither a picture, nor a word list, nor a text file.").arg(Source));
+                throw Error(QCoreApplication::translate(
+                    "TPictureFiles", "\"%1\" is neither a picture, nor a word list, nor a text file.")
+                                .arg(Source));
         } else if (Info.exists()) {
-            throw Error(Tr("\"%1\" is neither a file nor a folder.").arg(Source));
+            throw Error(
+                QCoreApplication::translate("TPictureFiles", "\"%1\" is neither a file nor a folder.").arg(Source));
         } else {
-            throw Error(Tr("There is no file or folder \"%1\".").arg(Source));
+            throw Error(QCoreApplication::translate("TPictureFiles", "There is no file or folder \"%1\".").arg(Source));
         }
     }
     for (const QString& Sound : Sounds) {
         const bool Taken = std::any_of(Sorted.Pictures.cbegin(), Sorted.Pictures.cend(),
             [&](const TPictureEntry& Entry) { return QFileInfo(Entry.Clip).absoluteFilePath() == Sound; });
         if (!Taken)
-            throw Error(Tr("\"%1\" is a sound without a picture of the same name beside it.").arg(Sound));
+            throw Error(QCoreApplication::translate(
+                "TPictureFiles", "\"%1\" is a sound without a picture of the same name beside it.")
+                            .arg(Sound));
     }
     SortByName(Sorted.Pictures);
     return Sorted;
