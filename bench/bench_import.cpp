@@ -136,7 +136,8 @@ long long PeakResidentBytes()
 // before, after appending, and the peaks after appending and after writing.
 // Run as "bench_import --photos-child FOLDER", the program appends the pictures of FOLDER to a
 // new collection as a drop of the folder does, and prints the entries appended, the seconds
-// it took, and the resident memory before and at its peak.
+// it took, the resident memory before and at its peak, and the processor seconds of the whole
+// child (user and system; on a loaded machine the truer figure).
 int PhotosAsChild(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
@@ -146,7 +147,11 @@ int PhotosAsChild(int argc, char** argv)
         const auto Start = Steady::now();
         const int Appended = Data.AppendSources(TPictureFiles::Sort({ QFile::decodeName(argv[2]) }));
         const double Seconds = SecondsSince(Start);
-        std::printf("%d %.6f %lld %lld\n", Appended, Seconds, Before, PeakResidentBytes());
+        rusage Usage {};
+        getrusage(RUSAGE_SELF, &Usage);
+        const double Processor = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec)
+            + double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+        std::printf("%d %.6f %lld %lld %.6f\n", Appended, Seconds, Before, PeakResidentBytes(), Processor);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
         return 1;
@@ -254,12 +259,13 @@ void BM_AppendPhotos(benchmark::State& State, bool Turned)
         const bool Done
             = Child.waitForFinished(-1) && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0;
         const QList<QByteArray> Figures = Child.readAllStandardOutput().simplified().split(' ');
-        if (!Done || Figures.size() != 4 || Figures[0].toInt() != Count) {
+        if (!Done || Figures.size() != 5 || Figures[0].toInt() != Count) {
             State.SkipWithError("the appending child failed");
             break;
         }
         State.SetIterationTime(Figures[1].toDouble());
         State.counters["PerPhotoMs"] = Figures[1].toDouble() * 1000 / Count;
+        State.counters["ProcessorS"] = Figures[4].toDouble();
         State.counters["PeakMB"] = Figures[3].toDouble() / 1e6;
         State.counters["PeakAboveStartMB"] = (Figures[3].toDouble() - Figures[2].toDouble()) / 1e6;
     }

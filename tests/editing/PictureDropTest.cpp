@@ -1,12 +1,15 @@
 // Pictures from the family's files: dropped on the editor from a file manager, chosen in the
 // picture dialog, pasted as a copied file; lists and text files dropped to append.
 
+#include "Clipboard.h"
 #include "EditorFixture.h"
 #include "PictureFixtures.h"
 #include "uWorkFolders.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QUrl>
@@ -240,6 +243,32 @@ TEST_F(PictureDropTest, PictureFromAFileAndACopiedFilePaste)
     Find<QAbstractButton>("btnPhotoFromFile")->click();
     EXPECT_TRUE(StoredPhoto(0).startsWith("\xFF\xD8\xFF"));
     EXPECT_TRUE(Near(AsStored(StoredPhoto(0)).pixel(4, 3), Qt::yellow));
+}
+
+// The system clipboard: a photo's bytes (as an image viewer copies them) come upright; copied
+// files are named whichever way the file manager names them.
+TEST(SystemClipboardTest, PhotoBytesComeUprightAndCopiedFilesAreNamed)
+{
+    SystemClipboard Board;
+    auto* Photo = new QMimeData;
+    Photo->setData("image/jpeg", TurnedJpeg(TwoColours(40, 20, Qt::red, Qt::blue)));
+    QGuiApplication::clipboard()->setMimeData(Photo);
+    const QImage Pasted = Board.Image();
+    ASSERT_EQ(Pasted.size(), QSize(20, 40));
+    EXPECT_TRUE(Near(Pasted.pixel(10, 5), Qt::red));
+    EXPECT_TRUE(Board.FileNames().isEmpty());
+
+    auto* Files = new QMimeData;
+    Files->setUrls({ QUrl::fromLocalFile("/home/a/cat.jpg"), QUrl("https://example.org/dog.jpg"),
+        QUrl::fromLocalFile(QString::fromUtf8("/home/a/奶奶.png")) });
+    QGuiApplication::clipboard()->setMimeData(Files);
+    EXPECT_EQ(Board.FileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶奶.png") }));
+
+    auto* Gnome = new QMimeData;
+    Gnome->setData("x-special/gnome-copied-files", "copy\nfile:///home/a/cat.jpg\nfile:///home/a/%E5%A5%B6.png");
+    QGuiApplication::clipboard()->setMimeData(Gnome);
+    EXPECT_EQ(Board.FileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶.png") }));
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A word list dropped on the play window from a file manager.
 
 #include "PlayFixture.h"
+#include "uWordView.h"
 #include "uWorkFolders.h"
 
 #include <QDropEvent>
