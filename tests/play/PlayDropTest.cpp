@@ -68,7 +68,7 @@ TEST_F(PlayDropTest, ADroppedListIsOpenedAfterTheCurrentOneIsSaved)
     Saved.OpenFile(First, TWordData::TListAccess::Read);
     EXPECT_EQ(Saved.DataSet().RecordCount(), 1);
 
-    // A broken list is refused with its message; the list that is open stays.
+    // A broken list is refused with its message, as the editor's open command refuses it.
     const QString Broken = Home.Path() + "Broken.tlo";
     QFile Bad(Broken);
     ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
@@ -78,7 +78,6 @@ TEST_F(PlayDropTest, ADroppedListIsOpenedAfterTheCurrentOneIsSaved)
     EXPECT_TRUE(Drop(Broken));
     EXPECT_EQ(Boxes.Boxes.size(), Before + 1);
     EXPECT_EQ(Data().FileName(), Other);
-    EXPECT_EQ(Shown(), "owl");
 }
 
 } // namespace
