@@ -288,6 +288,16 @@ TEST_F(WordsToolTest, PhotosRefusesWhatIsNoPictureAndSkipsADamagedOne)
     EXPECT_EQ(Dump(List), (QStringList { "2\tx\t\t\t\tno\tno", "3\tcat\t\t\t\tyes\tno" }));
 }
 
+TEST_F(WordsToolTest, PhotosNeverReadsAPipeNamedLikeAPhoto)
+{
+    const QString List = Home.Path() + "Photos.tlo";
+    MakeList(List, { "x" });
+    const fixtures::TPipeFile Pipe(Home.Path() + "photo.jpg");
+    const TRun Run = RunTool({ "photos", List, Home.Path() + "photo.jpg" });
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_TRUE(Run.Err.contains("neither a file nor a folder")) << Run.Err.toStdString();
+}
+
 TEST_F(WordsToolTest, ExportWritesTheWordsOrTheWholeListAndLeavesTheListAlone)
 {
     const QString List = Home.Path() + "List.tlo";
