@@ -4,14 +4,21 @@
 // under 1 s), and, for comparison, pasting lines into and exporting rows of a large list.
 // The peak resident memory of appending a text file of short lines, and of writing the list
 // file afterwards as a save does, per appended entry, measured in a child process (goal: the
-// peak within twice of what the entries keep).
+// peak within twice of what the entries keep). Appending 200 phone photos (12-megapixel JPEGs
+// of about 4 MB) as dropping their folder on the editor does, all upright or every other one
+// turned by its EXIF orientation: time and peak resident memory, in a child process.
+#include "BenchPhotos.h"
 #include "BenchSupport.h"
 #include "uLogHandler.h"
+#include "uPictureFiles.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -127,8 +134,35 @@ long long PeakResidentBytes()
 // Run as "bench_import --append-child TEXTFILE", the program only appends the file to a new
 // collection and writes its list file, and prints the entries appended, the resident memory
 // before, after appending, and the peaks after appending and after writing.
+// Run as "bench_import --photos-child FOLDER", the program appends the pictures of FOLDER to a
+// new collection as a drop of the folder does, and prints the entries appended, the seconds
+// it took, the resident memory before and at its peak, and the processor seconds of the whole
+// child (user and system; on a loaded machine the truer figure).
+int PhotosAsChild(int argc, char** argv)
+{
+    QCoreApplication App(argc, argv);
+    try {
+        const long long Before = ResidentBytes();
+        TWordData Data(CreateWorkDir());
+        const auto Start = Steady::now();
+        const int Appended = Data.AppendSources(TPictureFiles::Sort({ QFile::decodeName(argv[2]) }));
+        const double Seconds = SecondsSince(Start);
+        rusage Usage {};
+        getrusage(RUSAGE_SELF, &Usage);
+        const double Processor = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec)
+            + double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+        std::printf("%d %.6f %lld %lld %.6f\n", Appended, Seconds, Before, PeakResidentBytes(), Processor);
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
+        return 1;
+    }
+    return 0;
+}
+
 int AppendAsChild(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--photos-child") == 0)
+        return PhotosAsChild(argc, argv);
     if (argc != 3 || std::strcmp(argv[1], "--append-child") != 0)
         return -1;
     try {
@@ -187,6 +221,66 @@ BENCHMARK(BM_AppendPeakMemory)
     ->Unit(benchmark::kMillisecond);
 
 const TBenchSteps Steps(AppendAsChild);
+
+// A folder of Count phone photos of about 4 MB (a 12-megapixel JPEG and random bytes after its
+// end, each file distinct), every other one turned by EXIF when Turned; made once per run.
+QString PhotoFolder(int Count, bool Turned)
+{
+    const QString Folder = BenchHome() + (Turned ? QStringLiteral("turned/") : QStringLiteral("upright/"));
+    if (QDir(Folder).exists())
+        return Folder;
+    QDir().mkpath(Folder);
+    const QByteArray Jpegs[] = { PhoneJpeg(0, false, 90), PhoneJpeg(1, Turned, 90) };
+    QRandomGenerator Generator(20261213);
+    for (int I = 0; I < Count; ++I) {
+        const QByteArray& Jpeg = Jpegs[I % 2];
+        QByteArray Tail(std::max<qsizetype>(64, 4'000'000 - Jpeg.size()) / 4 * 4, '\0');
+        Generator.fillRange(reinterpret_cast<quint32*>(Tail.data()), Tail.size() / 4);
+        QFile File(Folder + QStringLiteral("IMG_%1.jpg").arg(I, 4, 10, QLatin1Char('0')));
+        if (!File.open(QIODevice::WriteOnly) || File.write(Jpeg) != Jpeg.size() || File.write(Tail) != Tail.size())
+            return {};
+    }
+    return Folder;
+}
+
+// Appends 200 phone photos in a child process: the time, the peak resident memory, and what
+// the photos take on disk.
+void BM_AppendPhotos(benchmark::State& State, bool Turned)
+{
+    const int Count = static_cast<int>(State.range(0));
+    const QString Folder = PhotoFolder(Count, Turned);
+    if (Folder.isEmpty()) {
+        State.SkipWithError("cannot write the photos");
+        return;
+    }
+    for (auto _ : State) {
+        QProcess Child;
+        Child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--photos-child"), Folder });
+        const bool Done
+            = Child.waitForFinished(-1) && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0;
+        const QList<QByteArray> Figures = Child.readAllStandardOutput().simplified().split(' ');
+        if (!Done || Figures.size() != 5 || Figures[0].toInt() != Count) {
+            State.SkipWithError("the appending child failed");
+            break;
+        }
+        State.SetIterationTime(Figures[1].toDouble());
+        State.counters["PerPhotoMs"] = Figures[1].toDouble() * 1000 / Count;
+        State.counters["ProcessorS"] = Figures[4].toDouble();
+        State.counters["PeakMB"] = Figures[3].toDouble() / 1e6;
+        State.counters["PeakAboveStartMB"] = (Figures[3].toDouble() - Figures[2].toDouble()) / 1e6;
+    }
+    State.counters["FolderMB"] = double(FolderSize(Folder)) / 1e6;
+}
+BENCHMARK_CAPTURE(BM_AppendPhotos, Upright, false)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AppendPhotos, HalfTurned, true)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Pasting 1,000 lines into the middle of a list of 100,000 entries.
 void BM_PasteIntoLargeList(benchmark::State& State)

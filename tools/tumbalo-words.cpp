@@ -11,6 +11,15 @@
 //                                    appends the entries of SOURCE: another word archive
 //                                    (".tlo"), a folder holding an unpacked list, or a text
 //                                    file with one entry per line (UTF-8, or GB18030)
+//   tumbalo-words photos LIST.tlo FILE-OR-FOLDER...
+//                                    appends one entry per picture (a folder: each picture
+//                                    in it), in the order of the file names: the word is
+//                                    the file's name without extension, "_" and "-" as
+//                                    blanks; the picture is stored upright as JPEG; a WAV or
+//                                    MP3 file of the same name beside it becomes the clip.
+//                                    Anything that is no picture stops the command before
+//                                    the list is changed; a picture that proves damaged is
+//                                    left out, named, and the exit status is 1
 //   tumbalo-words export LIST.tlo OUT
 //                                    OUT ending in ".tlo": the whole list as a word archive;
 //                                    any other name: the words, one per line, in table order
@@ -25,7 +34,7 @@
 //   tumbalo-words decrypt            list file content on standard input -> plain text
 //   tumbalo-words encrypt            plain text on standard input -> list file content
 //
-// append and dedupe write a changed list back as the editor saves it, keeping the old one as
+// append, photos and dedupe write a changed list back as the editor saves it, keeping the old one as
 // LIST.~lo. They hold the list's lock from reading it to writing it back, as every writer of a
 // list does (the program too, for as long as it has the list open): a second writer waits a
 // few seconds for the first and then gives up with a message naming it. dump and export only
@@ -40,6 +49,7 @@
 #include "ProgramFolder.h"
 #include "uEncrypt.h"
 #include "uLogHandler.h"
+#include "uPictureFiles.h"
 #include "uText.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
@@ -61,6 +71,7 @@ namespace {
 const char* const Usage = "usage: tumbalo-words dump LIST.tlo\n"
                           "       tumbalo-words new LIST.tlo\n"
                           "       tumbalo-words append LIST.tlo SOURCE\n"
+                          "       tumbalo-words photos LIST.tlo FILE-OR-FOLDER...\n"
                           "       tumbalo-words export LIST.tlo OUT\n"
                           "       tumbalo-words dedupe LIST.tlo\n"
                           "       tumbalo-words history LIST.tlo\n"
@@ -178,6 +189,22 @@ int Append(const QStringList& Args)
     return 0;
 }
 
+int Photos(const QStringList& Args)
+{
+    // Sorted out before the list is opened: a wrong name changes nothing.
+    const TListSources Sources = TPictureFiles::Sort(Args.mid(1), true);
+    TOpenList List;
+    TWordData& Data = List.Data();
+    Data.OpenFile(ExistingList(Args.at(0)));
+    QStringList Skipped;
+    const int Appended = Data.AppendSources(Sources, {}, &Skipped);
+    List.SaveIfModified();
+    for (const QString& Reason : Skipped)
+        std::fprintf(stderr, "tumbalo-words: skipped: %s\n", Reason.toUtf8().constData());
+    std::printf("%d entries appended\n", Appended);
+    return Skipped.isEmpty() ? 0 : 1;
+}
+
 int Export(const QStringList& Args)
 {
     TOpenList List;
@@ -263,8 +290,9 @@ int Encrypt(const QStringList&)
 
 struct TCommand
 {
-    int Arguments;
+    int Arguments; // at least that many when Open
     std::function<int(const QStringList&)> Run;
+    bool Open = false;
 };
 
 } // namespace
@@ -276,6 +304,7 @@ int main(int argc, char* argv[])
         { QStringLiteral("dump"), { 1, Dump } },
         { QStringLiteral("new"), { 1, New } },
         { QStringLiteral("append"), { 2, Append } },
+        { QStringLiteral("photos"), { 2, Photos, true } },
         { QStringLiteral("export"), { 2, Export } },
         { QStringLiteral("dedupe"), { 1, Dedupe } },
         { QStringLiteral("history"), { 1, History } },
@@ -292,7 +321,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     const auto Command = Args.isEmpty() ? Commands.end() : Commands.find(Args.takeFirst());
-    if (Command == Commands.end() || Args.size() != Command->second.Arguments) {
+    if (Command == Commands.end() || Args.size() < Command->second.Arguments
+        || (!Command->second.Open && Args.size() != Command->second.Arguments)) {
         std::fputs(Usage, stderr);
         return 2;
     }

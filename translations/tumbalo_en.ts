@@ -556,6 +556,26 @@ Saving the list keeps these files as they are; nothing is lost. You can choose a
         <source>图片或录音已损坏</source>
         <translation>A picture or recording is damaged</translation>
     </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>Picture from file...</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有图片,也没有图片文件。</source>
+        <translation>The clipboard holds no picture and no picture file.</translation>
+    </message>
+    <message>
+        <source>这些图片无法读取,没有添加:</source>
+        <translation>These pictures could not be read and were not added:</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -823,6 +843,41 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>Cannot read the picture &quot;%1&quot;: %2</source>
         <translation>Cannot read the picture &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TPictureFiles</name>
+    <message>
+        <source>&quot;%1&quot; is not a picture.</source>
+        <translation>&quot;%1&quot; is not a picture.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a picture: %2</source>
+        <translation>&quot;%1&quot; is not a picture: %2</translation>
+    </message>
+    <message>
+        <source>Cannot convert the picture &quot;%1&quot;: %2</source>
+        <translation>Cannot convert the picture &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; holds no pictures.</source>
+        <translation>The folder &quot;%1&quot; holds no pictures.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a picture, nor a word list, nor a text file.</source>
+        <translation>&quot;%1&quot; is neither a picture, nor a word list, nor a text file.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a file nor a folder.</source>
+        <translation>&quot;%1&quot; is neither a file nor a folder.</translation>
+    </message>
+    <message>
+        <source>There is no file or folder &quot;%1&quot;.</source>
+        <translation>There is no file or folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a sound without a picture of the same name beside it.</source>
+        <translation>&quot;%1&quot; is a sound without a picture of the same name beside it.</translation>
     </message>
 </context>
 <context>
@@ -1144,6 +1199,14 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>The file &quot;%1&quot; is not a text file.</source>
         <translation>The file &quot;%1&quot; is not a text file.</translation>
+    </message>
+    <message>
+        <source>There is no entry to keep the picture with.</source>
+        <translation>There is no entry to keep the picture with.</translation>
+    </message>
+    <message>
+        <source>The sound &quot;%1&quot; is larger than %2 MB.</source>
+        <translation>The sound &quot;%1&quot; is larger than %2 MB.</translation>
     </message>
 </context>
 <context>

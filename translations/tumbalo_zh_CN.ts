@@ -556,6 +556,26 @@
         <source>图片或录音已损坏</source>
         <translation>图片或录音已损坏</translation>
     </message>
+    <message>
+        <source>选择图片...</source>
+        <translation>选择图片...</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>所有文件</translation>
+    </message>
+    <message>
+        <source>剪贴板中没有图片,也没有图片文件。</source>
+        <translation>剪贴板中没有图片,也没有图片文件。</translation>
+    </message>
+    <message>
+        <source>这些图片无法读取,没有添加:</source>
+        <translation>这些图片无法读取,没有添加:</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -823,6 +843,41 @@
     <message>
         <source>Cannot read the picture &quot;%1&quot;: %2</source>
         <translation>无法读取图片 &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TPictureFiles</name>
+    <message>
+        <source>&quot;%1&quot; is not a picture.</source>
+        <translation>&quot;%1&quot; 不是图片。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a picture: %2</source>
+        <translation>&quot;%1&quot; 不是图片:%2</translation>
+    </message>
+    <message>
+        <source>Cannot convert the picture &quot;%1&quot;: %2</source>
+        <translation>无法转换图片 &quot;%1&quot;:%2</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; holds no pictures.</source>
+        <translation>文件夹 &quot;%1&quot; 中没有图片。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a picture, nor a word list, nor a text file.</source>
+        <translation>&quot;%1&quot; 既不是图片,也不是词表或文本文件。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a file nor a folder.</source>
+        <translation>&quot;%1&quot; 既不是文件,也不是文件夹。</translation>
+    </message>
+    <message>
+        <source>There is no file or folder &quot;%1&quot;.</source>
+        <translation>找不到文件或文件夹 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a sound without a picture of the same name beside it.</source>
+        <translation>&quot;%1&quot; 是声音文件,但旁边没有同名的图片。</translation>
     </message>
 </context>
 <context>
@@ -1144,6 +1199,14 @@
     <message>
         <source>The file &quot;%1&quot; is not a text file.</source>
         <translation>文件“%1”不是文本文件。</translation>
+    </message>
+    <message>
+        <source>There is no entry to keep the picture with.</source>
+        <translation>没有词条来保存这张图片。</translation>
+    </message>
+    <message>
+        <source>The sound &quot;%1&quot; is larger than %2 MB.</source>
+        <translation>声音文件 &quot;%1&quot; 大于 %2 MB。</translation>
     </message>
 </context>
 <context>

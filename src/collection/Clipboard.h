@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
-// The system clipboard as the collection and the editor use it: plain text and pictures.
+// The system clipboard as the collection and the editor use it: plain text, pictures, and
+// the files a file manager copied.
 // The program passes SystemClipboard; tests pass a fake.
 class Clipboard
 {
@@ -15,13 +17,19 @@ public:
     // The clipboard's picture, or a null image when it holds none.
     virtual QImage Image() const = 0;
     virtual void SetImage(const QImage& Picture) = 0;
+    // The local files the clipboard names, in its order (a file copied in a file manager);
+    // empty when it names none.
+    virtual QStringList FileNames() const = 0;
 };
 
-// The clipboard of the running Qt application (needs a QGuiApplication).
+// The clipboard of the running Qt application (needs a QGuiApplication). A picture the
+// clipboard holds as a file's bytes (a JPEG, a WebP) is decoded from those bytes with its
+// EXIF orientation applied, so a turned phone photo pastes upright.
 class SystemClipboard final : public Clipboard
 {
 public:
     QString Text() const override;
     QImage Image() const override;
     void SetImage(const QImage& Picture) override;
+    QStringList FileNames() const override;
 };

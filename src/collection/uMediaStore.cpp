@@ -3,16 +3,14 @@
 #include "Error.h"
 #include "ProgramFolder.h"
 #include "uFileIO.h"
+#include "uPictureFiles.h"
 #include "uWordArchive.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 #include <QSet>
 
 #include <zip.h>
@@ -285,28 +283,22 @@ bool TMediaStore::Note(qint32 RowID, bool Photo)
 
 void TMediaStore::StorePhoto(qint32 RowID, const QImage& Picture)
 {
+    // Encoded in memory first, so the file is written whole or not at all.
+    QString Reason;
+    const QByteArray Jpeg = TPictureFiles::EncodeJpeg(Picture, &Reason);
+    if (Jpeg.isEmpty())
+        throw Error(QCoreApplication::translate("TMediaStore", "Cannot write the picture \"%1\": %2")
+                        .arg(MediaFileName(PhotoKind, MediaExt, RowID), Reason));
+    StorePhotoJpeg(RowID, Jpeg);
+}
+
+void TMediaStore::StorePhotoJpeg(qint32 RowID, const QByteArray& Jpeg)
+{
     // A picture still in the archive is unpacked first, so it cannot come over the new one,
     // and stays should the new one fail.
     const QString FileName = PhotoFileName(RowID);
-    QByteArray Jpeg;
-    QBuffer Buffer(&Jpeg);
-    Buffer.open(QIODevice::WriteOnly);
-    QImageWriter Writer(&Buffer, "JPG");
-    Writer.setQuality(90);
-    // JPEG has no transparency: flatten on white rather than on black.
-    QImage Flat = Picture;
-    if (Picture.hasAlphaChannel()) {
-        Flat = QImage(Picture.size(), QImage::Format_RGB32);
-        Flat.fill(Qt::white);
-        Flat.setDevicePixelRatio(Picture.devicePixelRatio());
-        QPainter Painter(&Flat);
-        Painter.drawImage(0, 0, Picture);
-    }
-    // Encoded in memory first, so the file is written whole or not at all.
     QString Reason;
-    const bool Written
-        = Writer.write(Flat) ? TryWriteWholeFile(FileName, Jpeg, {}, &Reason) : (Reason = Writer.errorString(), false);
-    if (!Written)
+    if (!TryWriteWholeFile(FileName, Jpeg, {}, &Reason))
         throw Error(
             QCoreApplication::translate("TMediaStore", "Cannot write the picture \"%1\": %2").arg(FileName, Reason));
     FPhotoIds.insert(RowID);

@@ -82,6 +82,9 @@ public:
     // Stores Picture as RowID's picture, as JPEG: transparency is flattened on white. The old
     // picture stays whole until the new one is complete.
     void StorePhoto(qint32 RowID, const QImage& Picture);
+    // Stores Jpeg, the bytes of a JPEG file (see TPictureFiles::ReadUpright), as RowID's
+    // picture, as they are; the old picture stays whole until the new one is complete.
+    void StorePhotoJpeg(qint32 RowID, const QByteArray& Jpeg);
     // RowID's picture, decoded; Error when the file cannot be read or decoded.
     QImage LoadPhoto(qint32 RowID) const;
     void ClearPhoto(qint32 RowID);

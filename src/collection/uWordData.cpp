@@ -282,6 +282,11 @@ QString TWordData::TrimBlanks(const QString& Text)
 
 QImage TWordData::PastePhoto()
 {
+    const QStringList Files = FServices.Board ? FServices.Board->FileNames() : QStringList();
+    if (!Files.isEmpty()) {
+        StorePhotoFile(Files.first());
+        return FMedia->LoadPhoto(CurrentRowID());
+    }
     const QImage Picture = FServices.Board ? FServices.Board->Image() : QImage();
     if (!Picture.isNull())
         StorePhoto(Picture);
@@ -294,6 +299,14 @@ void TWordData::StorePhoto(const QImage& Picture)
     if (Picture.isNull() || IsEmpty())
         return;
     FMedia->StorePhoto(CurrentRowID(), Picture);
+    FModified = true;
+}
+
+void TWordData::StorePhotoFile(const QString& FileName)
+{
+    if (IsEmpty())
+        throw Error(QCoreApplication::translate("TWordData", "There is no entry to keep the picture with."));
+    FMedia->StorePhotoJpeg(CurrentRowID(), TPictureFiles::ReadUpright(FileName));
     FModified = true;
 }
 

@@ -6,6 +6,7 @@
 #include "uFileLock.h"
 #include "uLearningRecord.h"
 #include "uMediaStore.h"
+#include "uPictureFiles.h"
 
 #include <QImage>
 #include <QString>
@@ -133,10 +134,16 @@ public:
     QStringList TakeDamagedMediaWords();
 
     // The clipboard's picture becomes the current entry's picture, stored as JPEG; gives the
-    // picture (null when the clipboard held none, and then no file is written).
+    // picture (null when the clipboard held none, and then no file is written). A file copied
+    // in a file manager (the first file the clipboard names) is taken as StorePhotoFile takes
+    // it: a file that is no picture raises Error and changes nothing.
     QImage PastePhoto();
     // Stores Picture as the current entry's picture (JPEG); a null image writes nothing.
     void StorePhoto(const QImage& Picture);
+    // The picture file FileName becomes the current entry's picture, upright, as JPEG (see
+    // TPictureFiles::ReadUpright). Error when there is no entry or the file is no picture;
+    // the old picture then stays.
+    void StorePhotoFile(const QString& FileName);
     void ClearPhoto();
     // The current entry's picture, decoded; Error when the file cannot be read or decoded.
     QImage LoadPhoto() const;
@@ -244,6 +251,17 @@ public:
     // status as text, and copies of its picture and clip. A media file that exists but cannot
     // be copied raises Error; that entry is not appended, the ones before it stay.
     int AppendAll(const TWordData& Source, const TProgress& Progress = {});
+    // Appends what Sources holds (see TPictureFiles::Sort): the word archives, unpacked lists
+    // and text files in their order, as AppendFromFile and AppendFromPath take them, then the
+    // pictures (see AppendPictures).
+    int AppendSources(const TListSources& Sources, const TProgress& Progress = {}, QStringList* Skipped = nullptr);
+    // One entry per picture, in the order given: the entry's word from the file's name, the
+    // picture stored upright (TPictureFiles::ReadUpright), the sound file beside it as its
+    // clip. With Skipped, a picture that does not read in full is left out and its error added
+    // there, and the others go on (a folder of 200 photos is not given up for one damaged
+    // photo); without, the error is raised. Entries appended before an error stay.
+    int AppendPictures(
+        const QList<TPictureEntry>& Pictures, const TProgress& Progress = {}, QStringList* Skipped = nullptr);
     // Inserts the clipboard's lines before the current entry (see InsertLines).
     int PasteLines(const TProgress& Progress = {});
     // Inserts one entry per line that is not blank, the Word being the line unchanged, so that

@@ -226,6 +226,87 @@ void TWordData::CopyMediaFile(const TWordData& Source, const QVariant& SourceRow
     NoteMediaFile(RowID, Photo);
 }
 
+// --- Pictures ------------------------------------------------------------------------------
+
+int TWordData::AppendSources(const TListSources& Sources, const TProgress& Progress, QStringList* Skipped)
+{
+    // A stop asked for in one part stops the parts after it too.
+    bool Stopped = false;
+    const TProgress Watched = [&](int Done, int Total) {
+        const bool Go = !Progress || Progress(Done, Total);
+        Stopped = Stopped || !Go;
+        return Go;
+    };
+    int Appended = 0;
+    for (const QString& List : Sources.Lists) {
+        if (!Stopped)
+            Appended += ImportFromTumbaloFile(List, Watched);
+    }
+    for (const QString& Folder : Sources.ListFolders) {
+        if (!Stopped)
+            Appended += AppendFromPath(Folder, Watched);
+    }
+    for (const QString& Text : Sources.TextFiles) {
+        if (!Stopped)
+            Appended += AppendFromTextFile(Text, Watched);
+    }
+    if (!Stopped && !Sources.Pictures.isEmpty())
+        Appended += AppendPictures(Sources.Pictures, Watched, Skipped);
+    return Appended;
+}
+
+int TWordData::AppendPictures(const QList<TPictureEntry>& Pictures, const TProgress& Progress, QStringList* Skipped)
+{
+    TDataTable& Table = *FDataSet;
+    const int WordField = FieldOf(Table, QStringLiteral("Word"));
+    TControlsDisabled Quiet(Table);
+    const int Total = static_cast<int>(Pictures.size());
+    TProgressCounter Counter(Progress, Total);
+    int Walked = 0;
+    int Appended = 0;
+    for (; Walked < Total; ++Walked) {
+        if (!Counter.Continue(Walked))
+            break;
+        const TPictureEntry& Entry = Pictures.at(Walked);
+        CheckRowIDLeft();
+        // Read and checked before the entry is made: a damaged photo leaves no entry behind.
+        QByteArray Jpeg;
+        QString Clip = Entry.Clip;
+        try {
+            Jpeg = TPictureFiles::ReadUpright(Entry.Picture);
+            if (!Clip.isEmpty() && QFileInfo(Clip).size() > TPictureFiles::MaxClipFileSize)
+                throw Error(QCoreApplication::translate("TWordData", "The sound \"%1\" is larger than %2 MB.")
+                                .arg(Clip)
+                                .arg(TPictureFiles::MaxClipFileSize >> 20));
+        } catch (const std::exception& Failure) {
+            if (!Skipped)
+                throw;
+            Skipped->append(ErrorText(Failure));
+            continue;
+        }
+        Table.Append();
+        const qint32 RowID = CurrentRowID();
+        try {
+            Table.SetFieldValue(WordField, Entry.Word);
+            FMedia->StorePhotoJpeg(RowID, Jpeg);
+            // A file left under the new number by others is no clip of this entry.
+            if (Clip.isEmpty())
+                FMedia->ClearAudio(RowID);
+            else
+                FMedia->StoreAudio(RowID, Clip);
+            Table.Post();
+        } catch (...) {
+            Table.Cancel();
+            FMedia->ClearMedia(RowID);
+            throw;
+        }
+        FModified = true;
+        ++Appended;
+    }
+    Counter.Finish(Walked);
+    return Appended;
+}
+
 // --- Pasting lines -------------------------------------------------------------------------
 
 int TWordData::PasteLines(const TProgress& Progress)

@@ -17,6 +17,7 @@
 #include "uLanguage.h"
 #include "uMWord.h"
 #include "uPathUtils.h"
+#include "uPictureFiles.h"
 #include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
@@ -27,11 +28,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <initializer_list>
@@ -43,6 +48,9 @@ namespace {
 const char* const OpenFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo");
 const char* const AppendFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*");
 const char* const ExportFilter = QT_TRANSLATE_NOOP("TFrmEditor", "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt");
+// The picture dialog's two filters: the pictures this program reads, and every file.
+const char* const PictureFilterName = QT_TRANSLATE_NOOP("TFrmEditor", "图片");
+const char* const AllFilesFilterName = QT_TRANSLATE_NOOP("TFrmEditor", "所有文件");
 // Listener name on the collection's notifiers.
 const QString ListenerName = QStringLiteral("GridSetting");
 // The language list's items: following the desktop, Chinese, English.
@@ -104,6 +112,9 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
     BindButton(FUi->cxButton2, FUi->actDeleteDuplicate);
     FUi->cxGrid1->SetNavigator(FUi->Navigator);
     FUi->lblStatusLine->hide();
+    // Files dropped anywhere on the window reach the window, which finds out where they landed.
+    setAcceptDrops(true);
+    FUi->cxGrid1->viewport()->setAcceptDrops(false);
     FEntryBoxes = new TEntryBoxes(FUi->edWord, FUi->edCategory, FUi->edStatus, FUi->edColor, FServices.Colors, this);
     FRecordViewUpdate->setSingleShot(true);
     FRecordViewUpdate->setInterval(0);
@@ -162,6 +173,7 @@ void TFrmEditor::Connect()
     connect(FUi->btnClearPhoto, &QPushButton::clicked, this, &TFrmEditor::btnClearPhotoClick);
     connect(FUi->btnPaste, &QPushButton::clicked, this, &TFrmEditor::btnPasteClick);
     connect(FUi->btnCopyImage, &QPushButton::clicked, this, &TFrmEditor::btnCopyImageClick);
+    connect(FUi->btnPhotoFromFile, &QPushButton::clicked, this, &TFrmEditor::btnPhotoFromFileClick);
     connect(FUi->btnSpeak, &QPushButton::clicked, this, &TFrmEditor::btnSpeakClick);
     connect(FUi->btnExport, &QPushButton::clicked, this, &TFrmEditor::btnExportClick);
     connect(FUi->btnAppendFrom, &QPushButton::clicked, this, &TFrmEditor::btnAppendFromClick);
@@ -508,6 +520,19 @@ void TFrmEditor::btnPasteClick()
     PastePicture();
 }
 
+void TFrmEditor::btnPhotoFromFileClick()
+{
+    if (!MWord || MWord->IsGridEmpty())
+        return;
+    const QString Patterns = TPictureFiles::PicturePatterns().join(QLatin1Char(';'));
+    const QString Filter = tr(PictureFilterName) + QLatin1Char('|') + Patterns + QLatin1Char('|')
+        + tr(AllFilesFilterName) + QStringLiteral("|*");
+    const QString FileName = AskOpenFileName(Filter);
+    if (TWordData::TrimBlanks(FileName).isEmpty())
+        return;
+    DropPicture(-1, FileName);
+}
+
 void TFrmEditor::btnCopyImageClick()
 {
     if (FUi->cxImage1->HasPicture() && FServices.Board)
@@ -689,8 +714,8 @@ void TFrmEditor::UpdateRecordView()
     for (QAction* Action : { FUi->actSave, FUi->actOpen, FUi->actNew, FUi->actPasteLines, FUi->actDeleteDuplicate })
         Action->setEnabled(true);
     for (QAbstractButton* Button : std::initializer_list<QAbstractButton*> { FUi->btnPlay, FUi->btnAudio,
-             FUi->btnClearPhoto, FUi->btnPaste, FUi->btnCopyImage, FUi->btnSpeak, FUi->btnExport, FUi->btnAppendFrom,
-             FUi->btnFromFolder, FUi->btnSave, FUi->cxButton1, FUi->btnNew, FUi->cxButton2 })
+             FUi->btnClearPhoto, FUi->btnPaste, FUi->btnPhotoFromFile, FUi->btnCopyImage, FUi->btnSpeak, FUi->btnExport,
+             FUi->btnAppendFrom, FUi->btnFromFolder, FUi->btnSave, FUi->cxButton1, FUi->btnNew, FUi->cxButton2 })
         Button->setEnabled(true);
     actSaveUpdate();
     FEntryBoxes->Show();
@@ -735,9 +760,112 @@ void TFrmEditor::PastePicture()
 {
     // Only an entry the grid shows gets a picture: with every row hidden the table's current
     // record is one the adult cannot see.
-    if (MWord && !MWord->IsGridEmpty())
-        Guarded([this] { Data()->PastePhoto(); });
+    if (MWord && !MWord->IsGridEmpty()) {
+        Guarded([this] {
+            PostPendingEdits();
+            if (Data()->PastePhoto().isNull())
+                Report(tr("剪贴板中没有图片,也没有图片文件。"));
+        });
+    }
     UpdateRecordView();
+}
+
+// --- Drops -----------------------------------------------------------------------------------
+
+QStringList TFrmEditor::DroppedFiles(const QMimeData* Data)
+{
+    if (!Data || !Data->hasUrls())
+        return {};
+    QStringList Files;
+    for (const QUrl& Url : Data->urls()) {
+        // An address on the web is no file of the family's: the whole drop is refused.
+        if (!Url.isLocalFile())
+            return {};
+        Files.append(Url.toLocalFile());
+    }
+    return Files;
+}
+
+void TFrmEditor::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (MWord && !DroppedFiles(Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TFrmEditor::dragMoveEvent(QDragMoveEvent* Event)
+{
+    if (MWord && !DroppedFiles(Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TFrmEditor::dropEvent(QDropEvent* Event)
+{
+    const QStringList Files = DroppedFiles(Event->mimeData());
+    if (!MWord || Files.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    int Row = -1;
+    const QString& First = Files.first();
+    if (Files.size() == 1 && PictureDropAt(Event->position().toPoint(), Row)
+        && (TPictureFiles::IsPictureName(First) || TPictureFiles::LooksLikePicture(First)))
+        DropPicture(Row, First);
+    else
+        DropOnList(Files);
+}
+
+bool TFrmEditor::PictureDropAt(const QPoint& Point, int& Row) const
+{
+    const QWidget* Target = childAt(Point);
+    if (!Target || MWord->IsGridEmpty())
+        return false;
+    if (Target == FUi->cxImage1 || FUi->cxImage1->isAncestorOf(Target)) {
+        Row = -1;
+        return true;
+    }
+    QWidget* Viewport = FUi->cxGrid1->viewport();
+    if (Target != Viewport && !Viewport->isAncestorOf(Target))
+        return false;
+    const QModelIndex Index = FUi->cxGrid1->indexAt(Viewport->mapFrom(this, Point));
+    if (!Index.isValid())
+        return false;
+    Row = Index.row();
+    return true;
+}
+
+void TFrmEditor::DropPicture(int Row, const QString& FileName)
+{
+    Guarded([&] {
+        PostPendingEdits();
+        if (Row >= 0 && FView)
+            FView->SetFocusedRow(Row);
+        Data()->StorePhotoFile(FileName);
+    });
+    UpdateRecordView();
+}
+
+void TFrmEditor::DropOnList(const QStringList& Files)
+{
+    TListSources Sources;
+    QStringList Skipped;
+    RunListCommand(
+        tr("Appending entries..."), true,
+        [&] {
+            // Sorted out before anything changes: a file that is none of these refuses the drop.
+            Sources = TPictureFiles::Sort(Files);
+            return true;
+        },
+        [&](const TProgress& Progress) { return Data()->AppendSources(Sources, Progress, &Skipped); },
+        [&](int Count, bool Finished) {
+            ReportCount(tr("已添加 %1 个词条。"), Count, Finished);
+            if (!Skipped.isEmpty())
+                ShowError(tr("这些图片无法读取,没有添加:") + QLatin1Char('\n') + Skipped.join(QLatin1Char('\n')));
+        });
 }
 
 void TFrmEditor::ClearPicture()

@@ -15,6 +15,7 @@ class ColorDialogs;
 class FileDialogs;
 class MessageBoxes;
 class ProgressRunner;
+class QMimeData;
 class QTimer;
 class TEntryBoxes;
 class TFrmAudio;
@@ -113,6 +114,13 @@ signals:
     void WordFileOpened(bool NewList);
 
 protected:
+    // Files dropped from a file manager: one picture onto the picture box or onto an entry's
+    // row becomes that entry's picture; pictures, folders of pictures, text files, word
+    // archives and unpacked lists dropped anywhere else append their entries (see
+    // TPictureFiles::Sort). Anything else is refused with a message, and nothing changes.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
@@ -131,6 +139,7 @@ private slots:
     void btnAudioClick();
     void btnClearPhotoClick();
     void btnPasteClick();
+    void btnPhotoFromFileClick();
     void btnCopyImageClick();
     void edVoiceListPropertiesChange();
     void btnSpeakClick();
@@ -199,6 +208,18 @@ private:
     void UpdateNavigator();
     // The navigator's cancel: the boxes drop what was typed and show the entry again.
     void CancelTyped();
+
+    // --- Drops ---------------------------------------------------------------------------------
+
+    // The local files a drag brings, in its order; empty when it brings anything else too.
+    static QStringList DroppedFiles(const QMimeData* Data);
+    // Whether a drop at Point (in the window's coordinates) lands on an entry's picture: the
+    // grid's row under it (Row), or the picture box (Row -1: the current entry).
+    bool PictureDropAt(const QPoint& Point, int& Row) const;
+    // FileName becomes the picture of the grid's row Row (-1: the current entry).
+    void DropPicture(int Row, const QString& FileName);
+    // Files append what they hold, as the append command does, with its report.
+    void DropOnList(const QStringList& Files);
 
     // --- Filters -------------------------------------------------------------------------------
 

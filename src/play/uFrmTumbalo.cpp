@@ -27,10 +27,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -102,6 +107,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     connect(FPictureReload, &QTimer::timeout, this, &TFrmTumbalo::UpdatePicture);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAutoFillBackground(true);
     resize(DesignWidth, DesignHeight);
     // The words are shown on the monitor the pointer is on as the program starts: the one in
@@ -938,4 +944,43 @@ bool TFrmTumbalo::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+// --- Drops -----------------------------------------------------------------------------------
+
+QString TFrmTumbalo::DroppedList(const QMimeData* Data)
+{
+    if (!Data || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
+        return {};
+    const QString Name = Data->urls().first().toLocalFile();
+    const QFileInfo Info(Name);
+    return Info.isFile() && Info.suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0 ? Name : QString();
+}
+
+void TFrmTumbalo::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (!DroppedList(Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TFrmTumbalo::dropEvent(QDropEvent* Event)
+{
+    const QString Name = DroppedList(Event->mimeData());
+    if (Name.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    FPictureCache->Clear();
+    // The list's display settings come with it, as after every opening while the editor is hidden.
+    try {
+        FEditor->OpenWordFile(Name);
+    } catch (const std::exception& Failure) {
+        // The list that was open stays open and playing.
+        if (FBoxes)
+            FBoxes->ShowError(ErrorText(Failure));
+    }
+    ShowWord();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Clipboard;
+class QMimeData;
 class Clock;
 class ColorDialogs;
 class FileDialogs;
@@ -250,8 +251,16 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A word list (".tlo") dropped from a file manager is opened as the editor's open command
+    // opens it: the changed list is saved first (after asking), and play goes on with the new
+    // one. Other drops are not taken.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
+    // The word list a drop brings, or the empty text.
+    static QString DroppedList(const QMimeData* Data);
+
     void ApplyTimer();
     // Sets the label's font at the chosen size, or smaller where the word must fit inside the
     // window, keeping the label's centre where it was.

@@ -9,7 +9,9 @@ public:
     QString Text() const override { return PlainText; }
     QImage Image() const override { return Picture; }
     void SetImage(const QImage& Value) override { Picture = Value; }
+    QStringList FileNames() const override { return Files; }
 
     QString PlainText;
     QImage Picture;
+    QStringList Files;
 };

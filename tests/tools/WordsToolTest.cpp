@@ -1,8 +1,10 @@
 #include "FileFixtures.h"
+#include "PictureFixtures.h"
 #include "TestHome.h"
 #include "uEncrypt.h"
 #include "uFileLock.h"
 #include "uLearningRecord.h"
+#include "uPictureFiles.h"
 #include "uWordArchive.h"
 #include "uWordData.h"
 #include "uWorkFolders.h"
@@ -199,6 +201,101 @@ TEST_F(WordsToolTest, AppendTakesTextArchivesAndFoldersAndSavesWithABackup)
     EXPECT_EQ(Run.Status, 0) << Run.Err.toStdString();
     EXPECT_EQ(Dump(List).size(), 8);
     EXPECT_EQ(Files(Folder), FolderBefore);
+}
+
+TEST_F(WordsToolTest, PhotosAppendsAFoldersPicturesAsTheEditorsDropDoes)
+{
+    using namespace picturefixtures;
+    const QString Folder = Home.Path() + "photos/";
+    ASSERT_TRUE(QDir().mkpath(Folder + "sub"));
+    WriteFile(Folder + "red_ball.png", Encoded(TwoColours(8, 6, Qt::red, Qt::red), "PNG"));
+    WriteFile(Folder + "dog-2.jpg", TurnedJpeg(TwoColours(40, 20, Qt::red, Qt::blue)));
+    WriteFile(Folder + "dog-10.jpg", Encoded(TwoColours(8, 6, Qt::green, Qt::green), "JPG"));
+    WriteFile(Folder + QString::fromUtf8("奶奶.jpg"), Encoded(TwoColours(8, 6, Qt::blue, Qt::blue), "JPG"));
+    WriteFile(Folder + QString::fromUtf8("奶奶.mp3"), "ID3");
+    WriteFile(Folder + "notes.txt", "not a picture, left out of a folder");
+    WriteFile(Folder + "sub/deeper.png", Encoded(TwoColours(8, 6, Qt::red, Qt::red), "PNG"));
+    const QString List = Home.Path() + "Photos.tlo";
+    MakeList(List, { "x" });
+
+    const TRun Run = RunTool({ "photos", List, Folder });
+    EXPECT_EQ(Run.Status, 0) << Run.Err.toStdString();
+    EXPECT_EQ(Run.Out, "4 entries appended\n");
+    EXPECT_EQ(Dump(List),
+        (QStringList { "2\tx\t\t\t\tno\tno", "3\tdog 2\t\t\t\tyes\tno", "4\tdog 10\t\t\t\tyes\tno",
+            "5\tred ball\t\t\t\tyes\tno", "6\t奶奶\t\t\t\tyes\tyes" }));
+
+    // The editor's drop of the same folder: the same words, pictures and clips, byte for byte.
+    TWordData Dropped(CreateWorkDir());
+    Dropped.DataSet().Append();
+    Dropped.DataSet().FieldByName("Word").SetAsString("x");
+    Dropped.DataSet().Post();
+    EXPECT_EQ(Dropped.AppendSources(TPictureFiles::Sort({ Folder })), 4);
+    const QString Unpacked = Home.Path() + "unpacked";
+    TWordArchive::UnpackArchive(List, Unpacked);
+    TWordData Tool(Unpacked + "/", {}, false);
+    ASSERT_EQ(Tool.DataSet().RecordCount(), Dropped.DataSet().RecordCount());
+    for (int Row = 1; Row < Tool.DataSet().RecordCount(); ++Row) {
+        Tool.DataSet().SetRecNo(Row);
+        Dropped.DataSet().SetRecNo(Row);
+        EXPECT_EQ(Tool.DataSet().FieldByName("Word").AsString(), Dropped.DataSet().FieldByName("Word").AsString());
+        EXPECT_EQ(ReadFile(Tool.PhotoFileName()), ReadFile(Dropped.PhotoFileName())) << Row;
+        EXPECT_EQ(Tool.HasAudio(), Dropped.HasAudio()) << Row;
+    }
+    // The turned photo is stored upright.
+    Tool.DataSet().SetRecNo(1);
+    EXPECT_EQ(AsStored(ReadFile(Tool.PhotoFileName())).size(), QSize(20, 40));
+}
+
+TEST_F(WordsToolTest, PhotosRefusesWhatIsNoPictureAndSkipsADamagedOne)
+{
+    using namespace picturefixtures;
+    const QString List = Home.Path() + "Photos.tlo";
+    MakeList(List, { "x" });
+    const QByteArray Before = ReadFile(List);
+    const QString Text = Home.Path() + "words.txt";
+    WriteFile(Text, "cat\n");
+    const QString Cat = Home.Path() + "cat.png";
+    WriteFile(Cat, Encoded(TwoColours(8, 6, Qt::red, Qt::red), "PNG"));
+    const QString Empty = Home.Path() + "empty";
+    ASSERT_TRUE(QDir().mkpath(Empty));
+    struct TCase
+    {
+        QStringList Args;
+        const char* Said;
+    };
+    const TCase Refused[] = {
+        { { "photos", List, Cat, Text }, "is not a picture" },
+        { { "photos", List, Home.Path() + "missing.jpg" }, "There is no file or folder" },
+        { { "photos", List, Empty }, "holds no pictures" },
+        { { "photos", Home.Path() + "NoList.tlo", Cat }, "No such word list" },
+        { { "photos", List }, "usage:" },
+    };
+    for (const TCase& Case : Refused) {
+        const TRun Run = RunTool(Case.Args);
+        EXPECT_NE(Run.Status, 0) << Case.Said;
+        EXPECT_TRUE(Run.Err.contains(Case.Said)) << Run.Err.toStdString();
+        EXPECT_EQ(ReadFile(List), Before) << Case.Said;
+    }
+
+    // A picture that proves damaged only when read in full is left out and named; the others
+    // are appended and saved.
+    const QString Broken = Home.Path() + "broken.jpg";
+    WriteFile(Broken, Encoded(TwoColours(64, 64, Qt::red, Qt::blue), "JPG").left(200));
+    const TRun Run = RunTool({ "photos", List, Broken, Cat });
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_TRUE(Run.Err.contains("broken.jpg")) << Run.Err.toStdString();
+    EXPECT_EQ(Dump(List), (QStringList { "2\tx\t\t\t\tno\tno", "3\tcat\t\t\t\tyes\tno" }));
+}
+
+TEST_F(WordsToolTest, PhotosNeverReadsAPipeNamedLikeAPhoto)
+{
+    const QString List = Home.Path() + "Photos.tlo";
+    MakeList(List, { "x" });
+    const fixtures::TPipeFile Pipe(Home.Path() + "photo.jpg");
+    const TRun Run = RunTool({ "photos", List, Home.Path() + "photo.jpg" });
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_TRUE(Run.Err.contains("neither a file nor a folder")) << Run.Err.toStdString();
 }
 
 TEST_F(WordsToolTest, ExportWritesTheWordsOrTheWholeListAndLeavesTheListAlone)
