@@ -764,7 +764,7 @@ void TFrmEditor::PastePicture()
         Guarded([this] {
             PostPendingEdits();
             if (Data()->PastePhoto().isNull())
-                Report(tr("剪贴板中没有图片,也没有图片文件。"));
+                Refuse(tr("剪贴板中没有图片,也没有图片文件。"));
         });
     }
     UpdateRecordView();
