@@ -272,40 +272,46 @@ bool TFrmTumbalo::FormClose()
     if (Data.IsEmpty()) {
         // Nothing to write.
     } else if (!FSessionEnding && Data.EnsureFileName()) { // a cancelled name dialog closes all the same
+        // The window (with the covers of the other monitors and the keyboard) goes at once; a
+        // list of many photos takes seconds to write, and the program ends once it is written.
+        LeaveScreen();
         bool Saved = false;
         QString Reason;
-        // A large list takes a moment to write: the window says so until it goes.
-        ShowSavingNotice();
-        QElapsedTimer SinceShown;
-        SinceShown.start();
-        int Shown = 0;
-        // A list of many photos takes seconds: the notice tells how far it is, a few times a
-        // second (a repaint of a large screen costs milliseconds).
-        const TProgress Progress = [&](int Done, int Total) {
-            const int Percent = Total > 0 ? Done * 100 / Total : 0;
-            if (Percent != Shown && SinceShown.elapsed() >= 250) {
-                Shown = Percent;
-                SinceShown.restart();
-                ShowSavingNotice(Percent);
-            }
-            return true;
-        };
         try {
-            Saved = Data.WriteBack(Progress);
+            Saved = Data.WriteBack();
         } catch (const std::exception& Failure) {
             Reason = ErrorText(Failure);
         }
         if (!Saved) {
-            UpdateEmptyNotice();
+            // Nothing is lost: the window comes back with the list and asks what to do.
+            ComeBack();
             if (!OfferSaveElsewhere(Reason))
                 return false;
         }
     } else if (FSessionEnding) {
         // Also when the session ended while the name dialog was open (it was closed unanswered).
+        LeaveScreen();
         WriteBackUnasked();
     }
     FCloseDone = true;
     return true;
+}
+
+void TFrmTumbalo::LeaveScreen()
+{
+    Timer1->stop();
+    FPictureReload->stop();
+    // Hidden, the window lets the keyboard go and its covers go with it.
+    hide();
+}
+
+void TFrmTumbalo::ComeBack()
+{
+    show();
+    if (FFullShow)
+        setGeometry(screen()->geometry());
+    ApplyTimer();
+    UpdateEmptyNotice();
 }
 
 bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
@@ -321,13 +327,16 @@ bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
             const QString Name = Data.AskSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
             if (Name.isEmpty())
                 return false; // the adult changed their mind: back to the window
+            // The window is there while the adult chooses: it tells how far the writing is.
+            ShowSavingNotice();
             try {
-                if (Data.SaveToFile(Name))
+                if (Data.SaveToFile(Name, SavingProgress()))
                     return true;
                 Reason.clear();
             } catch (const std::exception& Failure) {
                 Reason = ErrorText(Failure); // that place failed too: ask again
             }
+            UpdateEmptyNotice();
             break;
         }
         case MessageBoxes::Answer::No:
@@ -337,6 +346,24 @@ bool TFrmTumbalo::OfferSaveElsewhere(QString Reason)
             return false;
         }
     }
+}
+
+TProgress TFrmTumbalo::SavingProgress()
+{
+    // A list of many photos takes seconds: the notice tells how far it is, a few times a second
+    // (a repaint of a large screen costs milliseconds).
+    auto SinceShown = std::make_shared<QElapsedTimer>();
+    SinceShown->start();
+    auto Shown = std::make_shared<int>(0);
+    return [this, SinceShown, Shown](int Done, int Total) {
+        const int Percent = Total > 0 ? Done * 100 / Total : 0;
+        if (Percent != *Shown && SinceShown->elapsed() >= 250) {
+            *Shown = Percent;
+            SinceShown->restart();
+            ShowSavingNotice(Percent);
+        }
+        return true;
+    };
 }
 
 void TFrmTumbalo::WriteBackUnasked()

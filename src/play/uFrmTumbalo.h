@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceChannel.h"
+#include "Progress.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -128,9 +129,10 @@ public:
     void FormMouseWheel(int WheelDelta);
     void Timer1Timer();
     // The window is closing: a list with entries is written back without a question (an
-    // untitled one asks for a name; a cancelled name dialog closes anyway). When the save
-    // fails (a read-only stick, a full disk) the window stays open and the message offers to
-    // save the list under another name; an adult who declines may still close after a second,
+    // untitled one asks for a name; a cancelled name dialog closes anyway). The window is
+    // hidden before the writing starts, so it goes at once however large the list is. When the
+    // save fails (a read-only stick, a full disk) the window comes back and the message offers
+    // to save the list under another name; an adult who declines may still close after a second,
     // explicit question, so a list that cannot be written never traps the program. At the end
     // of a session nothing is asked (see EndSession). Gives whether the window may close.
     bool FormClose();
@@ -267,9 +269,16 @@ private:
     void FitLabel();
     // The notice of an empty view, shown exactly when the view has no rows.
     void UpdateEmptyNotice();
-    // The notice over the window while the list is written back on closing, with how far
-    // the writing is once it is under way.
+    // The notice over the window while the list is written under another name on closing,
+    // with how far the writing is once it is under way.
     void ShowSavingNotice(int Percent = 0);
+    // What a save tells as it goes, shown in the notice above.
+    TProgress SavingProgress();
+    // Before the list is written back on closing: the window goes from the screen (and the
+    // covers and the keyboard with it) and plays no more.
+    void LeaveScreen();
+    // After that writing failed: the window is back as it was, to ask what to do.
+    void ComeBack();
     // Puts the window at its stored size (no larger than the screen's free area) in the middle
     // of that area, so a size that comes from a list never leaves the window off screen.
     void PlaceWindowed();

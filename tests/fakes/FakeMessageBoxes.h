@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 
 // Records every message box and answers confirmations from a queue the test fills
 // (Yes when the queue is empty).
@@ -42,7 +43,14 @@ public:
 
     std::deque<Answer> Answers;
     QList<Shown> Boxes;
+    // Called as each box is shown, e.g. to look at the window behind it.
+    std::function<void()> WhileShown;
 
 private:
-    void Record(Kind Type, const QString& Text, const QString& Caption) { Boxes.append({ Type, Text, Caption }); }
+    void Record(Kind Type, const QString& Text, const QString& Caption)
+    {
+        Boxes.append({ Type, Text, Caption });
+        if (WhileShown)
+            WhileShown();
+    }
 };

@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -125,8 +126,25 @@ TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
             Dialogs.SaveAnswers.push_back(Home.Path() + SaveName);
     }
 
+    // The window goes before the list is written back; after that failed it is back behind
+    // every question, and shows the notice while the list is written under another name.
+    QLabel* Notice = Window->findChild<QLabel*>("lblEmpty");
+    QStringList SeenAtSaves;
+    Data().BeforeSaveNotifier().FindOrAdd("test").SetCallback(
+        [&](TWordData*) {
+            SeenAtSaves << (!Window->isVisible() ? "hidden" : Notice->isVisible() ? Notice->text() : "shown");
+        },
+        this);
+    int HiddenAtQuestions = 0;
+    Boxes.WhileShown = [&] { HiddenAtQuestions += Window->isVisible() ? 0 : 1; };
+
     Key(Qt::Key_Escape);
     EXPECT_EQ(Window->isVisible(), !Case.Closes);
+    EXPECT_EQ(HiddenAtQuestions, 0);
+    ASSERT_FALSE(SeenAtSaves.isEmpty());
+    EXPECT_EQ(SeenAtSaves[0], "hidden");
+    for (qsizetype I = 1; I < SeenAtSaves.size(); ++I)
+        EXPECT_EQ(SeenAtSaves[I], QString::fromUtf8("正在保存词表，请稍候……")) << I;
     EXPECT_TRUE(Boxes.Answers.empty());
     EXPECT_TRUE(Dialogs.SaveAnswers.empty());
 
@@ -162,27 +180,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
         TFailedSaveCase { "Cancelled", { Answer::Cancel }, {}, false, nullptr, 1 }),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// The window tells that the list is being written for as long as that lasts.
-TEST_F(PlayClosingTest, TheWindowSaysItIsSavingWhileTheListIsWrittenOnClosing)
+// Esc takes the window from the screen at once: the list is written back behind it, and the
+// window (and with it the program) has closed once the list is written.
+TEST_F(PlayClosingTest, TheWindowGoesBeforeTheListIsWrittenOnClosing)
 {
-    QLabel* Notice = Window->findChild<QLabel*>("lblEmpty");
-    ASSERT_NE(Notice, nullptr);
     MarkedListAt(Home.Path() + "List.tlo");
-    QStringList SeenWhileSaving;
+    QList<bool> VisibleWhileSaving;
     Data().BeforeSaveNotifier().FindOrAdd("test").SetCallback(
-        [&](TWordData*) { SeenWhileSaving << (Notice->isVisible() ? Notice->text() : QString()); }, this);
+        [&](TWordData*) { VisibleWhileSaving << Window->isVisible(); }, this);
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Window->isVisible());
-    EXPECT_EQ(SeenWhileSaving, QStringList({ QString::fromUtf8("正在保存词表，请稍候……") }));
+    EXPECT_EQ(VisibleWhileSaving, QList<bool> { false });
     EXPECT_EQ(EntriesIn(Home.Path() + "List.tlo"), MarkedEntries());
+    EXPECT_TRUE(Boxes.Boxes.isEmpty());
 }
 
 TEST_F(PlayClosingTest, WindowKeptOpenAfterAFailedSaveClosesLater)
 {
     MarkedListAt(Unwritable("List.tlo"));
+    Key(Qt::Key_F12);
+    Quiet();
+    ASSERT_TRUE(Window->FullShow());
+    const QString Before = Shown();
     Boxes.Answers = { Answer::Cancel };
     Key(Qt::Key_Escape);
     ASSERT_TRUE(Window->isVisible());
+    // Back as it was: full screen, the same entry.
+    EXPECT_EQ(Window->geometry(), Window->screen()->geometry());
+    EXPECT_EQ(Shown(), Before);
     // The list is shown again, not the notice of the save.
     EXPECT_FALSE(Window->findChild<QLabel*>("lblEmpty")->isVisible());
     Boxes.Answers = { Answer::No, Answer::Yes };
