@@ -17,6 +17,7 @@
 #include "uLanguage.h"
 #include "uMWord.h"
 #include "uPathUtils.h"
+#include "uFontFallback.h"
 #include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
@@ -86,6 +87,8 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
         FServices.Progress = FOwnProgress.get();
     }
     FUi->setupUi(this);
+    // Chinese words and punctuation in the grid and the boxes come from a complete CJK face.
+    setFont(WithChineseFallback(font()));
     // What the form cannot say: the play glyph comes from the style, the list side starts 250
     // pixels wide, the window opens in the middle of the screen.
     FUi->btnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));

@@ -11,6 +11,7 @@
 #include "VirtualKeys.h"
 #include "uColorValue.h"
 #include "uFrmEditor.h"
+#include "uFontFallback.h"
 #include "uFrmHelp.h"
 #include "uINIFileForEXE.h"
 #include "uLogHandler.h"
@@ -115,7 +116,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblWord->setFocusPolicy(Qt::NoFocus);
     lblWord->setTextFormat(Qt::PlainText);
     lblWord->installEventFilter(this);
-    QFont Font = lblWord->font();
+    QFont Font = WithChineseFallback(lblWord->font());
     Font.setPointSize(DesignFontSize);
     lblWord->setFont(Font);
     FDesignFontName = Font.family();
@@ -129,7 +130,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblEmpty->setTextFormat(Qt::PlainText);
     lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblEmpty->setFocusPolicy(Qt::NoFocus);
-    QFont NoticeFont = lblEmpty->font();
+    QFont NoticeFont = WithChineseFallback(lblEmpty->font());
     NoticeFont.setPointSize(EmptyNoticeFontSize);
     lblEmpty->setFont(NoticeFont);
     lblEmpty->hide();
@@ -664,8 +665,9 @@ void TFrmTumbalo::SetLabelFontName(const QString& FontName)
     if (FontName.isEmpty())
         return;
     QFont Font = lblWord->font();
+    // Chinese characters and punctuation the chosen face lacks come from the CJK face.
     Font.setFamily(FontName.left(MaxFontNameLength));
-    lblWord->setFont(Font);
+    lblWord->setFont(WithChineseFallback(Font));
     FitLabel();
 }
 
