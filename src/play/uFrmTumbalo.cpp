@@ -682,16 +682,12 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
     FitLabel();
     const QString Name = Argument.isEmpty() ? NewUntitledName() : Argument;
     FPictureCache->Clear();
-    try {
-        FEditor->OpenWordFile(Name);
-    } catch (const std::exception& Failure) {
-        // The list cannot be read: say why and play on with a new untitled list, as at a start
-        // without a file, rather than ending the program. What the adult adds can then be
-        // saved, and the file that could not be read is never written over.
-        if (FBoxes)
-            FBoxes->ShowError(ErrorText(Failure));
+    // A list that cannot be read is said so, with the offer of a copy of its backup; without
+    // one, play goes on with a new untitled list, as at a start without a file, rather than
+    // ending the program. What the adult adds can then be saved, and the file that could not
+    // be read is never written over.
+    if (FEditor->OpenWordFileOrBackup(Name).isEmpty())
         FEditor->OpenWordFile(NewUntitledName());
-    }
     ShowWord();
 }
 

@@ -502,11 +502,97 @@ TEST_F(EditorTest, ABrokenArchiveShowsItsErrorAndKeepsTheCaption)
     WriteBytes(Broken, "this is no archive");
     Dialogs.OpenAnswers.push_back(Broken);
     Find<QAbstractButton>("cxButton1")->click();
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
     EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(Boxes.Boxes[1].Type, FakeMessageBoxes::Kind::Information) << "no backup to offer";
+    EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Broken)) << Boxes.Boxes[1].Text.toStdString();
     EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
     EXPECT_FALSE(Editor->FileOpened());
 }
+
+// A list that cannot be opened, with or without a backup that opens: the adult hears why and
+// that nothing was changed; a good backup is offered as a copy beside it. The list that was
+// open stays open as it was saved, the broken list and its backup stay byte for byte.
+struct TBrokenListCase
+{
+    const char* Name;
+    int Damage; // 0: empty file, 1: the archive cut in half, 2: not an archive
+    bool GoodBackup;
+    MessageBoxes::Answer Answer;
+};
+
+class BrokenListTest : public EditorFixture, public ::testing::WithParamInterface<TBrokenListCase>
+{ };
+
+TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
+{
+    const TBrokenListCase& Case = GetParam();
+    // A good archive of "cat", the list that is open ("dog"), the broken list and its backup.
+    const QString Good = Home.Path() + "good.tlo";
+    Editor->OpenWordFile(Good);
+    Add("cat");
+    ASSERT_TRUE(Data().SaveIfModified(false));
+    const QByteArray GoodBytes = ReadBytes(Good);
+    Editor->OpenWordFile(Home.Path() + "first.tlo");
+    Add("dog");
+    ASSERT_TRUE(Data().SaveIfModified(false));
+
+    const QString List = Home.Path() + "Words.tlo";
+    const QString Backup = Home.Path() + "Words.~lo";
+    const QByteArray Bytes[] = { QByteArray(), GoodBytes.left(GoodBytes.size() / 2), "this is no archive" };
+    WriteBytes(List, Bytes[Case.Damage]);
+    WriteBytes(Backup, Case.GoodBackup ? GoodBytes : "no archive either");
+    const QStringList FilesBefore = QDir(Home.Path()).entryList(QDir::Files);
+
+    Boxes.Answers.push_back(Case.Answer);
+    Dialogs.OpenAnswers.push_back(List);
+    Find<QAbstractButton>("cxButton1")->click();
+    Settle();
+
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
+    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
+    const FakeMessageBoxes::Shown& Said = Boxes.Boxes[1];
+    EXPECT_EQ(Said.Type, Case.GoodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
+    EXPECT_TRUE(Said.Text.contains(List)) << Said.Text.toStdString();
+    EXPECT_EQ(Said.Text.contains(Backup), Case.GoodBackup) << Said.Text.toStdString();
+    EXPECT_EQ(ReadBytes(List), Bytes[Case.Damage]);
+    EXPECT_EQ(ReadBytes(Backup), Case.GoodBackup ? GoodBytes : QByteArray("no archive either"));
+
+    const QStringList FilesAfter = QDir(Home.Path()).entryList(QDir::Files);
+    if (Case.GoodBackup && Case.Answer == MessageBoxes::Answer::Yes) {
+        const QString Copy = Data().FileName();
+        EXPECT_EQ(QFileInfo(Copy).absolutePath(), QFileInfo(List).absolutePath());
+        EXPECT_NE(QFileInfo(Copy).fileName(), "Words.tlo");
+        EXPECT_TRUE(Copy.endsWith(".tlo"));
+        EXPECT_EQ(ReadBytes(Copy), GoodBytes);
+        EXPECT_EQ(ShownWords(), QStringList { "cat" });
+        EXPECT_TRUE(Editor->FileOpened());
+        EXPECT_EQ(FilesAfter.size(), FilesBefore.size() + 1);
+
+        // Asked again, the next copy gets a name of its own: none is ever replaced.
+        Data().SetModified(false);
+        Boxes.Answers.push_back(MessageBoxes::Answer::Yes);
+        Dialogs.OpenAnswers.push_back(List);
+        Find<QAbstractButton>("cxButton1")->click();
+        EXPECT_NE(Data().FileName(), Copy);
+        EXPECT_EQ(ReadBytes(Data().FileName()), GoodBytes);
+        EXPECT_EQ(QDir(Home.Path()).entryList(QDir::Files).size(), FilesBefore.size() + 2);
+    } else {
+        EXPECT_EQ(FilesAfter, FilesBefore) << "no copy made";
+        EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
+        EXPECT_EQ(ShownWords(), QStringList { "dog" }) << "the list that was open stays open";
+        EXPECT_FALSE(Data().Modified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
+    ::testing::Values(TBrokenListCase { "EmptyWithGoodBackup", 0, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedWithGoodBackup", 1, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "NotAListWithGoodBackup", 2, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedBackupDeclined", 1, true, MessageBoxes::Answer::No },
+        TBrokenListCase { "EmptyWithBrokenBackup", 0, false, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
+    [](const ::testing::TestParamInfo<TBrokenListCase>& Info) { return std::string(Info.param.Name); });
 
 // --- Saving and the grid's state -------------------------------------------------------------
 
