@@ -12,12 +12,12 @@
 #include "uEditorControls.h"
 #include "uEditorGrid.h"
 #include "uEntryBoxes.h"
+#include "uFontFallback.h"
 #include "uFrmAudio.h"
 #include "uINIFileForEXE.h"
 #include "uLanguage.h"
 #include "uMWord.h"
 #include "uPathUtils.h"
-#include "uFontFallback.h"
 #include "uWindowPlace.h"
 #include "uWordData.h"
 #include "uWordView.h"
@@ -333,8 +333,7 @@ QString TFrmEditor::OfferBackupCopy(const QString& FileName)
     const QString Shown = QDir::toNativeSeparators(FileName);
     const QString Backup = TWordData::BackupNameOf(FileName);
     if (SameFile(Backup, FileName) || !TWordData::ListOpens(Backup)) {
-        FServices.Boxes->ShowInformation(
-            tr("词表“%1”无法打开。这个文件没有被改动。").arg(Shown), tr("词表无法打开"));
+        FServices.Boxes->ShowInformation(tr("词表“%1”无法打开。这个文件没有被改动。").arg(Shown), tr("词表无法打开"));
         return {};
     }
     if (FServices.Boxes->Confirm(tr("词表“%1”无法打开。这个文件没有被改动。\n\n"
@@ -346,7 +345,8 @@ QString TFrmEditor::OfferBackupCopy(const QString& FileName)
     // A name beside the list that nothing has yet; QFile::copy never replaces a file.
     const QString Base = RemoveExt(FileName);
     for (int N = 1; N < 1000; ++N) {
-        const QString Copy = Base + (N == 1 ? tr("（备份副本）") : tr("（备份副本 %1）").arg(N)) + QStringLiteral(".tlo");
+        const QString Copy
+            = Base + (N == 1 ? tr("（备份副本）") : tr("（备份副本 %1）").arg(N)) + QStringLiteral(".tlo");
         if (QFileInfo::exists(Copy))
             continue;
         if (QFile::copy(Backup, Copy))

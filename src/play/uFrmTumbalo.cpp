@@ -10,8 +10,8 @@
 #include "SpeechEngine.h"
 #include "VirtualKeys.h"
 #include "uColorValue.h"
-#include "uFrmEditor.h"
 #include "uFontFallback.h"
+#include "uFrmEditor.h"
 #include "uFrmHelp.h"
 #include "uINIFileForEXE.h"
 #include "uLogHandler.h"
@@ -115,6 +115,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblWord->setMouseTracking(true);
     lblWord->setFocusPolicy(Qt::NoFocus);
     lblWord->setTextFormat(Qt::PlainText);
+    lblWord->setAlignment(Qt::AlignCenter); // the lines of a wrapped entry
     lblWord->installEventFilter(this);
     QFont Font = WithChineseFallback(lblWord->font());
     Font.setPointSize(DesignFontSize);
@@ -434,8 +435,9 @@ void TFrmTumbalo::PlaceLabel(int X, int Y)
 {
     const int W = lblWord->width();
     const int H = lblWord->height();
-    const QSize Outer = frameGeometry().size();
-    lblWord->move(ClampPosition(X - W / 2, Outer.width() - W), ClampPosition(Y - H / 2, Outer.height() - H));
+    // Inside the window's own area: the frame a window manager adds around it would hide the
+    // ends of a word fitted to the window's width.
+    lblWord->move(ClampPosition(X - W / 2, width() - W), ClampPosition(Y - H / 2, height() - H));
 }
 
 int TFrmTumbalo::ClampPosition(int Value, int Limit) const
@@ -759,6 +761,7 @@ void TFrmTumbalo::FitLabel()
     QFont Font = lblWord->font();
     int Points = FFontSize;
     Font.setPointSize(Points);
+    lblWord->setWordWrap(false);
     lblWord->setFont(Font);
     lblWord->adjustSize();
     if (!FTextMayLeave) {
@@ -773,8 +776,47 @@ void TFrmTumbalo::FitLabel()
             lblWord->setFont(Font);
             lblWord->adjustSize();
         }
+        if (lblWord->width() > Room.width() || lblWord->height() > Room.height())
+            WrapLabel(Room);
     }
     PlaceLabel(Centre.x(), Centre.y());
+}
+
+QSize TFrmTumbalo::WrappedTextSize(const QFont& Font, int Width) const
+{
+    const QMargins Margins = lblWord->contentsMargins();
+    const int Inner = std::max(1, Width - Margins.left() - Margins.right());
+    const QRect Text = QFontMetrics(Font).boundingRect(
+        QRect(0, 0, Inner, QWIDGETSIZE_MAX / 2), int(lblWord->alignment()) | Qt::TextWordWrap, lblWord->text());
+    return Text.size().grownBy(Margins);
+}
+
+void TFrmTumbalo::WrapLabel(const QSize& Room)
+{
+    // Too long for one line even at the smallest size: on more lines, broken between words, and
+    // in a line without blanks (Chinese) between characters, as large as the lines fit. A word
+    // wider than the window on its own gets smaller still.
+    const auto Fits = [&](int Points) {
+        QFont Font = lblWord->font();
+        Font.setPointSize(Points);
+        const QSize Size = WrappedTextSize(Font, Room.width());
+        return Size.width() <= Room.width() && Size.height() <= Room.height();
+    };
+    int Low = 1;
+    int High = FFontSize;
+    if (Fits(High)) {
+        Low = High;
+    } else {
+        while (High - Low > 1) {
+            const int Middle = Low + (High - Low) / 2;
+            (Fits(Middle) ? Low : High) = Middle;
+        }
+    }
+    QFont Font = lblWord->font();
+    Font.setPointSize(Low);
+    lblWord->setFont(Font);
+    lblWord->setWordWrap(true);
+    lblWord->resize(WrappedTextSize(Font, Room.width()).boundedTo(Room));
 }
 
 void TFrmTumbalo::UpdateEmptyNotice()

@@ -594,6 +594,50 @@ INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
         TBrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
     [](const ::testing::TestParamInfo<TBrokenListCase>& Info) { return std::string(Info.param.Name); });
 
+// --- The editor's size ------------------------------------------------------------------------
+
+// Widened or maximised, the editor gives the width to the grid, and the grid to the Word column,
+// so long words show whole; the layout kept with the list holds the column's own width, and a
+// narrower editor gets it back.
+TEST_F(EditorTest, AWiderEditorGivesTheGridAndItsWordColumnTheWidth)
+{
+    const QString Long = "hippopotamus-and-rhinoceros";
+    Editor->OpenWordFile(Home.Path() + "list.tlo");
+    AddWords({ "cat", Long });
+    Settle();
+    QHeaderView* Header = Grid()->horizontalHeader();
+    const int WordColumn = View()->TableModel()->FieldColumn("Word");
+    const auto Fills = [&] {
+        return std::abs(Header->length() - Grid()->viewport()->width()) <= 1
+            || Header->length() > Grid()->viewport()->width();
+    };
+    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
+    const int OwnWidth = Grid()->Layout().Columns[0].Width;
+    const int GridWidth = Grid()->width();
+    const QSize Default = Editor->size();
+
+    Editor->resize(Default.width() + 500, Default.height() + 100);
+    Settle();
+    EXPECT_GE(Grid()->width(), GridWidth + 450) << "the grid takes the added width";
+    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
+    const int Needed = Grid()->fontMetrics().horizontalAdvance(Long) + 8;
+    EXPECT_GE(Header->sectionSize(WordColumn), Needed) << "the long word shows whole";
+    EXPECT_EQ(Grid()->Layout().Columns[0].FieldName, "Word");
+    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth) << "the width kept is the column's own";
+
+    // The adult widens another column: the Word column gives up what it was lent.
+    const int CategoryColumn = View()->TableModel()->FieldColumn("Category");
+    const int WordBefore = Header->sectionSize(WordColumn);
+    Header->resizeSection(CategoryColumn, Header->sectionSize(CategoryColumn) + 100);
+    EXPECT_EQ(Header->sectionSize(WordColumn), WordBefore - 100);
+    EXPECT_TRUE(Fills());
+
+    Editor->resize(Default);
+    Settle();
+    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth);
+    EXPECT_TRUE(Fills());
+}
+
 // --- Saving and the grid's state -------------------------------------------------------------
 
 TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
