@@ -88,8 +88,14 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
         FServices.Progress = FOwnProgress.get();
     }
     FUi->setupUi(this);
-    // Chinese words and punctuation in the grid and the boxes come from a complete CJK face.
-    setFont(WithChineseFallback(font()));
+    // Chinese words and punctuation in the grid, the entry boxes and the progress table come
+    // from a complete CJK face (the form's own captions keep the face and the sizes they had).
+    for (QWidget* Words : { static_cast<QWidget*>(FUi->cxGrid1), static_cast<QWidget*>(FUi->edWord),
+             static_cast<QWidget*>(FUi->edCategory),
+             FUi->ProgressPage->findChild<QWidget*>(QStringLiteral("ProgressTable")) }) {
+        if (Words)
+            Words->setFont(WithChineseFallback(Words->font()));
+    }
     // What the form cannot say: the play glyph comes from the style, the list side starts 250
     // pixels wide, the window opens in the middle of the screen.
     FUi->btnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));

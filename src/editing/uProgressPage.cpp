@@ -203,7 +203,10 @@ TProgressPage::TProgressPage(QWidget* Parent)
     Header->setSectionResizeMode(QHeaderView::ResizeToContents);
     Header->setSectionResizeMode(TProgressModel::colWord, QHeaderView::Stretch);
     Header->setSectionResizeMode(TProgressModel::colCategory, QHeaderView::Stretch);
-    ProgressTable->setMinimumWidth(NarrowestTableWidth());
+    // Room for the captions and two rows at least: the taller captions do not make the editor
+    // taller.
+    ProgressTable->setMinimumHeight(Header->sizeHint().height()
+        + 2 * ProgressTable->verticalHeader()->defaultSectionSize() + 2 * ProgressTable->frameWidth());
 
     FReadSeries->setName(tr("能读"));
     FFailedSeries->setName(tr("失败"));
@@ -292,9 +295,18 @@ QString TProgressPage::Category() const
 
 void TProgressPage::showEvent(QShowEvent* Event)
 {
+    // While the page is shown the editor is at least as wide as its counts and dates need;
+    // the entry page beside it asks for no more than it did.
+    ProgressTable->setMinimumWidth(NarrowestTableWidth());
     QWidget::showEvent(Event);
     // Marks given in play since the page was last seen.
     Refresh();
+}
+
+void TProgressPage::hideEvent(QHideEvent* Event)
+{
+    ProgressTable->setMinimumWidth(0);
+    QWidget::hideEvent(Event);
 }
 
 void TProgressPage::ScheduleRefresh()

@@ -103,6 +103,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     // The narrowest the table may be with the counts and the date whole.

@@ -56,7 +56,10 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
         Captions, (QStringList { QString::fromUtf8("字词"), QString::fromUtf8("类目"), QString::fromUtf8("状态") }));
     // The status column is at least as wide as its words need (StatusWordsTest).
     ASSERT_EQ(Widths.size(), 3);
-    EXPECT_EQ(Widths.mid(0, 2), (QList<int> { 115, 54 }));
+    // The Word column fills what the grid has left; its own width is the form's.
+    EXPECT_GE(Widths.at(0), 115);
+    EXPECT_EQ(Widths.at(1), 54);
+    EXPECT_EQ(Grid()->Layout().Columns.at(0).Width, 115);
     EXPECT_GE(Widths.at(2), 55);
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("RowID")));
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("BackColor")));

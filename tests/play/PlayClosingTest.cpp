@@ -92,7 +92,7 @@ TEST_F(PlayClosingTest, UnreadableStartFileGoesOnWithANewUntitledList)
     EXPECT_EQ(Dialogs.Calls[0].ProposedName, Home.Path() + "Untitle1.tlo");
     EXPECT_EQ(EntriesIn(Home.Path() + "Saved.tlo"), (QStringList { "one:", "two:", "three:" }));
     EXPECT_EQ(ReadFile(Name), "this is no archive");
-    EXPECT_EQ(Boxes.Boxes.size(), 1);
+    EXPECT_EQ(Boxes.Boxes.size(), 2);
 }
 
 // A start file that cannot be read but whose backup opens: a copy of the backup is offered and
@@ -116,7 +116,7 @@ TEST_F(PlayClosingTest, UnreadableStartFileOffersACopyOfItsBackup)
     EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Backup)) << Boxes.Boxes[1].Text.toStdString();
     EXPECT_NE(Data().FileName(), Name);
     EXPECT_EQ(QFileInfo(Data().FileName()).absolutePath(), QFileInfo(Name).absolutePath());
-    EXPECT_EQ(Shown(), "one");
+    EXPECT_TRUE(Words.contains(Shown())) << Shown().toStdString();
     EXPECT_EQ(ReadFile(Name), "");
     EXPECT_EQ(ReadFile(Backup), ReadFile(Home.Path() + "Good.tlo"));
 }

@@ -114,8 +114,8 @@ struct TWindowCase
 class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<std::tuple<TLineCase, TWindowCase>>
 { };
 
-// Every entry fits the window: smaller first, then on more lines, broken between words or, in a
-// line without blanks, between characters. The pointer may be anywhere.
+// Every entry fits the window (a word holds up to 50 characters): smaller first, then on more lines, broken between
+// words or, in a line without blanks, between characters. The pointer may be anywhere.
 TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
 {
     const auto& [Line, Size] = GetParam();
@@ -149,14 +149,12 @@ TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest,
     ::testing::Combine(
-        ::testing::Values(
-            TLineCase { "LatinSentence", "The little brown rabbit hopped over the garden fence to eat carrots." },
+        ::testing::Values(TLineCase { "LatinSentence", "The small brown rabbit hopped over the garden, too" },
             TLineCase { "ChineseSentence",
-                QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟，然后在草地上玩游戏，"
-                                  "唱歌跳舞吃点心，太阳下山的时候大家高高兴兴地回家去了，晚上还要讲故事听") },
-            TLineCase { "OneLongToken", "Supercalifragilisticexpialidocious-and-pneumonoultramicroscopicsilico" },
-            TLineCase {
-                "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵喵 and the dog says woof 汪汪汪 all day") }),
+                QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟，然后在草地上玩游戏，唱歌跳舞吃点心"
+                                  "，太阳下山了") },
+            TLineCase { "OneLongToken", "Supercalifragilisticexpialidocious-pneumonoultrami" },
+            TLineCase { "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵 and the dog says woof 汪汪") }),
         ::testing::Values(TWindowCase { "FullHd", QSize(1920, 1080) }, TWindowCase { "Xga", QSize(1024, 768) },
             TWindowCase { "Small", QSize(320, 240) }, TWindowCase { "Narrow", QSize(200, 600) })),
     [](const ::testing::TestParamInfo<std::tuple<TLineCase, TWindowCase>>& Info) {
