@@ -30,8 +30,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,8 +95,15 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
     for (QWidget* Words : { static_cast<QWidget*>(FUi->cxGrid1), static_cast<QWidget*>(FUi->edWord),
              static_cast<QWidget*>(FUi->edCategory),
              FUi->ProgressPage->findChild<QWidget*>(QStringLiteral("ProgressTable")) }) {
-        if (Words)
-            Words->setFont(WithChineseFallback(Words->font()));
+        if (!Words)
+            continue;
+        // A table's captions keep theirs: the CJK face's taller lines would make the editor
+        // taller than its form.
+        auto* Table = qobject_cast<QTableView*>(Words);
+        const QFont Captions = Table ? Table->horizontalHeader()->font() : QFont();
+        Words->setFont(WithChineseFallback(Words->font()));
+        if (Table)
+            Table->horizontalHeader()->setFont(Captions);
     }
     // What the form cannot say: the play glyph comes from the style, the list side starts 250
     // pixels wide, the window opens in the middle of the screen.

@@ -203,10 +203,10 @@ TProgressPage::TProgressPage(QWidget* Parent)
     Header->setSectionResizeMode(QHeaderView::ResizeToContents);
     Header->setSectionResizeMode(TProgressModel::colWord, QHeaderView::Stretch);
     Header->setSectionResizeMode(TProgressModel::colCategory, QHeaderView::Stretch);
-    // Room for the captions and two rows at least: the taller captions do not make the editor
-    // taller.
-    ProgressTable->setMinimumHeight(Header->sizeHint().height()
-        + 2 * ProgressTable->verticalHeader()->defaultSectionSize() + 2 * ProgressTable->frameWidth());
+    // The two-line captions do not make the editor taller than its form: the splitter below
+    // gives the table its room.
+    ProgressTable->setMinimumHeight(
+        ProgressTable->verticalHeader()->defaultSectionSize() + 2 * ProgressTable->frameWidth());
 
     FReadSeries->setName(tr("能读"));
     FFailedSeries->setName(tr("失败"));

@@ -32,7 +32,10 @@ using EditorTest = EditorFixture;
 TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
 {
     EXPECT_EQ(Editor->windowTitle(), QStringLiteral("Editor"));
-    EXPECT_EQ(Editor->height(), 625);
+    // The form's height, or what its captions need where the Chinese face's lines are taller
+    // (Noto Sans CJK); never a scrolled form.
+    EXPECT_GE(Editor->height(), 625);
+    EXPECT_LE(Editor->height(), 640);
     EXPECT_GE(Editor->width(), 552);
     EXPECT_EQ(Editor->GetInterval(), 2000);
     EXPECT_EQ(Editor->GetFontName(), QStringLiteral("MS Sans Serif"));
@@ -110,7 +113,8 @@ TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
         EXPECT_LE(Header->length(), Grid()->viewport()->width()) << "status column " << StatusWidth;
         EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible()) << "status column " << StatusWidth;
         EXPECT_TRUE(Grid()->verticalScrollBar()->isVisible());
-        EXPECT_EQ(Editor->height(), 625);
+        EXPECT_GE(Editor->height(), 625);
+        EXPECT_LE(Editor->height(), 640);
     }
 }
 
