@@ -27,6 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-droid-fallback, espeak-ng-data, qt6-wayland, qt6-image-formats-plugins, shared-mime-info, hicolor-icon-theme")
+  "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-noto-cjk, espeak-ng-data, qt6-wayland, qt6-image-formats-plugins, shared-mime-info, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, desktop-file-utils")
 include(CPack)

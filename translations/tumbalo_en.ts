@@ -576,6 +576,34 @@ Saving the list keeps these files as they are; nothing is lost. You can choose a
         <source>这些图片无法读取,没有添加:</source>
         <translation>These pictures could not be read and were not added:</translation>
     </message>
+    <message>
+        <source>词表“%1”无法打开。这个文件没有被改动。</source>
+        <translation>The word list &quot;%1&quot; could not be opened. The file was not changed.</translation>
+    </message>
+    <message>
+        <source>词表无法打开</source>
+        <translation>The list could not be opened</translation>
+    </message>
+    <message>
+        <source>词表“%1”无法打开。这个文件没有被改动。
+
+它的备份“%2”可以打开。要复制一份备份并打开这个副本吗？备份本身不会被改动。</source>
+        <translation>The word list &quot;%1&quot; could not be opened. The file was not changed.
+
+Its backup &quot;%2&quot; opens. Make a copy of the backup and open the copy? The backup itself is not changed.</translation>
+    </message>
+    <message>
+        <source>（备份副本）</source>
+        <translation> (backup copy)</translation>
+    </message>
+    <message>
+        <source>（备份副本 %1）</source>
+        <translation> (backup copy %1)</translation>
+    </message>
+    <message>
+        <source>备份“%1”无法复制到它旁边。</source>
+        <translation>The backup &quot;%1&quot; could not be copied beside it.</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -940,6 +968,10 @@ Press %1 to open the editor and change the filter.</translation>
     <message>
         <source>全部</source>
         <translation>All</translation>
+    </message>
+    <message>
+        <source>从未</source>
+        <translation>never</translation>
     </message>
 </context>
 <context>

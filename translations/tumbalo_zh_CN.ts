@@ -576,6 +576,34 @@
         <source>这些图片无法读取,没有添加:</source>
         <translation>这些图片无法读取,没有添加:</translation>
     </message>
+    <message>
+        <source>词表“%1”无法打开。这个文件没有被改动。</source>
+        <translation>词表“%1”无法打开。这个文件没有被改动。</translation>
+    </message>
+    <message>
+        <source>词表无法打开</source>
+        <translation>词表无法打开</translation>
+    </message>
+    <message>
+        <source>词表“%1”无法打开。这个文件没有被改动。
+
+它的备份“%2”可以打开。要复制一份备份并打开这个副本吗？备份本身不会被改动。</source>
+        <translation>词表“%1”无法打开。这个文件没有被改动。
+
+它的备份“%2”可以打开。要复制一份备份并打开这个副本吗？备份本身不会被改动。</translation>
+    </message>
+    <message>
+        <source>（备份副本）</source>
+        <translation>（备份副本）</translation>
+    </message>
+    <message>
+        <source>（备份副本 %1）</source>
+        <translation>（备份副本 %1）</translation>
+    </message>
+    <message>
+        <source>备份“%1”无法复制到它旁边。</source>
+        <translation>备份“%1”无法复制到它旁边。</translation>
+    </message>
 </context>
 <context>
     <name>TFrmHelp</name>
@@ -940,6 +968,10 @@
     <message>
         <source>全部</source>
         <translation>全部</translation>
+    </message>
+    <message>
+        <source>从未</source>
+        <translation>从未</translation>
     </message>
 </context>
 <context>

@@ -248,12 +248,16 @@ bool TLearningRecord::Flush()
     if (FPending.isEmpty())
         return true;
     const QByteArray Native = QFile::encodeName(Path());
-    const int Fd = ::open(Native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // The record tells about a child: its owner's alone, also a record unpacked or made by an
+    // earlier version.
+    const int Fd = ::open(Native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (Fd < 0) {
         FLastError = QCoreApplication::translate("TLearningRecord", "Cannot write the learning record %1: %2")
                          .arg(Path(), SystemErrorText(errno));
         return false;
     }
+    if (struct stat Mode; ::fstat(Fd, &Mode) == 0 && (Mode.st_mode & 077) != 0)
+        ::fchmod(Fd, Mode.st_mode & 0700);
     if (!FEndChecked) {
         // A torn line at the end (the program was killed mid-write) gets its line break first
         // (read access for this one look at the last byte).

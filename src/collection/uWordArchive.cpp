@@ -786,8 +786,9 @@ void TArchiveReader::Unpack(int Index)
             QCoreApplication::translate("TWordArchive", "entry %1 cannot be read: %2")
                 .arg(Quoted(Entry.Name), QString::fromUtf8(zip_strerror(Za))));
     }
-    // O_NOFOLLOW: a link already lying in the folder under this name is not followed.
-    TFd Fd(::openat(FolderFd, NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    // O_NOFOLLOW: a link already lying in the folder under this name is not followed. A child's
+    // photos and clips are readable by their owner alone.
+    TFd Fd(::openat(FolderFd, NativeName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!Fd.IsOpen()) {
         FailUnpack(ZipFile, Folder,
             QCoreApplication::translate("TWordArchive", "%1 cannot be written: %2")

@@ -168,7 +168,15 @@ public:
     // Makes the archive Name this collection's list, or starts a new, empty list under that
     // name when no such file exists. Asks first about unsaved changes (Cancel changes nothing).
     // A list that another writer holds raises Error before anything changes.
+    // When Name cannot be read, the list that was open stays open, read again from its own
+    // file as last saved (its unsaved changes were saved or given up at the question), and the
+    // error goes to the caller.
     void OpenFile(const QString& Name, TListAccess Access = TListAccess::Write);
+    // The ".~lo" backup beside the list Name.
+    static QString BackupNameOf(const QString& Name);
+    // Whether the archive Name opens as a word list, tried on a working folder of its own;
+    // nothing is written, Name's lock is not taken.
+    static bool ListOpens(const QString& Name);
     // Saves unsaved changes into FileName, with its ".~lo" backup (none when the list's own
     // name is its backup's name); with Ask, asks first.
     // Gives false when the caller must stop: the question was cancelled, no name was given,
@@ -330,6 +338,8 @@ private:
     // Unpacks the archive ZipFile into the working folder: its pictures and clips in the
     // background (see TMediaStore::UnpackLater), the rest now.
     bool UnzipListTo(const QString& ZipFile);
+    // After a failed opening: the list this collection had open (its own file) read again.
+    void ReloadOwnFile();
     // The archive library needs no registration; kept so callers read as they always have.
     bool RegisterZipComponent();
     void LoadListFile();

@@ -89,6 +89,7 @@ void TWordData::OpenFile(const QString& Name, TListAccess Access)
             // Whatever the broken archive left in the working folder goes, so that it cannot
             // end up in the archive of the list that stays open.
             ClearData();
+            ReloadOwnFile();
             throw;
         }
     }
@@ -99,6 +100,44 @@ void TWordData::OpenFile(const QString& Name, TListAccess Access)
         FListLock = std::move(Lock);
     else if (Access == TListAccess::Read || !HoldsListLock(Name))
         FListLock.Unlock();
+}
+
+void TWordData::ReloadOwnFile()
+{
+    if (!FOwnsFileName || !QFileInfo(FFileName).isFile())
+        return;
+    try {
+        if (UnzipListTo(FFileName)) {
+            InitData();
+            FAfterOpenNotifier->NotifyAll();
+        }
+    } catch (...) {
+        ClearData();
+    }
+    FModified = false;
+}
+
+QString TWordData::BackupNameOf(const QString& Name)
+{
+    return BackupName(Name);
+}
+
+bool TWordData::ListOpens(const QString& Name)
+{
+    if (!QFileInfo(Name).isFile())
+        return false;
+    bool Created = false;
+    const QString Dir = CreateWorkDir(&Created);
+    if (!Created)
+        return false;
+    try {
+        TWordData Probe(Dir);
+        Probe.OpenFile(Name, TListAccess::Read);
+        return true;
+    } catch (...) {
+        DeleteDirectory(Dir); // when the probe itself could not be made
+        return false;
+    }
 }
 
 bool TWordData::SaveIfModified(bool Ask, const TProgress& Progress)

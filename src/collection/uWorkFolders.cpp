@@ -26,6 +26,9 @@ namespace {
 // only when it is the program's (a user's own "Temp" folder stays, even an empty one).
 const QString RootMarker = QStringLiteral(".tumbalo-root");
 const QString OwnerSuffix = QStringLiteral(".owner");
+// The working folders hold a child's photos, clips and learning record: their owner's alone,
+// whatever the umask (mkdir only ever takes bits away from this).
+constexpr mode_t PrivateFolderMode = 0700;
 
 std::filesystem::path FsPath(const QString& Path)
 {
@@ -128,10 +131,15 @@ void RemoveTree(const QString& Path)
 bool EnsureWorkRoot(const QString& Root)
 {
     const QString Path = WithoutSeparator(Root);
-    if (QFileInfo(Path).isDir())
+    if (QFileInfo(Path).isDir()) {
+        // A root an earlier version made open to others is closed now; a user's own "Temp"
+        // beside a self-built program stays as it is (the working folders in it are private).
+        if (QFileInfo::exists(Root + RootMarker))
+            ::chmod(QFile::encodeName(Path).constData(), PrivateFolderMode);
         return true;
+    }
     const QString Staging = NewStagingName();
-    if (::mkdir(QFile::encodeName(Staging).constData(), 0777) != 0)
+    if (::mkdir(QFile::encodeName(Staging).constData(), PrivateFolderMode) != 0)
         return false;
     MarkWorkRoot(Staging + QLatin1Char('/'));
     if (::renameat2(AT_FDCWD, QFile::encodeName(Staging).constData(), AT_FDCWD, QFile::encodeName(Path).constData(),
@@ -140,7 +148,7 @@ bool EnsureWorkRoot(const QString& Root)
         const int Code = errno;
         RemoveTree(Staging);
         // A file system that cannot rename this way gets the root made in place.
-        if (Code == EINVAL && ::mkdir(QFile::encodeName(Path).constData(), 0777) == 0)
+        if (Code == EINVAL && ::mkdir(QFile::encodeName(Path).constData(), PrivateFolderMode) == 0)
             MarkWorkRoot(Root);
     }
     return QFileInfo(Path).isDir();
@@ -232,7 +240,7 @@ QString CreateWorkDir(bool* Created)
                     continue;
                 break;
             }
-            if (::mkdir(QFile::encodeName(Folder).constData(), 0777) == 0) {
+            if (::mkdir(QFile::encodeName(Folder).constData(), PrivateFolderMode) == 0) {
                 Claims().Add(Folder, std::move(Owner));
                 Ok = true;
                 break;
@@ -267,10 +275,14 @@ bool DeleteDirectory(const QString& Dir)
 
 bool RecreateDirectory(const QString& Dir)
 {
-    if (IsRealFolder(WithoutSeparator(Dir)))
+    const QString Path = WithoutSeparator(Dir);
+    if (IsRealFolder(Path)) {
         EmptyFolder(Dir);
-    else
-        QDir().mkpath(Dir);
+        ::chmod(QFile::encodeName(Path).constData(), PrivateFolderMode);
+    } else {
+        QDir().mkpath(QFileInfo(Path).absolutePath());
+        ::mkdir(QFile::encodeName(Path).constData(), PrivateFolderMode);
+    }
     return QFileInfo(Dir).isDir();
 }
 

@@ -201,6 +201,7 @@ TEditorGrid::TEditorGrid(QWidget* Parent)
     Header->setSortIndicatorClearable(false);
     Header->setSortIndicator(-1, Qt::AscendingOrder);
     Header->setStretchLastSection(false);
+    connect(Header, &QHeaderView::sectionResized, this, &TEditorGrid::ColumnResized);
     setSortingEnabled(true);
     // The grid's columns; the RowID column stays in the view, hidden, for the media filters.
     FLayout.Columns = { { WordField, 115, true }, { CategoryField, 54, true }, { StatusField, 55, true },
@@ -298,6 +299,7 @@ void TEditorGrid::ViewAboutToBeReset()
     if (FHeaderReady)
         FLayout = Layout();
     FHeaderReady = false;
+    FWordExtra = 0;
 }
 
 void TEditorGrid::ViewWasReset()
@@ -322,6 +324,8 @@ TGridLayout TEditorGrid::Layout() const
         if (!GridFields().contains(Name))
             continue;
         TGridColumn Column { Name, Header->sectionSize(Logical), !Header->isSectionHidden(Logical) };
+        if (Name == WordField)
+            Column.Width -= FWordExtra;
         if (!Column.Visible) {
             // A hidden section has no size of its own: keep the width it was given.
             Column.Width = 0;
@@ -386,6 +390,12 @@ void TEditorGrid::ApplyLayout(const TGridLayout& Layout)
     }
 
     QHeaderView* Header = horizontalHeader();
+    // The layout's widths are the columns' own: what filled the grid goes first, and comes
+    // again after.
+    FFilling = true;
+    if (const int Word = FieldColumn(WordField); Word >= 0 && FWordExtra > 0)
+        Header->resizeSection(Word, Header->sectionSize(Word) - FWordExtra);
+    FWordExtra = 0;
     int Target = 0;
     for (const TGridColumn& Column : FLayout.Columns) {
         const int Logical = FieldColumn(Column.FieldName);
@@ -416,12 +426,51 @@ void TEditorGrid::ApplyLayout(const TGridLayout& Layout)
     if (FView->sortColumn() != SortColumn || FView->sortOrder() != Order)
         FView->sort(SortColumn, Order);
     FHeaderReady = true;
+    FFilling = false;
+    FillWidth();
+}
+
+void TEditorGrid::resizeEvent(QResizeEvent* Event)
+{
+    QTableView::resizeEvent(Event);
+    FillWidth();
+}
+
+void TEditorGrid::FillWidth()
+{
+    if (!FHeaderReady || FFilling)
+        return;
+    const int Word = FieldColumn(WordField);
+    QHeaderView* Header = horizontalHeader();
+    if (Word < 0 || Header->isSectionHidden(Word))
+        return;
+    const int OwnLength = Header->length() - FWordExtra;
+    const int Extra = std::max(0, viewport()->width() - OwnLength);
+    if (Extra == FWordExtra)
+        return;
+    FFilling = true;
+    Header->resizeSection(Word, Header->sectionSize(Word) - FWordExtra + Extra);
+    FWordExtra = Extra;
+    FFilling = false;
+}
+
+void TEditorGrid::ColumnResized(int Logical, int OldSize, int NewSize)
+{
+    Q_UNUSED(OldSize);
+    Q_UNUSED(NewSize);
+    if (FFilling || !FHeaderReady)
+        return;
+    // The adult's width is the column's own; the Word column fills the rest again.
+    if (Logical == FieldColumn(WordField))
+        FWordExtra = 0;
+    FillWidth();
 }
 
 int TEditorGrid::WidthForColumns() const
 {
     const int Indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
-    return horizontalHeader()->length() + Indicator + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return horizontalHeader()->length() - FWordExtra + Indicator + 2 * frameWidth()
+        + verticalScrollBar()->sizeHint().width();
 }
 
 void TEditorGrid::ClearSort()

@@ -143,6 +143,8 @@ protected:
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
     // A cell editor closed with Esc on an untouched new entry takes the entry along.
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    // A wider grid gives its free width to the Word column (see FillWidth).
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     class TDelegate;
@@ -159,6 +161,11 @@ private:
     // The narrowest a column may be to show its values whole (0: no limit).
     int MinimumWidth(const QString& FieldName) const;
     void SyncGridToFocus();
+    // Gives the Word column the width the grid's visible columns leave free of the viewport, or
+    // takes back what it was given when the columns need it.
+    void FillWidth();
+    // An adult's resize of a column: a resized Word column has that width as its own.
+    void ColumnResized(int Logical, int OldSize, int NewSize);
     void GridCurrentChanged(const QModelIndex& Current);
 
     void cxGrid1DBTableView1MouseDown(Qt::MouseButton Button, const QPoint& Position);
@@ -184,6 +191,11 @@ private:
     TDelegate* FDelegate; // Qt child
     TGridLayout FLayout; // the layout while the header has no columns
     bool FHeaderReady = false; // the header shows the view's columns with FLayout applied
+    // What the Word column was widened by beyond its own width, to fill the grid: shown, never
+    // part of the layout kept or stored, so a list opened in a narrower window gets its own
+    // widths back.
+    int FWordExtra = 0;
+    bool FFilling = false;
     bool FSyncingFocus = false;
     // The entry the navigator's insert or append started, until the adult leaves it (0: none).
     qint32 FNewRowID = 0;

@@ -12,6 +12,7 @@
 #include "uEditorControls.h"
 #include "uEditorGrid.h"
 #include "uEntryBoxes.h"
+#include "uFontFallback.h"
 #include "uFrmAudio.h"
 #include "uINIFileForEXE.h"
 #include "uLanguage.h"
@@ -30,11 +31,14 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -100,6 +104,21 @@ TFrmEditor::TFrmEditor(TEditorServices Services, QWidget* Parent)
         FServices.Progress = FOwnProgress.get();
     }
     FUi->setupUi(this);
+    // Chinese words and punctuation in the grid, the entry boxes and the progress table come
+    // from a complete CJK face (the form's own captions keep the face and the sizes they had).
+    for (QWidget* Words : { static_cast<QWidget*>(FUi->cxGrid1), static_cast<QWidget*>(FUi->edWord),
+             static_cast<QWidget*>(FUi->edCategory),
+             FUi->ProgressPage->findChild<QWidget*>(QStringLiteral("ProgressTable")) }) {
+        if (!Words)
+            continue;
+        // A table's captions keep theirs: the CJK face's taller lines would make the editor
+        // taller than its form.
+        auto* Table = qobject_cast<QTableView*>(Words);
+        const QFont Captions = Table ? Table->horizontalHeader()->font() : QFont();
+        Words->setFont(WithChineseFallback(Words->font()));
+        if (Table)
+            Table->horizontalHeader()->setFont(Captions);
+    }
     // What the form cannot say: the play glyph comes from the style, the list side starts 250
     // pixels wide, the window opens in the middle of the screen.
     FUi->btnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -354,6 +373,60 @@ bool TFrmEditor::OpenWordFile(const QString& FileName)
     if (Replaced)
         emit WordFileOpened(NewList);
     return Opened;
+}
+
+QString TFrmEditor::OpenWordFileOrBackup(const QString& FileName)
+{
+    QString Name = FileName;
+    try {
+        if (OpenWordFile(Name) && SameFile(Data()->FileName(), Name))
+            return Name;
+        return {};
+    } catch (const std::exception& Failure) {
+        ShowError(ErrorText(Failure));
+    }
+    Name = OfferBackupCopy(FileName);
+    if (Name.isEmpty())
+        return {};
+    try {
+        if (OpenWordFile(Name) && SameFile(Data()->FileName(), Name))
+            return Name;
+    } catch (const std::exception& Failure) {
+        ShowError(ErrorText(Failure));
+    }
+    return {};
+}
+
+QString TFrmEditor::OfferBackupCopy(const QString& FileName)
+{
+    if (!FServices.Boxes)
+        return {};
+    const QString Shown = QDir::toNativeSeparators(FileName);
+    const QString Backup = TWordData::BackupNameOf(FileName);
+    if (SameFile(Backup, FileName) || !TWordData::ListOpens(Backup)) {
+        FServices.Boxes->ShowInformation(tr("词表“%1”无法打开。这个文件没有被改动。").arg(Shown), tr("词表无法打开"));
+        return {};
+    }
+    if (FServices.Boxes->Confirm(tr("词表“%1”无法打开。这个文件没有被改动。\n\n"
+                                    "它的备份“%2”可以打开。要复制一份备份并打开这个副本吗？备份本身不会被改动。")
+                                     .arg(Shown, QDir::toNativeSeparators(Backup)),
+            tr("词表无法打开"))
+        != MessageBoxes::Answer::Yes)
+        return {};
+    // A name beside the list that nothing has yet; QFile::copy never replaces a file.
+    const QString Base = RemoveExt(FileName);
+    for (int N = 1; N < 1000; ++N) {
+        const QString Copy
+            = Base + (N == 1 ? tr("（备份副本）") : tr("（备份副本 %1）").arg(N)) + QStringLiteral(".tlo");
+        if (QFileInfo::exists(Copy))
+            continue;
+        if (QFile::copy(Backup, Copy))
+            return Copy;
+        if (!QFileInfo::exists(Copy))
+            break;
+    }
+    ShowError(tr("备份“%1”无法复制到它旁边。").arg(QDir::toNativeSeparators(Backup)));
+    return {};
 }
 
 int TFrmEditor::GetInterval() const
@@ -660,11 +733,9 @@ void TFrmEditor::actOpenExecute()
     if (!MWord)
         return;
     const QString FileName = AskOpenFileName(tr(OpenFilter));
-    Guarded([&] {
-        // Opening that stopped at the question about unsaved changes opened nothing.
-        if (OpenWordFile(FileName) && SameFile(Data()->FileName(), FileName))
-            SetFileOpened(true);
-    });
+    // Opening that stopped at the question about unsaved changes opened nothing.
+    if (!OpenWordFileOrBackup(FileName).isEmpty())
+        SetFileOpened(true);
     UpdateCaption();
     UpdateRecordView();
 }

@@ -89,6 +89,12 @@ public:
     // success the caption names the list's file. False for a blank name, caption untouched.
     // Errors of opening reach the caller.
     bool OpenWordFile(const QString& FileName);
+    // OpenWordFile for the adult's own choice of list. A list that cannot be read gets its
+    // message, then in plain words that it could not be opened and nothing was changed; when its
+    // ".~lo" backup opens, the adult is offered a copy of the backup to open, made beside it
+    // under a new name (the list and the backup stay as they are). Gives the name of the list
+    // now open, or the empty text when none was opened (nothing asked, called off, or failed).
+    QString OpenWordFileOrBackup(const QString& FileName);
     void SetFileOpened(bool Value) { FFileOpened = Value; }
     bool FileOpened() const { return FFileOpened; }
     // The interval box's text as a number; DefaultInterval when it is not a decimal integer.
@@ -236,6 +242,9 @@ private:
 
     void NewWordFile();
     QString AskOpenFileName(const QString& Filter);
+    // After FileName failed to open: says so, and gives the name of a fresh copy of its backup
+    // when the backup opens and the adult wants it; else the empty text.
+    QString OfferBackupCopy(const QString& FileName);
     QString AskFolderName();
 
     // --- Listeners "GridSetting": before every save, after every opening -----------------------

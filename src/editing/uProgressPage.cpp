@@ -14,15 +14,18 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPalette>
+#include <QScrollBar>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +111,30 @@ QVariant TProgressModel::headerData(int Section, Qt::Orientation Orientation, in
 {
     if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(Section, Orientation, Role);
+    // The narrow columns of counts and the date show their captions on two lines.
+    const QString Caption = CaptionOf(Section);
+    return Section >= colWordRead ? OnTwoLines(Caption) : Caption;
+}
+
+QString TProgressModel::OnTwoLines(const QString& Caption)
+{
+    // At the blank nearest the middle; a caption without blanks (Chinese) between the middle
+    // characters.
+    const int Middle = int(Caption.size()) / 2;
+    int Break = -1;
+    for (int I = 0; I < Caption.size(); ++I) {
+        if (Caption.at(I) == QLatin1Char(' ') && (Break < 0 || std::abs(I - Middle) < std::abs(Break - Middle)))
+            Break = I;
+    }
+    if (Break >= 0)
+        return Caption.left(Break) + QLatin1Char('\n') + Caption.mid(Break + 1);
+    if (Caption.size() < 4)
+        return Caption;
+    return Caption.left(Middle) + QLatin1Char('\n') + Caption.mid(Middle);
+}
+
+QString TProgressModel::CaptionOf(int Section)
+{
     switch (Section) {
     case colWord:
         return tr("字词");
@@ -169,8 +196,17 @@ TProgressPage::TProgressPage(QWidget* Parent)
     ProgressTable->setAlternatingRowColors(true);
     ProgressTable->verticalHeader()->hide();
     ProgressTable->verticalHeader()->setDefaultSectionSize(ProgressTable->fontMetrics().height() + 6);
-    ProgressTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ProgressTable->horizontalHeader()->setSectionResizeMode(TProgressModel::colWord, QHeaderView::Stretch);
+    // The word and the category share what the counts and the date leave; those are shown
+    // whole, and the table is never narrower than they need beside a few characters of word
+    // and category, so the editor makes room for them at any size.
+    QHeaderView* Header = ProgressTable->horizontalHeader();
+    Header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Header->setSectionResizeMode(TProgressModel::colWord, QHeaderView::Stretch);
+    Header->setSectionResizeMode(TProgressModel::colCategory, QHeaderView::Stretch);
+    // The two-line captions do not make the editor taller than its form: the splitter below
+    // gives the table its room.
+    ProgressTable->setMinimumHeight(
+        ProgressTable->verticalHeader()->defaultSectionSize() + 2 * ProgressTable->frameWidth());
 
     FReadSeries->setName(tr("能读"));
     FFailedSeries->setName(tr("失败"));
@@ -212,6 +248,24 @@ TProgressPage::TProgressPage(QWidget* Parent)
 
 TProgressPage::~TProgressPage() = default;
 
+int TProgressPage::NarrowestTableWidth() const
+{
+    const QHeaderView* Header = ProgressTable->horizontalHeader();
+    const QFontMetrics Metrics = ProgressTable->fontMetrics();
+    const int Margin
+        = 2 * (ProgressTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ProgressTable) + 1)
+        + ProgressTable->showGrid();
+    const int Count = Metrics.horizontalAdvance(QStringLiteral("99999")) + Margin;
+    const int Date = std::max(Metrics.horizontalAdvance(QDate(2026, 12, 28).toString(Qt::ISODate)),
+                         Metrics.horizontalAdvance(tr("从未")))
+        + Margin;
+    const int Short = Metrics.horizontalAdvance(QStringLiteral("MMMM")) + Margin;
+    int Width = 2 * std::max(Short, Header->minimumSectionSize());
+    for (int Column = TProgressModel::colWordRead; Column <= TProgressModel::colLastMark; ++Column)
+        Width += std::max(Header->sectionSizeHint(Column), Column == TProgressModel::colLastMark ? Date : Count);
+    return Width + 2 * ProgressTable->frameWidth() + ProgressTable->verticalScrollBar()->sizeHint().width();
+}
+
 void TProgressPage::SetWordView(TWordView* View)
 {
     if (FView)
@@ -241,9 +295,18 @@ QString TProgressPage::Category() const
 
 void TProgressPage::showEvent(QShowEvent* Event)
 {
+    // While the page is shown the editor is at least as wide as its counts and dates need;
+    // the entry page beside it asks for no more than it did.
+    ProgressTable->setMinimumWidth(NarrowestTableWidth());
     QWidget::showEvent(Event);
     // Marks given in play since the page was last seen.
     Refresh();
+}
+
+void TProgressPage::hideEvent(QHideEvent* Event)
+{
+    ProgressTable->setMinimumWidth(0);
+    QWidget::hideEvent(Event);
 }
 
 void TProgressPage::ScheduleRefresh()

@@ -60,6 +60,10 @@ public:
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+    // The column's caption on one line.
+    static QString CaptionOf(int Section);
+    // Caption broken once, near its middle.
+    static QString OnTwoLines(const QString& Caption);
 
 private:
     std::vector<TProgressRow> FRows;
@@ -99,8 +103,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
+    // The narrowest the table may be with the counts and the date whole.
+    int NarrowestTableWidth() const;
     void ScheduleRefresh();
     TWordData* Data() const;
     void FillCategories(const QStringList& Categories);

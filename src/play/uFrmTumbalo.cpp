@@ -11,6 +11,7 @@
 #include "SpeechEngine.h"
 #include "VirtualKeys.h"
 #include "uColorValue.h"
+#include "uFontFallback.h"
 #include "uFrmEditor.h"
 #include "uFrmHelp.h"
 #include "uINIFileForEXE.h"
@@ -124,8 +125,9 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblWord->setMouseTracking(true);
     lblWord->setFocusPolicy(Qt::NoFocus);
     lblWord->setTextFormat(Qt::PlainText);
+    lblWord->setAlignment(Qt::AlignCenter); // the lines of a wrapped entry
     lblWord->installEventFilter(this);
-    QFont Font = lblWord->font();
+    QFont Font = WithChineseFallback(lblWord->font());
     Font.setPointSize(DesignFontSize);
     lblWord->setFont(Font);
     SetTextColor(lblWord, DesignLabelColor);
@@ -138,7 +140,7 @@ TFrmTumbalo::TFrmTumbalo(TPlayServices Services, QWidget* Parent)
     lblEmpty->setTextFormat(Qt::PlainText);
     lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblEmpty->setFocusPolicy(Qt::NoFocus);
-    QFont NoticeFont = lblEmpty->font();
+    QFont NoticeFont = WithChineseFallback(lblEmpty->font());
     NoticeFont.setPointSize(EmptyNoticeFontSize);
     lblEmpty->setFont(NoticeFont);
     lblEmpty->hide();
@@ -493,8 +495,9 @@ void TFrmTumbalo::PlaceLabel(int X, int Y)
 {
     const int W = lblWord->width();
     const int H = lblWord->height();
-    const QSize Outer = frameGeometry().size();
-    lblWord->move(ClampPosition(X - W / 2, Outer.width() - W), ClampPosition(Y - H / 2, Outer.height() - H));
+    // Inside the window's own area: the frame a window manager adds around it would hide the
+    // ends of a word fitted to the window's width.
+    lblWord->move(ClampPosition(X - W / 2, width() - W), ClampPosition(Y - H / 2, height() - H));
 }
 
 int TFrmTumbalo::ClampPosition(int Value, int Limit) const
@@ -714,8 +717,9 @@ void TFrmTumbalo::SetLabelFontName(const QString& FontName)
     if (FontName.isEmpty())
         return;
     QFont Font = lblWord->font();
+    // Chinese characters and punctuation the chosen face lacks come from the CJK face.
     Font.setFamily(FontName.left(MaxFontNameLength));
-    lblWord->setFont(Font);
+    lblWord->setFont(WithChineseFallback(Font));
     FitLabel();
 }
 
@@ -730,16 +734,12 @@ void TFrmTumbalo::LoadStartFile(const QString& Argument)
     FitLabel();
     const QString Name = Argument.isEmpty() ? NewUntitledName() : Argument;
     FPictureCache->Clear();
-    try {
-        FEditor->OpenWordFile(Name);
-    } catch (const std::exception& Failure) {
-        // The list cannot be read: say why and play on with a new untitled list, as at a start
-        // without a file, rather than ending the program. What the adult adds can then be
-        // saved, and the file that could not be read is never written over.
-        if (FBoxes)
-            FBoxes->ShowError(ErrorText(Failure));
+    // A list that cannot be read is said so, with the offer of a copy of its backup; without
+    // one, play goes on with a new untitled list, as at a start without a file, rather than
+    // ending the program. What the adult adds can then be saved, and the file that could not
+    // be read is never written over.
+    if (FEditor->OpenWordFileOrBackup(Name).isEmpty())
         FEditor->OpenWordFile(NewUntitledName());
-    }
     ShowWord();
 }
 
@@ -817,6 +817,7 @@ void TFrmTumbalo::FitLabel()
     QFont Font = lblWord->font();
     int Points = FFontSize;
     Font.setPointSize(Points);
+    lblWord->setWordWrap(false);
     lblWord->setFont(Font);
     lblWord->adjustSize();
     if (!FTextMayLeave) {
@@ -831,8 +832,47 @@ void TFrmTumbalo::FitLabel()
             lblWord->setFont(Font);
             lblWord->adjustSize();
         }
+        if (lblWord->width() > Room.width() || lblWord->height() > Room.height())
+            WrapLabel(Room);
     }
     PlaceLabel(Centre.x(), Centre.y());
+}
+
+QSize TFrmTumbalo::WrappedTextSize(const QFont& Font, int Width) const
+{
+    const QMargins Margins = lblWord->contentsMargins();
+    const int Inner = std::max(1, Width - Margins.left() - Margins.right());
+    const QRect Text = QFontMetrics(Font).boundingRect(
+        QRect(0, 0, Inner, QWIDGETSIZE_MAX / 2), int(lblWord->alignment()) | Qt::TextWordWrap, lblWord->text());
+    return Text.size().grownBy(Margins);
+}
+
+void TFrmTumbalo::WrapLabel(const QSize& Room)
+{
+    // Too long for one line even at the smallest size: on more lines, broken between words, and
+    // in a line without blanks (Chinese) between characters, as large as the lines fit. A word
+    // wider than the window on its own gets smaller still.
+    const auto Fits = [&](int Points) {
+        QFont Font = lblWord->font();
+        Font.setPointSize(Points);
+        const QSize Size = WrappedTextSize(Font, Room.width());
+        return Size.width() <= Room.width() && Size.height() <= Room.height();
+    };
+    int Low = 1;
+    int High = FFontSize;
+    if (Fits(High)) {
+        Low = High;
+    } else {
+        while (High - Low > 1) {
+            const int Middle = Low + (High - Low) / 2;
+            (Fits(Middle) ? Low : High) = Middle;
+        }
+    }
+    QFont Font = lblWord->font();
+    Font.setPointSize(Low);
+    lblWord->setFont(Font);
+    lblWord->setWordWrap(true);
+    lblWord->resize(WrappedTextSize(Font, Room.width()).boundedTo(Room));
 }
 
 void TFrmTumbalo::UpdateEmptyNotice()

@@ -265,8 +265,13 @@ private:
 
     void ApplyTimer();
     // Sets the label's font at the chosen size, or smaller where the word must fit inside the
-    // window, keeping the label's centre where it was.
+    // window, and on more lines where even the smallest size is too wide, keeping the label's
+    // centre where it was.
     void FitLabel();
+    // Puts the label's text on as many lines as it needs in Room, at the largest size that fits.
+    void WrapLabel(const QSize& Room);
+    // The label's size for its text wrapped at Width in Font.
+    QSize WrappedTextSize(const QFont& Font, int Width) const;
     // The notice of an empty view, shown exactly when the view has no rows.
     void UpdateEmptyNotice();
     // The notice over the window while the list is written under another name on closing,

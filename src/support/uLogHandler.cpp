@@ -42,8 +42,16 @@ void TLogHandler::WriteLine(const QString& Text)
     // One write of the whole line, so copies sharing the file never interleave inside a line.
     const QByteArray Line = Text.toUtf8() + "\r\n";
     QFile File(FFileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append) || File.write(Line) != Line.size() || !File.flush())
+    // The log names a child's words: made for its owner alone, and closed to others when an
+    // earlier version left it open.
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append, OwnerOnly) || File.write(Line) != Line.size()
+        || !File.flush())
         throw Error(QCoreApplication::translate("TLogHandler", "Unable to write to %1").arg(FFileName));
+    constexpr QFile::Permissions Others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    if (File.permissions() & Others)
+        File.setPermissions(File.permissions() & ~Others);
 }
 
 void TLogHandler::Run(

@@ -993,6 +993,32 @@ TEST_F(WordDataTest, TheNextWriterRemovesLeftoversOfKilledSaves)
         EXPECT_TRUE(QFileInfo::exists(Home.Path() + File)) << File.toStdString();
 }
 
+// A lock file left by a process that was killed holds no lock: the list's next writer takes it
+// over, and it is gone once that writer lets go of the list. Reading leaves it alone.
+TEST_F(WordDataTest, ALockFileOfADeadProcessGoesWithTheNextWriter)
+{
+    const QString Name = Home.Path() + "Words.tlo";
+    const QString LockFile = Home.Path() + ".Words.tlo.lock";
+    Data->OpenFile(Name);
+    Add("cat");
+    ASSERT_TRUE(Data->SaveIfModified(false));
+    Data->OpenFile(Home.Path() + "Other.tlo");
+    WriteFile(LockFile, "process 999999 (tumbalo)\n");
+
+    auto Reader = MakeCollection();
+    Reader->OpenFile(Name, TWordData::TListAccess::Read);
+    EXPECT_TRUE(QFileInfo::exists(LockFile));
+
+    auto Writer = MakeCollection();
+    Writer->SetListLockWait(50);
+    EXPECT_EQ(OpenError(*Writer, Name), "") << "a dead holder is nobody in the way";
+    EXPECT_EQ(Words(*Writer), QStringList { "cat" });
+    EXPECT_TRUE(ReadFile(LockFile).contains(QByteArray::number(QCoreApplication::applicationPid())))
+        << "the writer holds it now";
+    Writer.reset();
+    EXPECT_FALSE(QFileInfo::exists(LockFile));
+}
+
 // The backup is replaced in one step: an older one stays whole until the new one is complete,
 // and the new one is the archive as it was before the save.
 TEST_F(WordDataTest, TheBackupIsReplacedInOneStep)

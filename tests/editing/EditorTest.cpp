@@ -32,7 +32,10 @@ using EditorTest = EditorFixture;
 TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
 {
     EXPECT_EQ(Editor->windowTitle(), QStringLiteral("Editor"));
-    EXPECT_EQ(Editor->height(), 625);
+    // The form's height, or what its captions need where the Chinese face's lines are taller
+    // (Noto Sans CJK); never a scrolled form.
+    EXPECT_GE(Editor->height(), 625);
+    EXPECT_LE(Editor->height(), 640);
     EXPECT_GE(Editor->width(), 552);
     EXPECT_EQ(Editor->GetInterval(), 2000);
     EXPECT_EQ(Editor->GetFontName(), QStringLiteral("MS Sans Serif"));
@@ -56,7 +59,10 @@ TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
         Captions, (QStringList { QString::fromUtf8("字词"), QString::fromUtf8("类目"), QString::fromUtf8("状态") }));
     // The status column is at least as wide as its words need (StatusWordsTest).
     ASSERT_EQ(Widths.size(), 3);
-    EXPECT_EQ(Widths.mid(0, 2), (QList<int> { 115, 54 }));
+    // The Word column fills what the grid has left; its own width is the form's.
+    EXPECT_GE(Widths.at(0), 115);
+    EXPECT_EQ(Widths.at(1), 54);
+    EXPECT_EQ(Grid()->Layout().Columns.at(0).Width, 115);
     EXPECT_GE(Widths.at(2), 55);
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("RowID")));
     EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("BackColor")));
@@ -110,7 +116,8 @@ TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
         EXPECT_LE(Header->length(), Grid()->viewport()->width()) << "status column " << StatusWidth;
         EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible()) << "status column " << StatusWidth;
         EXPECT_TRUE(Grid()->verticalScrollBar()->isVisible());
-        EXPECT_EQ(Editor->height(), 625);
+        EXPECT_GE(Editor->height(), 625);
+        EXPECT_LE(Editor->height(), 640);
     }
 }
 
@@ -505,10 +512,140 @@ TEST_F(EditorTest, ABrokenArchiveShowsItsErrorAndKeepsTheCaption)
     WriteBytes(Broken, "this is no archive");
     Dialogs.OpenAnswers.push_back(Broken);
     Find<QAbstractButton>("cxButton1")->click();
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
     EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(Boxes.Boxes[1].Type, FakeMessageBoxes::Kind::Information) << "no backup to offer";
+    EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Broken)) << Boxes.Boxes[1].Text.toStdString();
     EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
     EXPECT_FALSE(Editor->FileOpened());
+}
+
+// A list that cannot be opened, with or without a backup that opens: the adult hears why and
+// that nothing was changed; a good backup is offered as a copy beside it. The list that was
+// open stays open as it was saved, the broken list and its backup stay byte for byte.
+struct TBrokenListCase
+{
+    const char* Name;
+    int Damage; // 0: empty file, 1: the archive cut in half, 2: not an archive
+    bool GoodBackup;
+    MessageBoxes::Answer Answer;
+};
+
+class BrokenListTest : public EditorFixture, public ::testing::WithParamInterface<TBrokenListCase>
+{ };
+
+TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
+{
+    const TBrokenListCase& Case = GetParam();
+    // A good archive of "cat", the list that is open ("dog"), the broken list and its backup.
+    const QString Good = Home.Path() + "good.tlo";
+    Editor->OpenWordFile(Good);
+    Add("cat");
+    ASSERT_TRUE(Data().SaveIfModified(false));
+    const QByteArray GoodBytes = ReadBytes(Good);
+    Editor->OpenWordFile(Home.Path() + "first.tlo");
+    Add("dog");
+    ASSERT_TRUE(Data().SaveIfModified(false));
+
+    const QString List = Home.Path() + "Words.tlo";
+    const QString Backup = Home.Path() + "Words.~lo";
+    const QByteArray Bytes[] = { QByteArray(), GoodBytes.left(GoodBytes.size() / 2), "this is no archive" };
+    WriteBytes(List, Bytes[Case.Damage]);
+    WriteBytes(Backup, Case.GoodBackup ? GoodBytes : "no archive either");
+    const QStringList FilesBefore = QDir(Home.Path()).entryList(QDir::Files);
+
+    Boxes.Answers.push_back(Case.Answer);
+    Dialogs.OpenAnswers.push_back(List);
+    Find<QAbstractButton>("cxButton1")->click();
+    Settle();
+
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
+    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
+    const FakeMessageBoxes::Shown& Said = Boxes.Boxes[1];
+    EXPECT_EQ(Said.Type, Case.GoodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
+    EXPECT_TRUE(Said.Text.contains(List)) << Said.Text.toStdString();
+    EXPECT_EQ(Said.Text.contains(Backup), Case.GoodBackup) << Said.Text.toStdString();
+    EXPECT_EQ(ReadBytes(List), Bytes[Case.Damage]);
+    EXPECT_EQ(ReadBytes(Backup), Case.GoodBackup ? GoodBytes : QByteArray("no archive either"));
+
+    const QStringList FilesAfter = QDir(Home.Path()).entryList(QDir::Files);
+    if (Case.GoodBackup && Case.Answer == MessageBoxes::Answer::Yes) {
+        const QString Copy = Data().FileName();
+        EXPECT_EQ(QFileInfo(Copy).absolutePath(), QFileInfo(List).absolutePath());
+        EXPECT_NE(QFileInfo(Copy).fileName(), "Words.tlo");
+        EXPECT_TRUE(Copy.endsWith(".tlo"));
+        EXPECT_EQ(ReadBytes(Copy), GoodBytes);
+        EXPECT_EQ(ShownWords(), QStringList { "cat" });
+        EXPECT_TRUE(Editor->FileOpened());
+        EXPECT_EQ(FilesAfter.size(), FilesBefore.size() + 1);
+
+        // Asked again, the next copy gets a name of its own: none is ever replaced.
+        Data().SetModified(false);
+        Boxes.Answers.push_back(MessageBoxes::Answer::Yes);
+        Dialogs.OpenAnswers.push_back(List);
+        Find<QAbstractButton>("cxButton1")->click();
+        EXPECT_NE(Data().FileName(), Copy);
+        EXPECT_EQ(ReadBytes(Data().FileName()), GoodBytes);
+        EXPECT_EQ(QDir(Home.Path()).entryList(QDir::Files).size(), FilesBefore.size() + 2);
+    } else {
+        EXPECT_EQ(FilesAfter, FilesBefore) << "no copy made";
+        EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
+        EXPECT_EQ(ShownWords(), QStringList { "dog" }) << "the list that was open stays open";
+        EXPECT_FALSE(Data().Modified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
+    ::testing::Values(TBrokenListCase { "EmptyWithGoodBackup", 0, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedWithGoodBackup", 1, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "NotAListWithGoodBackup", 2, true, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedBackupDeclined", 1, true, MessageBoxes::Answer::No },
+        TBrokenListCase { "EmptyWithBrokenBackup", 0, false, MessageBoxes::Answer::Yes },
+        TBrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
+    [](const ::testing::TestParamInfo<TBrokenListCase>& Info) { return std::string(Info.param.Name); });
+
+// --- The editor's size ------------------------------------------------------------------------
+
+// Widened or maximised, the editor gives the width to the grid, and the grid to the Word column,
+// so long words show whole; the layout kept with the list holds the column's own width, and a
+// narrower editor gets it back.
+TEST_F(EditorTest, AWiderEditorGivesTheGridAndItsWordColumnTheWidth)
+{
+    const QString Long = "hippopotamus-and-rhinoceros";
+    Editor->OpenWordFile(Home.Path() + "list.tlo");
+    AddWords({ "cat", Long });
+    Settle();
+    QHeaderView* Header = Grid()->horizontalHeader();
+    const int WordColumn = View()->TableModel()->FieldColumn("Word");
+    const auto Fills = [&] {
+        return std::abs(Header->length() - Grid()->viewport()->width()) <= 1
+            || Header->length() > Grid()->viewport()->width();
+    };
+    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
+    const int OwnWidth = Grid()->Layout().Columns[0].Width;
+    const int GridWidth = Grid()->width();
+    const QSize Default = Editor->size();
+
+    Editor->resize(Default.width() + 500, Default.height() + 100);
+    Settle();
+    EXPECT_GE(Grid()->width(), GridWidth + 450) << "the grid takes the added width";
+    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
+    const int Needed = Grid()->fontMetrics().horizontalAdvance(Long) + 8;
+    EXPECT_GE(Header->sectionSize(WordColumn), Needed) << "the long word shows whole";
+    EXPECT_EQ(Grid()->Layout().Columns[0].FieldName, "Word");
+    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth) << "the width kept is the column's own";
+
+    // The adult widens another column: the Word column gives up what it was lent.
+    const int CategoryColumn = View()->TableModel()->FieldColumn("Category");
+    const int WordBefore = Header->sectionSize(WordColumn);
+    Header->resizeSection(CategoryColumn, Header->sectionSize(CategoryColumn) + 100);
+    EXPECT_EQ(Header->sectionSize(WordColumn), WordBefore - 100);
+    EXPECT_TRUE(Fills());
+
+    Editor->resize(Default);
+    Settle();
+    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth);
+    EXPECT_TRUE(Fills());
 }
 
 // --- Saving and the grid's state -------------------------------------------------------------

@@ -178,4 +178,38 @@ TEST_F(ProgressPageTest, NeedsPracticeDecidesWhatTheChildSeesAndTravelsWithTheLi
     EXPECT_FALSE(View()->PracticeFilter());
 }
 
+// The counts and the date of every entry show whole, without scrolling sideways, at the
+// editor's default size and after it was made larger and smaller again.
+TEST_F(ProgressPageTest, TheColumnsFitAtTheDefaultSizeAndAfterAResize)
+{
+    OpenListWithRecord();
+    ShowPage();
+    auto* Table = Page()->findChild<QTableView*>("ProgressTable");
+    ASSERT_NE(Table, nullptr);
+    const QSize Default = Editor->size();
+    const auto ExpectFits = [&](const char* When) {
+        Settle();
+        const QHeaderView* Header = Table->horizontalHeader();
+        EXPECT_LE(Header->length(), Table->viewport()->width()) << When;
+        for (int Column = TProgressModel::colWordRead; Column <= TProgressModel::colLastMark; ++Column) {
+            EXPECT_GE(Header->sectionSize(Column), Header->sectionSizeHint(Column)) << When << " column " << Column;
+            for (int Row = 0; Row < Table->model()->rowCount(); ++Row) {
+                const QModelIndex Cell = Table->model()->index(Row, Column);
+                EXPECT_GE(
+                    Table->visualRect(Cell).width(), Table->fontMetrics().horizontalAdvance(Cell.data().toString()) + 4)
+                    << When << " row " << Row << " column " << Column;
+            }
+            EXPECT_LE(Header->sectionViewportPosition(Column) + Header->sectionSize(Column), Table->viewport()->width())
+                << When << " column " << Column;
+        }
+    };
+    ExpectFits("at the default size");
+    Editor->resize(Default + QSize(400, 100));
+    ExpectFits("larger");
+    Editor->resize(Default);
+    ExpectFits("back at the default size");
+    Editor->resize(200, 300); // smaller than the editor can be
+    ExpectFits("as small as it gets");
+}
+
 } // namespace

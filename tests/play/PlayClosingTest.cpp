@@ -11,6 +11,7 @@
 #include "uWordView.h"
 #include "uWorkFolders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
@@ -73,8 +74,11 @@ TEST_F(PlayClosingTest, UnreadableStartFileGoesOnWithANewUntitledList)
     const QString Name = Home.Path() + "Broken.tlo";
     WriteFile(Name, "this is no archive");
     Window->LoadStartFile(Name);
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
     EXPECT_EQ(Boxes.Boxes[0].Type, Kind::Error);
+    // In plain words: this list could not be opened, and nothing was changed.
+    EXPECT_EQ(Boxes.Boxes[1].Type, Kind::Information);
+    EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Name)) << Boxes.Boxes[1].Text.toStdString();
     EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
     EXPECT_TRUE(Data().IsUntitled());
     EXPECT_EQ(Shown(), "");
@@ -89,7 +93,33 @@ TEST_F(PlayClosingTest, UnreadableStartFileGoesOnWithANewUntitledList)
     EXPECT_EQ(Dialogs.Calls[0].ProposedName, Home.Path() + "Untitle1.tlo");
     EXPECT_EQ(EntriesIn(Home.Path() + "Saved.tlo"), (QStringList { "one:", "two:", "three:" }));
     EXPECT_EQ(ReadFile(Name), "this is no archive");
-    EXPECT_EQ(Boxes.Boxes.size(), 1);
+    EXPECT_EQ(Boxes.Boxes.size(), 2);
+}
+
+// A start file that cannot be read but whose backup opens: a copy of the backup is offered and
+// played; the list and its backup stay as they were.
+TEST_F(PlayClosingTest, UnreadableStartFileOffersACopyOfItsBackup)
+{
+    const QString Backup = Home.Path() + "Words.~lo";
+    Window->LoadStartFile(Home.Path() + "Good.tlo");
+    AddWords(Words);
+    ASSERT_TRUE(Data().SaveIfModified(false));
+    ASSERT_TRUE(QFile::copy(Home.Path() + "Good.tlo", Backup));
+    const QString Name = Home.Path() + "Words.tlo";
+    WriteFile(Name, "");
+
+    Boxes.Boxes.clear();
+    Boxes.Answers = { Answer::Yes };
+    Window->LoadStartFile(Name);
+    ASSERT_EQ(Boxes.Boxes.size(), 2);
+    EXPECT_EQ(Boxes.Boxes[0].Type, Kind::Error);
+    EXPECT_EQ(Boxes.Boxes[1].Type, Kind::Confirm);
+    EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Backup)) << Boxes.Boxes[1].Text.toStdString();
+    EXPECT_NE(Data().FileName(), Name);
+    EXPECT_EQ(QFileInfo(Data().FileName()).absolutePath(), QFileInfo(Name).absolutePath());
+    EXPECT_TRUE(Words.contains(Shown())) << Shown().toStdString();
+    EXPECT_EQ(ReadFile(Name), "");
+    EXPECT_EQ(ReadFile(Backup), ReadFile(Home.Path() + "Good.tlo"));
 }
 
 // --- A save on closing that fails --------------------------------------------------------------

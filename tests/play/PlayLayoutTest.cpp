@@ -8,12 +8,17 @@
 #include "uWordView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QScreen>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -83,6 +88,111 @@ INSTANTIATE_TEST_SUITE_P(Words, FitTest,
     ::testing::Values(TFitCase { "EnglishPhrase", "The quick brown fox jumps over the lazy dog today" },
         TFitCase { "ChineseSentence", QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟") }),
     [](const ::testing::TestParamInfo<TFitCase>& Info) { return std::string(Info.param.Name); });
+
+// --- Long lines --------------------------------------------------------------------------------
+
+// Where the label paints its text, in the window's coordinates.
+QRect PaintedText(const QLabel* Label)
+{
+    const int Flags = int(Label->alignment()) | (Label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect Text = QFontMetrics(Label->font()).boundingRect(Label->contentsRect(), Flags, Label->text());
+    return Text.translated(Label->pos());
+}
+
+struct TLineCase
+{
+    const char* Name;
+    QString Line;
+};
+
+struct TWindowCase
+{
+    const char* Name;
+    QSize Size;
+};
+
+class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<std::tuple<TLineCase, TWindowCase>>
+{ };
+
+// Every entry fits the window (a word holds up to 50 characters): smaller first, then on more lines, broken between
+// words or, in a line without blanks, between characters. The pointer may be anywhere.
+TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
+{
+    const auto& [Line, Size] = GetParam();
+    AddWords({ "cat", Line.Line });
+    Window->resize(Size.Size);
+    Window->SetLabelFontSize(160);
+    ShowFirst();
+    Key(Qt::Key_Space);
+    QLabel* Label = Window->Label();
+    ASSERT_EQ(Shown(), Line.Line);
+    for (const QPoint At : { QPoint(0, 0), QPoint(Size.Size.width() / 2, Size.Size.height() / 2),
+             QPoint(Size.Size.width() - 1, Size.Size.height() - 1) }) {
+        QMouseEvent Move(QEvent::MouseMove, At, Window->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Window.get(), &Move);
+        const QRect Painted = PaintedText(Label);
+        EXPECT_TRUE(Window->rect().contains(Painted))
+            << "at " << At.x() << "," << At.y() << ": text " << Painted.x() << "," << Painted.y() << " "
+            << Painted.width() << "x" << Painted.height() << " in " << Window->width() << "x" << Window->height()
+            << ", " << Label->font().pointSize() << " pt";
+        EXPECT_TRUE(Window->rect().contains(Label->geometry()));
+    }
+    // Wrapped text is never smaller than it would be on one line.
+    EXPECT_GE(Label->font().pointSize(), 8);
+
+    // The next, short entry is on one line at the chosen size again.
+    Quiet();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(Shown(), "cat");
+    EXPECT_FALSE(Label->wordWrap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest,
+    ::testing::Combine(
+        ::testing::Values(TLineCase { "LatinSentence", "The small brown rabbit hopped over the garden, too" },
+            TLineCase { "ChineseSentence",
+                QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟，然后在草地上玩游戏，唱歌跳舞吃点心"
+                                  "，太阳下山了") },
+            TLineCase { "OneLongToken", "Supercalifragilisticexpialidocious-pneumonoultrami" },
+            TLineCase { "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵 and the dog says woof 汪汪") }),
+        ::testing::Values(TWindowCase { "FullHd", QSize(1920, 1080) }, TWindowCase { "Xga", QSize(1024, 768) },
+            TWindowCase { "Small", QSize(320, 240) }, TWindowCase { "Narrow", QSize(200, 600) })),
+    [](const ::testing::TestParamInfo<std::tuple<TLineCase, TWindowCase>>& Info) {
+        return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
+    });
+
+// Chinese punctuation such as 〈 〉 has glyphs, in the face chosen for play and in the editor's:
+// none of it is drawn as the box of a missing character (glyph 0).
+QStringList MissingCharacters(const QFont& Font, const QString& Text)
+{
+    QTextLayout Layout(Text, Font);
+    Layout.beginLayout();
+    Layout.createLine();
+    Layout.endLayout();
+    QStringList Missing;
+    for (const QGlyphRun& Run : Layout.glyphRuns()) {
+        for (const quint32 Glyph : Run.glyphIndexes()) {
+            if (Glyph == 0)
+                Missing << Run.rawFont().familyName();
+        }
+    }
+    return Missing;
+}
+
+TEST_F(PlayLayoutTest, ChinesePunctuationHasGlyphsInPlayAndInTheEditor)
+{
+    const QString Text = QString::fromUtf8("〈小猫〉《小狗》「你好」、。，！");
+    AddWords({ Text });
+    ShowFirst();
+    EXPECT_EQ(MissingCharacters(Window->Label()->font(), Text), QStringList());
+    // Also in a face the adult chose that has no Chinese at all.
+    Window->SetLabelFontName("DejaVu Sans");
+    EXPECT_EQ(Window->LabelFontName(), "DejaVu Sans");
+    EXPECT_EQ(MissingCharacters(Window->Label()->font(), Text), QStringList());
+    const QTableView* Grid = Window->Editor()->findChild<QTableView*>("cxGrid1");
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(MissingCharacters(Grid->font(), Text), QStringList());
+}
 
 // --- The window's place on the screen ------------------------------------------------------------
 

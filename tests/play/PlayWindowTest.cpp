@@ -533,9 +533,9 @@ class PlaceLabelTest : public PlayFixture, public ::testing::WithParamInterface<
 TEST_P(PlaceLabelTest, CentresTheLabelOnThePointerWithinTheWindow)
 {
     const TPlaceCase& Case = GetParam();
-    // The window's outer size, frame included, is what bounds the label.
-    Window->resize(QSize(640, 480) - (Window->frameGeometry().size() - Window->size()));
-    ASSERT_EQ(Window->frameGeometry().size(), QSize(640, 480));
+    // The window's own area bounds the label, not its frame: a word fitted to the window's
+    // width would have its end hidden under the frame.
+    Window->resize(640, 480);
     if (Case.TextMayLeave)
         Key(Qt::Key_F11);
     Window->Label()->resize(Case.LabelSize);
