@@ -176,14 +176,21 @@ bool DecodeJpeg(std::FILE* File, const TJpegTarget& Target)
 }
 
 // The JPEG in FileName at Size (in its own orientation), turned as Turn says; null when
-// DecodeJpeg cannot do it.
-QImage ReadJpeg(const QString& FileName, const QSize& Size, QImageIOHandler::Transformations Turn)
+// DecodeJpeg cannot do it. Spare, when it has the picture's size and no other holder, takes
+// the pixels: no fresh memory to map and fault in.
+QImage ReadJpeg(const QString& FileName, const QSize& Size, QImageIOHandler::Transformations Turn, QImage& Spare)
 {
     std::FILE* File = std::fopen(QFile::encodeName(FileName).constData(), "rbe");
     if (!File)
         return {};
-    const bool Quarter = Turn.testFlag(QImageIOHandler::TransformationRotate90);
-    QImage Picture(Quarter ? Size.transposed() : Size, QImage::Format_RGB32);
+    const QSize Turned = Turn.testFlag(QImageIOHandler::TransformationRotate90) ? Size.transposed() : Size;
+    QImage Picture;
+    if (Spare.size() == Turned && Spare.format() == QImage::Format_RGB32 && Spare.isDetached())
+        Picture = std::move(Spare);
+    else {
+        Spare = QImage(); // gone before the new picture comes
+        Picture = QImage(Turned, QImage::Format_RGB32);
+    }
     const bool Done = !Picture.isNull()
         && DecodeJpeg(File,
             { Size.width(), Size.height(), Turn, reinterpret_cast<std::uint32_t*>(Picture.bits()),
@@ -215,7 +222,7 @@ QImage TPictureBox::ScaledToFit(const QImage& Original, const QSize& Box)
     return Original.scaled(Box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage TPictureBox::ReadToFit(const QString& FileName, const QSize& Box)
+QImage TPictureBox::ReadToFit(const QString& FileName, const QSize& Box, QImage Spare)
 {
     QImageReader Reader(FileName);
     Reader.setAutoTransform(true);
@@ -230,8 +237,8 @@ QImage TPictureBox::ReadToFit(const QString& FileName, const QSize& Box)
         // A JPEG goes straight to its size on screen, without the photo at its full size in
         // between (48 MB for 12 megapixels).
         if (Reader.format() == "jpeg") {
-            QImage Picture
-                = ReadJpeg(FileName, Smaller ? (Turned ? Fit.transposed() : Fit) : Stored, Reader.transformation());
+            QImage Picture = ReadJpeg(
+                FileName, Smaller ? (Turned ? Fit.transposed() : Fit) : Stored, Reader.transformation(), Spare);
             if (!Picture.isNull())
                 return Picture;
         }
@@ -239,6 +246,7 @@ QImage TPictureBox::ReadToFit(const QString& FileName, const QSize& Box)
         if (Smaller)
             Reader.setScaledSize(Turned ? Fit.transposed() : Fit);
     }
+    Spare = QImage();
     return Reader.read();
 }
 
@@ -325,8 +333,12 @@ void TPictureCache::Prefetch(const QString& FileName, const QSize& Size)
     }
     std::shared_ptr<TShared> Shared = FShared;
     QThreadPool::globalInstance()->start([Shared, Key, Done = std::move(Done)]() mutable {
+        // The picture shown before lends its memory when it has the size needed (photos of one
+        // camera all have); the rest goes before the decoding.
+        QImage Spare = Done.isEmpty() ? QImage() : Done.takeFirst();
         Done.clear();
-        QImage Picture = TPictureBox::ScaledToFit(TPictureBox::ReadToFit(Key.FileName, Key.Size), Key.Size);
+        QImage Picture
+            = TPictureBox::ScaledToFit(TPictureBox::ReadToFit(Key.FileName, Key.Size, std::move(Spare)), Key.Size);
         // In the window's pixel format, so that painting it is a plain copy.
         if (!Picture.isNull())
             Picture.convertTo(Picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
