@@ -4,8 +4,8 @@
  *   key-repaint [--keys N] [--interval SECONDS] [--timeout SECONDS] [--pid PID] WINDOW
  *
  * WINDOW is the program's top-level window (its X id, decimal or 0x hex), which must have the
- * keyboard focus. N times (40 unless given), one every SECONDS (0.2 unless given), the space key
- * is pressed and released through the XTEST extension; the time from the press to the first
+ * keyboard focus. N times (40 unless given), one every SECONDS (0.2 unless given), a key (the
+ * letters a to z in turn) is pressed and released through the XTEST extension; the time from the press to the first
  * change of the screen inside WINDOW that the X server's damage extension reports is that key's
  * time. A key without any change within the timeout (1 s unless given) counts as missed. With
  * --pid, the processor time the program's main thread used in that time (and the time it waited
@@ -29,7 +29,9 @@
 #include <string.h>
 #include <time.h>
 
-enum { SpaceKeysym = 0x20 };
+/* The keys pressed in turn: space and the letters a to z, each acting the same in the window
+ * (a key repeated alone every 0.2 s makes the X server's keyboard hold it back after a few). */
+enum { LetterA = 0x61, Letters = 26 };
 
 static double NowMs(void)
 {
@@ -151,13 +153,16 @@ int main(int argc, char** argv)
         return 2;
     }
     free(Version);
-    const xcb_keycode_t Space = KeycodeOf(Connection, SpaceKeysym);
+    xcb_keycode_t Codes[Letters];
+    int Known = 1;
+    for (int I = 0; I < Letters; ++I)
+        Known = Known && (Codes[I] = KeycodeOf(Connection, (xcb_keysym_t)(LetterA + I))) != 0;
     xcb_translate_coordinates_reply_t* Place = xcb_translate_coordinates_reply(
         Connection, xcb_translate_coordinates(Connection, (xcb_window_t)WindowId, Screen->root, 0, 0), NULL);
     xcb_get_geometry_reply_t* Geometry
         = xcb_get_geometry_reply(Connection, xcb_get_geometry(Connection, (xcb_window_t)WindowId), NULL);
-    if (!Space || !Place || !Geometry) {
-        fprintf(stderr, "key-repaint: no window 0x%lx or no space key\n", WindowId);
+    if (!Known || !Place || !Geometry) {
+        fprintf(stderr, "key-repaint: no window 0x%lx or no letter keys\n", WindowId);
         return 2;
     }
     const int Left = Place->dst_x, Top = Place->dst_y, Width = Geometry->width, Height = Geometry->height;
@@ -182,8 +187,9 @@ int main(int argc, char** argv)
             free(Event);
         double RunBefore, WaitBefore;
         const int HasSched = ReadSchedstat(Pid, &RunBefore, &WaitBefore);
+        const xcb_keycode_t Code = Codes[Key % Letters];
         const double Start = NowMs();
-        xcb_test_fake_input(Connection, XCB_KEY_PRESS, Space, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(Connection, XCB_KEY_PRESS, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(Connection);
         double Seen = -1;
         while (Seen < 0 && NowMs() - Start < TimeoutMs) {
@@ -205,7 +211,7 @@ int main(int argc, char** argv)
         }
         double RunAfter, WaitAfter;
         const int HasSchedAfter = HasSched && ReadSchedstat(Pid, &RunAfter, &WaitAfter);
-        xcb_test_fake_input(Connection, XCB_KEY_RELEASE, Space, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(Connection, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(Connection);
         if (Seen < 0) {
             ++Missed;
