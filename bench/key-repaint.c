@@ -189,7 +189,9 @@ int main(int argc, char** argv)
         const int HasSched = ReadSchedstat(Pid, &RunBefore, &WaitBefore);
         const xcb_keycode_t Code = Codes[Key % Letters];
         const double Start = NowMs();
+        /* A short tap: a key held until the repaint would repeat after the server's delay. */
         xcb_test_fake_input(Connection, XCB_KEY_PRESS, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(Connection, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(Connection);
         double Seen = -1;
         while (Seen < 0 && NowMs() - Start < TimeoutMs) {
@@ -211,8 +213,10 @@ int main(int argc, char** argv)
         }
         double RunAfter, WaitAfter;
         const int HasSchedAfter = HasSched && ReadSchedstat(Pid, &RunAfter, &WaitAfter);
-        xcb_test_fake_input(Connection, XCB_KEY_RELEASE, Code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(Connection);
+        /* After a slow key the next still comes no sooner than the window's guard against
+         * hammering allows (100 ms of quiet); else it would be dropped. */
+        if (Next < NowMs() + 150)
+            Next = NowMs() + 150;
         if (Seen < 0) {
             ++Missed;
             printf("key=%d ms=-\n", Key + 1);

@@ -73,8 +73,8 @@ void MapPositions(int Source, int Count, int* First, std::uint32_t* Weight)
     }
 }
 
-// Decodes the JPEG in File into Target, row by row: libjpeg scales it by its DCT to the
-// smallest size of at least the target's, a bilinear pass takes it the rest of the way, and
+// Decodes the JPEG in File into Target, row by row: libjpeg scales it by its DCT (by a half,
+// quarter or eighth) to the smallest size of at least the target's, a bilinear pass takes it the rest of the way, and
 // each row goes straight to its place in the turned picture. Only a few rows are held besides
 // the picture itself, never the photo at its full size. False when the file is no JPEG this
 // can read (CMYK, broken) or needs more than halving after the DCT's scaling; the caller then
@@ -106,7 +106,8 @@ bool DecodeJpeg(std::FILE* File, const TJpegTarget& Target)
     Info.out_color_space = JCS_EXT_XRGB;
 #endif
     Info.scale_denom = 8;
-    for (Info.scale_num = 1; Info.scale_num < 8; ++Info.scale_num) {
+    // Eighths of a power of two only: libjpeg has fast code for those, not for 3/8 or 6/8.
+    for (Info.scale_num = 1; Info.scale_num < 8; Info.scale_num *= 2) {
         jpeg_calc_output_dimensions(&Info);
         if (int(Info.output_width) >= Target.Width && int(Info.output_height) >= Target.Height)
             break;
