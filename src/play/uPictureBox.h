@@ -35,7 +35,9 @@ public:
     // decoded at the size shown (a JPEG decodes at a fraction of its size directly), so a
     // 12-megapixel photo costs the memory of the part of the screen it covers, not of the
     // photo. A picture smaller than Box keeps its size. Null when the file cannot be read.
-    static QImage ReadToFit(const QString& FileName, const QSize& Box);
+    // Spare, a picture no longer needed, lends its memory when it has the size and format
+    // needed and nobody else holds it.
+    static QImage ReadToFit(const QString& FileName, const QSize& Box, QImage Spare = {});
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,78 @@ TEST(PictureReadToFitTest, DecodesAtTheSizeShownTurnedAsTheCameraSays)
             EXPECT_GT(qBlue(Read.pixel(Read.width() / 2, Read.height() - 3)), 200) << C.File;
         }
     }
+}
+
+// Photos in every EXIF orientation, decoded at the size shown and at their own: the same
+// picture, the same way round, as Qt's reader turns and scales it; and files that are no
+// readable JPEG give no picture or the part that could be read, never a crash.
+TEST(PictureReadToFitTest, EveryOrientationAsQtsReaderTurnsIt)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    // 120 x 90 in four quarters: red, green / blue, white.
+    const QColor Quarters[4] = { QColor(230, 20, 20), QColor(20, 200, 30), QColor(20, 30, 230), QColor(250, 250, 250) };
+    QImage Image(120, 90, QImage::Format_RGB32);
+    for (int Y = 0; Y < 90; ++Y)
+        for (int X = 0; X < 120; ++X)
+            Image.setPixelColor(X, Y, Quarters[(Y >= 45) * 2 + (X >= 60)]);
+    QByteArray Plain;
+    QBuffer Buffer(&Plain);
+    Buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Image.save(&Buffer, "JPG", 95));
+    const QSize Boxes[] = { QSize(80, 80), QSize(100, 45), QSize(500, 500) };
+    for (char Orientation = 1; Orientation <= 8; ++Orientation) {
+        QByteArray Exif("\xFF\xE1\x00\x22"
+                        "Exif\x00\x00"
+                        "MM\x00\x2A\x00\x00\x00\x08"
+                        "\x00\x01"
+                        "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                        "\x00\x00\x00\x00",
+            36);
+        Exif[29] = Orientation; // the value of the entry
+        const QString Path = Dir.filePath(QStringLiteral("o%1.jpg").arg(int(Orientation)));
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(QByteArray(Plain).insert(2, Exif));
+        File.close();
+        for (const QSize& Box : Boxes) {
+            const QImage Read = TPictureBox::ReadToFit(Path, Box);
+            QImageReader Reader(Path);
+            Reader.setAutoTransform(true);
+            QImage Expected = Reader.read();
+            if (Expected.width() > Box.width() || Expected.height() > Box.height()) // else kept as it is
+                Expected = TPictureBox::ScaledToFit(Expected, Box);
+            const std::string Case = "orientation " + std::to_string(int(Orientation)) + " in "
+                + std::to_string(Box.width()) + "x" + std::to_string(Box.height());
+            ASSERT_EQ(Read.size(), Expected.size()) << Case;
+            EXPECT_EQ(Read.format(), QImage::Format_RGB32) << Case;
+            // The middle of each quarter of the turned picture.
+            for (int Q = 0; Q < 4; ++Q) {
+                const QPoint At((Q % 2 * 2 + 1) * Read.width() / 4, (Q / 2 * 2 + 1) * Read.height() / 4);
+                const QColor Got = Read.pixelColor(At);
+                const QColor Want = Expected.pixelColor(At);
+                EXPECT_LE(std::abs(Got.red() - Want.red()) + std::abs(Got.green() - Want.green())
+                        + std::abs(Got.blue() - Want.blue()),
+                    30)
+                    << Case << ", quarter " << Q << ": " << Got.name().toStdString() << " for "
+                    << Want.name().toStdString();
+            }
+        }
+    }
+
+    // Cut short, after its header: what was read, at the size asked; and bytes that are no
+    // picture at all: nothing.
+    const QString Cut = Dir.filePath(QStringLiteral("cut.jpg"));
+    const QString Junk = Dir.filePath(QStringLiteral("junk.jpg"));
+    for (const auto& [Path, Bytes] :
+        { std::pair { Cut, Plain.left(Plain.size() / 2) }, std::pair { Junk, QByteArray(5000, 'x') } }) {
+        QFile File(Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Bytes);
+    }
+    const QImage Part = TPictureBox::ReadToFit(Cut, QSize(80, 80));
+    EXPECT_TRUE(Part.isNull() || Part.size() == QSize(80, 60));
+    EXPECT_TRUE(TPictureBox::ReadToFit(Junk, QSize(80, 80)).isNull());
 }
 
 } // namespace

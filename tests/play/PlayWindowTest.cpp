@@ -10,6 +10,7 @@
 #include "uWordView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -507,6 +508,145 @@ TEST_F(PlayWindowTest, PictureFillsTheWindowAndTheNextOneIsDecodedAhead)
 
     Window->resize(320, 400);
     EXPECT_EQ(Window->Picture()->geometry(), Window->rect());
+}
+
+// --- Pictures through many keys -----------------------------------------------------------------
+
+// Whether two colours differ by at most 12 in each channel (JPEG moves flat colours a little).
+bool Near(QColor A, QColor B)
+{
+    return std::abs(A.red() - B.red()) <= 12 && std::abs(A.green() - B.green()) <= 12
+        && std::abs(A.blue() - B.blue()) <= 12;
+}
+
+std::string Name(QColor Colour)
+{
+    return Colour.name().toStdString();
+}
+
+struct TPicturedEntry
+{
+    QString Word;
+    QColor Back;
+    QColor Picture;
+};
+
+class PicturedPlayTest : public PlayFixture
+{
+protected:
+    // Entries whose pictures are squares of one colour each (JPEG, as a camera writes them,
+    // every third one turned by its EXIF orientation), on a background of their own.
+    void AddPictured(const std::vector<TPicturedEntry>& Entries)
+    {
+        int Index = 0;
+        for (const TPicturedEntry& Entry : Entries) {
+            const QColor& B = Entry.Back;
+            Add(Entry.Word, qint32(B.red() | B.green() << 8 | B.blue() << 16));
+            QImage Image(60, 60, QImage::Format_RGB32);
+            Image.fill(Entry.Picture);
+            QByteArray Bytes;
+            QBuffer Buffer(&Bytes);
+            Buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(Image.save(&Buffer, "JPG", 95));
+            if (Index++ % 3 == 2)
+                Bytes.insert(2, QByteArray(TurnedExif, sizeof(TurnedExif) - 1));
+            QFile File(Data().PhotoFileName());
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+            File.write(Bytes);
+            File.close();
+            Data().NoteMediaFile(Data().CurrentRowID(), true);
+        }
+    }
+
+    // The window as it paints itself: the picture in the middle in its own colour, the margins
+    // left and right in the entry's.
+    void ExpectShows(const TPicturedEntry& Entry, const std::string& When)
+    {
+        ASSERT_EQ(Shown(), Entry.Word) << When;
+        ASSERT_TRUE(Window->Picture()->isVisible()) << When;
+        EXPECT_EQ(Window->Picture()->ScaledPicture().size(), QSize(480, 480)) << When;
+        const QImage Frame = Window->grab().toImage();
+        const QColor Middle = Frame.pixelColor(Frame.width() / 2, Frame.height() / 2);
+        const QColor Left = Frame.pixelColor(10, Frame.height() / 2);
+        const QColor Right = Frame.pixelColor(Frame.width() - 10, Frame.height() / 2);
+        EXPECT_TRUE(Near(Middle, Entry.Picture))
+            << When << ": picture " << Name(Middle) << " for " << Name(Entry.Picture);
+        EXPECT_TRUE(Near(Left, Entry.Back)) << When << ": left margin " << Name(Left) << " for " << Name(Entry.Back);
+        EXPECT_TRUE(Near(Right, Entry.Back)) << When << ": right margin " << Name(Right) << " for " << Name(Entry.Back);
+    }
+
+    // APP1 "Exif" with one entry: Orientation = 6, shown turned a quarter clockwise.
+    static constexpr char TurnedExif[] = "\xFF\xE1\x00\x22"
+                                         "Exif\x00\x00"
+                                         "MM\x00\x2A\x00\x00\x00\x08"
+                                         "\x00\x01"
+                                         "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                                         "\x00\x00\x00\x00";
+
+    const std::vector<TPicturedEntry> Entries {
+        { "red", QColor(0, 0, 255), QColor(220, 30, 30) },
+        { "green", QColor(255, 255, 0), QColor(30, 200, 40) },
+        { "blue", QColor(255, 0, 255), QColor(30, 40, 220) },
+        { "grey", QColor(0, 128, 0), QColor(128, 128, 128) },
+        { "white", QColor(0, 0, 0), QColor(250, 250, 250) },
+        { "black", QColor(255, 255, 255), QColor(5, 5, 5) },
+    };
+};
+
+// Keys at the pace of a child (the next picture ready) and in runs faster than decoding
+// (pictures still on their way when the next key comes, arriving later): every key shows its
+// own entry's picture and colours, never the picture of an entry shown before.
+TEST_F(PicturedPlayTest, EveryKeyShowsItsOwnEntrysPictureAndColours)
+{
+    AddPictured(Entries);
+    ShowFirst();
+    ExpectShows(Entries[0], "first");
+    std::size_t At = 0;
+    for (int Key = 1; Key <= 40; ++Key) {
+        const bool Fast = Key % 10 >= 5; // five keys in a run, then five at ease
+        if (!Fast) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+            QCoreApplication::processEvents();
+        }
+        Clock.Advance(150); // past the key guard, but no time for decoding
+        this->Key(Qt::Key_Space);
+        At = (At + 1) % Entries.size();
+        ExpectShows(Entries[At], "key " + std::to_string(Key) + (Fast ? " in a run" : ""));
+    }
+    // The pictures decoded for the run arrive now; the window stays as it is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+    QCoreApplication::processEvents();
+    ExpectShows(Entries[At], "after the run");
+    // Backwards as well.
+    Clock.Advance(150);
+    Key(Qt::Key_Left);
+    ExpectShows(Entries[(At + Entries.size() - 1) % Entries.size()], "back");
+}
+
+// A picture that lets the background through (a PNG with a transparent half) shows the
+// entry's colour below it, not what the window showed before.
+TEST_F(PicturedPlayTest, TransparentPartsShowTheEntrysColour)
+{
+    AddPictured({ Entries[0] });
+    Add("clear", qint32(0x0000FF00)); // green
+    QImage Half(60, 60, QImage::Format_ARGB32);
+    Half.fill(QColor(30, 40, 220));
+    for (int Y = 0; Y < 60; ++Y)
+        for (int X = 0; X < 30; ++X)
+            Half.setPixelColor(X, Y, Qt::transparent);
+    ASSERT_TRUE(Half.save(Data().PhotoFileName(), "PNG"));
+    Data().NoteMediaFile(Data().CurrentRowID(), true);
+    ShowFirst();
+    ExpectShows(Entries[0], "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+    QCoreApplication::processEvents();
+    Key(Qt::Key_Space);
+    ASSERT_EQ(Shown(), "clear");
+    const QImage Frame = Window->grab().toImage();
+    const QColor Below = Frame.pixelColor(Frame.width() / 2 - 120, Frame.height() / 2);
+    const QColor Opaque = Frame.pixelColor(Frame.width() / 2 + 120, Frame.height() / 2);
+    EXPECT_TRUE(Near(Below, QColor(0, 255, 0))) << Name(Below);
+    EXPECT_TRUE(Near(Opaque, QColor(30, 40, 220))) << Name(Opaque);
 }
 
 // --- Mouse -------------------------------------------------------------------------------------
