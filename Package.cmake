@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from the build folder (scripts/package): what
 # `cmake --install` lays out, under /usr. The libraries it links come from dpkg-shlibdeps;
 # the packages it needs at run time without linking them are named here: Qt Multimedia's

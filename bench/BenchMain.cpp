@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every benchmark program: the program's steps before anything else, a program
 // folder of its own, the Qt application object (window benchmarks need a QApplication, offscreen
 // unless told otherwise; the others a QCoreApplication), then Google Benchmark.

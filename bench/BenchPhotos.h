@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Phone photos and a word list of them, for the benchmarks and measurements that store, open or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and opening a large word list, beside Info-ZIP's zip and unzip on the same folder and
 // archive, and the peak memory of opening it in a child process.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the list file's cipher against the floor its format sets: the text cipher has to
 // write and read Base64, so a plain Base64 encode and decode of the same bytes is the best it
 // could do. All figures are in bytes of plain text per second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's two costs an adult notices with a large list (50,000 entries, a small picture
 // on every tenth):
 // - typing one character into the word filter box until the grid has repainted (goal: under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection's bulk work on large lists: removing duplicates from 10,000 and 100,000
 // entries of which half are duplicates (goal: 100,000 under 1 s, and ten times the entries
 // costing less than fifteen times as much), appending a text file of 100,000 lines (goal:

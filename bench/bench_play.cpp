@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window's speed, offscreen:
 //
 // - key to repainted window: from a key event to the window painted with the next entry, each

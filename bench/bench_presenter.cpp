@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presenter's two costs a person notices:
 // - from the play window's SpeakCurrent to the first synthesised sample of a one-word entry,
 //   English and Chinese (goal: under 20 ms), with the real espeak engine; the samples are not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learning record: a mark given in play (the entry's status set and one line appended to
 // the record; goal: under 1 ms, far below a save of the list, which a mark never causes), a
 // save of the same list for comparison, and reading a record of 100,000 marks, some years of

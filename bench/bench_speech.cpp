@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency of text-to-speech for a one-word entry: from the speak request to the first
 // synthesised sample, in English and in Chinese (goal: under 20 ms). The request includes
 // choosing and, where the voice changes, loading the voice; playing is not measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data packet of a large word list: writing and reading 100,000 entries (goal: each under
 // 0.3 s), and the table operations the collection runs over a whole list.
 #include "BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* first-frame: how long a program takes from its start to the first frame of its window, seen
  * from outside the program, on the X server that shows it.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* key-repaint: how long a program's window takes from a key to its first repaint, seen from
  * outside the program, on the X server that shows it.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-photo-list: a word list of phone photos, for measurements from outside the program.
 //
 //   make-photo-list OUT.tlo [ENTRIES PHOTOS PHOTO_BYTES]

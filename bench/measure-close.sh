@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Esc to the end of the process, seen from outside: a 50,000-entry list opened in the program
 # under its own X server (Xvfb), Esc sent through XTEST once the window is up, then the times
 # until the window is gone and until the process has ended (goal: under 0.5 s). Prints one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Key to the first repaint of the play window at 3840 x 2160, seen from outside: the program
 # started on a list whose 200 entries all carry 12-megapixel photos (half of them EXIF-turned)
 # under its own X server (Xvfb at 4K), then bench/key-repaint presses the space key through

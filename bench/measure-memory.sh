@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak resident memory of the program playing at 3840 x 2160, seen from outside: the program
 # started on a list under its own X server (Xvfb at 4K), KEYS keys pressed through XTEST one
 # every 0.6 s (past the guards against hammering), then its VmHWM read from /proc. Measured on

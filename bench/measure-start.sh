@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start of the process to the first frame of its play window, seen from outside: the program
 # started on a list under its own X server (Xvfb), and bench/first-frame watching the server's
 # damage reports from just before the exec. Measured on a 5,000-entry list with 1,000

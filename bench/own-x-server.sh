@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the measurements made from outside the program (measure-close.sh,
 # measure-start.sh): a temporary folder $work for the program's home and runtime folder, and
 # an X server of their own (Xvfb, screen_width x screen_height, 1280 x 800 unless set before)

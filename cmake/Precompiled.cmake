@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Precompiled headers: the Qt, standard library and GoogleTest headers that nearly every file
 # of a target reads are parsed once per target instead of once per file.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-demo: builds the demo word list from a text file.
 //
 //   make-demo WORDS.txt OUT.tlo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the word archive reader: TWordArchive::UnpackArchive on any bytes as a
 // ".tlo" file. A refused archive may only raise Error. Whatever it does, nothing may appear
 // beside the target folder, and the folder may hold only plain files (no links, folders or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the text cipher's reading side: the strict Base64 reader and
 // DecryptString in every mode, chaining and key size code, the list file's combination
 // (mode 1, chaining 0, key size 2) among them. Broken input may only ever raise

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the clip trailer: any bytes as an entry's clip file ("Audio<RowID>.ADO"
 // from an archive), handed to TMediaStore::ExtractClip, which writes the sound without its
 // trailer to the program's folder as "temp" plus the trailer's extension. Whatever the

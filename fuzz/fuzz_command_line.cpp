@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the command line: any bytes as arguments (split at zero bytes, the
 // first being the program's path), read by TExeParams as MakeExeParams does, and the path
 // helpers the named settings file and the start file go through. The lists must hold only

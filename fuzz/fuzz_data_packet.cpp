@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the list file's data packet, the XML that the cipher's plain text
 // holds: DataPacket::Read on any bytes. A packet it cannot read may only raise Error. What it
 // reads must keep the table's rules (named, distinct fields; text no wider than its field) and

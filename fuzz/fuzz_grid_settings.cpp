@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the editor grid's state files, "Grid.ini" and "Grid.Flt", which travel
 // inside every archive: any bytes read as a layout and as a filter. Reading never fails; what
 // it gives keeps the grid's rules (named, distinct columns, widths within range) and survives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the settings store: any bytes as the list's "Tumbalo.ini", which
 // travels inside every archive. TIniFileForEXE must read the program's keys from it without
 // failing, values trimmed and no longer than MaxValueLength; a value written must read back

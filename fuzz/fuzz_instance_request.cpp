@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the requests a running copy receives on its socket from any process of
 // the user: InstanceChannel::ReadRequest on any bytes. A request it takes must span the bytes
 // its header declares, write back as those bytes and read back as itself; no shorter piece of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for text read from outside (imported text files, pasted text, settings):
 // DecodeText with IsValidUtf8, the import's line splitting (TWordData::SplitLines), the
 // settings' line splitting and line reading (SplitIniLines, ParseIniLine), the Word field's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the wave file headers the recorder reads: any bytes as a wave file,
 // handed to WaveDataOffset and, when that finds the sound data, to FinishWaveFile. A file
 // that is no wave file may only raise Error. The offset found must lie inside the file, just

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the two built-in values of the text cipher: a 16-character hexadecimal passphrase
 // and the matching encrypted key text. Run it once, paste its output into
 // src/cipher/uBuiltInKey.cpp, and never again: list files written under one pair can be read

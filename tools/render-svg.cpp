@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // render-svg: draws an SVG file into a PNG file of the given size, for the icon sizes of the
 // desktop's icon theme.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tumbalo-words: word lists from the command line, for adults who prepare lists by script.
 //
 //   tumbalo-words dump LIST.tlo      one line per entry, in table order, seven fields

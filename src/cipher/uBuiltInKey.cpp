@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two built-in values of the text cipher, made once with tools/make-cipher-key.
 // Every list file depends on them: never change them.
 #include "uKorEncryptLibBO.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word collection itself: its creation on a working folder, the table and its events,
 // the current entry (text, colour, read marks) and the current entry's picture and clip, kept
 // by the media store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word collection's clean-up: removing duplicate entries, logged one by one.
 
 #include "uWordData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word collection's list files: opening a word archive into the working folder, saving
 // the folder as an archive (with the list file brought up to date and a backup of the old
 // archive), the list's lock for writers, and the list's file name: untitled, taken by another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word collection's import and export: appending the entries of archives, unpacked list
 // folders, text files and pasted lines; exporting entries as an archive or a text file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "uColorValue.h"
 
 QPalette::ColorRole SystemColorRole(std::uint32_t Index)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "uIniLine.h"
 
 TIniLine ParseIniLine(const QString& Line)

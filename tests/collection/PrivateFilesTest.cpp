@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tells about a child (the unpacked photos and clips, the learning record, the log) is
 // readable by its owner alone, whatever umask the program was started with: working folders
 // 0700, the files in them and the log 0600. Lists and backups are the adult's own documents and

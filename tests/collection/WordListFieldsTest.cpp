@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word lists as they come from outside the program: list files with more fields than the five
 // a word list needs, list files without them, and pictures and clips that came or went in the
 // working folder behind the collection's back.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop reads from it: every
 # file in its place, the desktop entry and the AppStream metadata valid, the MIME package
 # mapping "*.tlo" to the program's type, and the desktop entry opening that type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio clip window on the editor's presenter with a fake sound device: its buttons in
 // each state, recording, taking a clip from a file, clearing it, and closing mid-recording.
 

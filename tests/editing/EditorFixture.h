@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An editor window with its presenter on fakes, shown offscreen: the dialogs, message boxes,

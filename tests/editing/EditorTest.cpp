@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor window on fakes, offscreen: layout and defaults, the entry side following the
 // grid, the three filters, the fill-drag, opening and new files, saving with the grid's state
 // files, pictures, the list commands and their progress, the boxes and the navigator.

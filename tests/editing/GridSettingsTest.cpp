@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's state files: round trips of awkward values, tolerant reading of damaged files,
 // and writes that never leave a half-written file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's navigator bar and the grid's record keys in the real editor window, offscreen:
 // the buttons with their tooltips, the page moves, edit, post and cancel for the grid's cells
 // and the entry boxes, and Down, Insert, Esc and Delete as a data grid has them; and a list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures from the family's files: dropped on the editor from a file manager, chosen in the
 // picture dialog, pasted as a copied file; lists and text files dropped to append.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's progress page and its filter "needs practice", on the learning record.
 
 #include "EditorFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real progress dialog: shown over the work, cancelled by its button, and a busy dialog
 // without a button for work that cannot stop.
 

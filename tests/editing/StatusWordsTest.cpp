@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status codes stored in the entries, shown and edited as words of the language shown.
 
 #include "EditorFixture.h"

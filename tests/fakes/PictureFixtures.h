@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Small picture files as a family brings them: a phone JPEG turned by its EXIF orientation,

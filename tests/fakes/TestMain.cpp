@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program: the Qt application object first (widget tests need a
 // QApplication, the others a QCoreApplication), then GoogleTest.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys as an adult and a child press them together: chords with Ctrl, Shift and Alt, a
 // modifier pressed alone, a quick double click, and the adult's keys kept out of the child's
 // reach when they need Ctrl.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's answers on the command line: usage and version without a window, and one
 // clear line when there is no desktop session to show a window in; each in the language the
 // windows would show (TUMBALO_LANG, else the locale).

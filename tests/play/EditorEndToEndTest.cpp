@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One road through the real windows: the adult makes a list in the editor (entries typed into
 // the grid, a category, a picture, a clip from a file), filters and sorts it, chooses voice,
 // font and interval, saves it, closes the program; the program started again with that file

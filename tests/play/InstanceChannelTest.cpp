@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel between running copies: queries and restore requests over real local sockets,
 // with the answering copies played by servers in threads of their own (as another process
 // would answer while this one waits).

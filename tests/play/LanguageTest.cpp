@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One language at a time: every text the play, help, editor and audio windows show (and Qt's
 // own dialogs) is in the language chosen, except the few the program's design gives in
 // English, which stand as written in both; and the help fits a small screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks given with the keys of the play window are kept in the list's learning record: after
 // the program ends and starts again with the list, the history and the editor's progress page
 // show them all.

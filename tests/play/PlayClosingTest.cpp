@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the play window and the end of a session, offscreen on fakes: a start file that
 // cannot be read, a save on closing that fails, and the save at the end of a session, which
 // must never wait for an answer. A list whose folder is a regular file cannot be written

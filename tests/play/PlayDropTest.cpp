@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A word list dropped on the play window from a file manager.
 
 #include "PlayFixture.h"

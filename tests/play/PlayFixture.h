@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A play window on fakes: the fake clock drives the key guard and the presenter's speech

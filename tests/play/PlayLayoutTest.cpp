@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the play window looks like where lists and screens get in the way: long words at a
 // large size, a stored window size that does not suit the screen, a view without rows, and
 // the editor opened by a child's F2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small parts of the play library: key codes, dialog filters, colour values, text
 // comparison of file names.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole play session on the real speech engine and sound device, heard through the sound
 // server's monitor: a word every two seconds for more than thirty words, with recorded clips
 // in between, as a child plays. Every utterance must sound as the first one did: the same

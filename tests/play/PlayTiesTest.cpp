@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window's ties on fakes, offscreen: the editor made and freed around the presenter,
 // the listeners' order, the display settings and the interval read after opening and written
 // before saving, F2, the start file, the save on closing, the file association and the log.

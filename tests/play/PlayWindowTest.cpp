@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window on fakes, offscreen: the key guard, the key table, the mouse and the wheel,
 // label placement, colours, pictures, full screen, the start file and the copy-data answer.
 

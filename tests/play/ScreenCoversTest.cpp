@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window with more than one monitor, offscreen: the offscreen platform takes its
 // monitors from a configuration that can change while the program runs, so monitors are
 // plugged in and out here as a desktop would. While full screen every other monitor has a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window on a real X server: the keyboard grab against another client's window,
 // full screen without a window manager, and two copies of the real program handing off.
 // Keys are sent with xdotool through the X test extension, as a keyboard would send them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X server with real speech on the sound server (scripts/test runs
 // it under xvfb-run beside a null-sink server): keys typed through the X test extension while
 // words are spoken. What acted is read back from the list's learning record afterwards

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the X tests: they need a real X server (scripts/test runs them under xvfb-run),
 // so the xcb platform is chosen here. Without DISPLAY the program starts offscreen and every
 // test skips with the reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps one virtual pointer on a wlroots compositor's seat until it is ended, as the idle
 // wtype keeps a keyboard: a headless compositor has no pointer device, so without one its
 // clients get no pointer at all and the compositor's own cursor commands (sway's "seat seat0

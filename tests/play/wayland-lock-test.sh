@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keyboard lock on a Wayland desktop, on a real compositor: a headless sway whose
 # Super+Return, Alt+Tab and Super+D leave a trace file. With no program the chords reach sway;
 # with the play window running natively on Wayland none does and the keys move the word on;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two monitors on a Wayland desktop: a headless sway with two outputs side by side, the play
 # window full screen on the first. The other monitor is the program's too: clicks made there
 # are play (the word moves on), and after one of them gives that monitor the focus, Super+Return

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the Wayland script tests share: an unprivileged user (sway refuses to run as root), a
 # runtime folder of its own, a headless sway whose Super+Return and Alt+Tab (and Super+D) each
 # add a line to a trace file, one virtual keyboard kept on the seat, and the program started

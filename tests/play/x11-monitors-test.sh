@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two monitors on X: an Xorg server of its own with the dummy driver, one 2048 x 768 output
 # split into two RandR monitors side by side, no window manager. Another program's window
 # (xev, which prints every click it gets) sits on the second monitor; the play window goes

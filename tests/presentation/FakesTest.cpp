@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fakes stand in for the real services in the presenter's tests, so they must fail
 // where the real ones fail: the presenter's clean-up paths depend on it.
 #include "Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presenter on the real speech engine and sound device, heard through the sound server's
 // monitor: a clip recorded through the presenter becomes the entry's clip and plays back, and
 // an entry without a clip is spoken. Skipped without a sound server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioProbe.h"
 #include "Error.h"
 #include "EspeakSpeechEngine.h"

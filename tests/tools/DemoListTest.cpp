@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo list that scripts/run opens and the package installs: every entry has a picture,
 // drawn large enough to stay sharp on a full 1920 x 1080 screen, where the play window fits
 // a 4:3 picture to the screen's height.

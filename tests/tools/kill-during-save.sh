@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills tumbalo-words with SIGKILL at random moments while it appends to a list and saves it,
 # TRIALS times, and checks after each kill that the list and its ".~lo" backup both open and
 # that the list holds either all of the appended entries or none of them. The list holds

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/run as a parent uses it: the program plays a copy of the demo in the user's data folder
 # and keeps its working folders and log there, so the built demo, which the demo test reads,
 # stays byte for byte whatever the parent changes; a second run plays the parent's copy again.
