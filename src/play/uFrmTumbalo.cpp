@@ -217,11 +217,18 @@ void TFrmTumbalo::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift, quint64 Dow
     // Both readings are taken before the key acts: what the action costs never counts as quiet
     // before the next key.
     const std::uint32_t Now = FClock.TickCount();
-    const std::uint32_t Quiet = DownTime != 0 && FLastKeyTime != 0
-        ? TicksBetween(std::uint32_t(FLastKeyTime), std::uint32_t(DownTime))
-        : TicksBetween(FLastKeyTick, Now);
+    // The keys' own times are compared only while their clock keeps step with ours: the X
+    // server's and the compositor's do, but a virtual keyboard's times may start anew with
+    // each of its clients, or stand still. Step is kept while the lag between the two clocks
+    // changes by less than the window could ever fall behind.
+    const std::uint32_t Lag = Now - std::uint32_t(DownTime);
+    const bool KeptStep = DownTime != 0 && FLastKeyTime != 0 && DownTime != FLastKeyTime
+        && std::abs(std::int32_t(Lag - FLastKeyLag)) < ClockStepToleranceMs;
+    const std::uint32_t Quiet = KeptStep ? TicksBetween(std::uint32_t(FLastKeyTime), std::uint32_t(DownTime))
+                                         : TicksBetween(FLastKeyTick, Now);
     FLastKeyTick = Now;
     FLastKeyTime = DownTime;
+    FLastKeyLag = Lag;
     if (Quiet > KeyGuardMs || (!AutoRepeat && IsAdultAction(Key, Shift)))
         HandleKey(Key, Shift);
     Key = 0;

@@ -96,6 +96,9 @@ public:
 
     // The keyboard stays quiet this long, in milliseconds, before a key acts again.
     static constexpr std::uint32_t KeyGuardMs = 100;
+    // How far the window may fall behind its keys before their times are taken to come from
+    // another clock than the last key's (see FormKeyDown).
+    static constexpr std::int32_t ClockStepToleranceMs = 5000;
 
     explicit TFrmTumbalo(TPlayServices Services, QWidget* Parent = nullptr);
     ~TFrmTumbalo() override;
@@ -312,6 +315,7 @@ private:
     bool FSpeak = true;
     std::uint32_t FLastKeyTick = 0; // the tick clock as the last key event came in
     quint64 FLastKeyTime = 0; // the time the last key event carried; 0: none
+    std::uint32_t FLastKeyLag = 0; // the tick clock less that time, as the last key came in
 
     const Clock& FClock;
     MessageBoxes* FBoxes;

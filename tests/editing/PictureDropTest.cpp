@@ -86,7 +86,7 @@ TEST_F(PictureDropTest, DroppedPicturesBecomeEntriesWithUprightPicturesInNameOrd
     Drop({ Folder + QString::fromUtf8("奶奶.jpg"), Folder + "turned.jpg", Folder + "red_ball.png" }, OnGrid());
 
     EXPECT_EQ(ShownWords(), (QStringList { "cat", "red ball", "turned", QString::fromUtf8("奶奶") }));
-    EXPECT_EQ(LastBox(), QString::fromUtf8("已添加 3 个词条。"));
+    EXPECT_EQ(Editor->StatusLine(), QString::fromUtf8("已添加 3 个词条。"));
     ASSERT_EQ(Progress.Runs.size(), 1);
     EXPECT_TRUE(Progress.Runs[0].CanCancel);
     EXPECT_TRUE(Data().Modified());
@@ -144,7 +144,7 @@ TEST_F(PictureDropTest, FoldersTextFilesAndListsAppendAsAppendFromDoes)
     }
     Drop({ Text }, OnGrid());
     EXPECT_EQ(ShownWords(), (QStringList { "one", "two" }));
-    EXPECT_EQ(LastBox(), QString::fromUtf8("已添加 2 个词条。"));
+    EXPECT_EQ(Editor->StatusLine(), QString::fromUtf8("已添加 2 个词条。"));
     Drop({ List }, OnGrid());
     EXPECT_EQ(ShownWords(), (QStringList { "one", "two", "owl" }));
     EXPECT_TRUE(Data().HasPhotoOf(View()->RowIDAt(2)));

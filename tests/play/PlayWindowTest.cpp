@@ -126,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyDownTimeTest,
         TDownTimeCase { "HammeredIntoABusyWindow", 700000, { 20, 20, 20, 150 }, 2000, { 0, 4 } },
         TDownTimeCase { "Boundary", 700000, { 100, 101, 50, 101 }, 0, { 0, 2, 4 } },
         // The event clock is 32 bits wide on X and wraps after 49.7 days.
-        TDownTimeCase { "EventClockWraps", 0xFFFFFFA0u, { 0x50, 0x70, 0x10 }, 0, { 0, 2 } }),
+        TDownTimeCase { "EventClockWraps", 0xFFFFFFA0u, { 0x50, 0x70, 0x10 }, 0, { 0, 2 } },
+        // Times that do not keep step with the window's clock (a virtual keyboard's, new with
+        // each of its clients, or standing still): keys handled 0.3 s apart all act.
+        TDownTimeCase { "EventClockStartsAnew", 700000, { std::uint32_t(-699990), 400000 }, 300, { 0, 1, 2 } },
+        TDownTimeCase { "EventClockStandsStill", 700000, { 0, 0, 0 }, 300, { 0, 1, 2, 3 } }),
     [](const ::testing::TestParamInfo<TDownTimeCase>& Info) { return std::string(Info.param.Name); });
 
 // The adult's keys act right after a child's key, each mark on the entry shown when its key

@@ -96,6 +96,8 @@ HEADLESS-3 1" || fail "the new output should be covered: $(program_windows)"
 program_running || fail "the program ended when an output came"
 echo "ok: an output plugged in while playing is covered"
 x3=$(as_user swaymsg -t get_outputs | jq -r '.[] | select(.name == "HEADLESS-3") | .rect.x')
+# The new cover is listed as soon as it is made; it takes the clicks once sway has laid it out.
+sleep 0.5
 click_at $((x3 + 100)) 100
 
 end_program
