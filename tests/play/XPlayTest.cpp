@@ -39,24 +39,6 @@
 
 namespace {
 
-// Runs a helper program to its end and gives its standard output, trimmed.
-QString Run(const QString& Program, const QStringList& Arguments)
-{
-    QProcess Process;
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(15000)) {
-        Process.kill();
-        Process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
-}
-
-QString XdoTool(const QStringList& Arguments)
-{
-    return Run(QStringLiteral("xdotool"), Arguments);
-}
-
 bool HaveTools()
 {
     return !QStandardPaths::findExecutable("xdotool").isEmpty() && !QStandardPaths::findExecutable("xlogo").isEmpty()
@@ -210,7 +192,7 @@ TEST_F(XPlayWindowTest, TheAdultTypesIntoTheEditorWhileTheLockHolds)
 // The window's outer geometry as the X server has it.
 QRect XGeometry(WId Window)
 {
-    const QString Info = Run("xwininfo", { "-id", QString::number(Window) });
+    const QString Info = RunTool("xwininfo", { "-id", QString::number(Window) });
     const auto Number = [&](const char* Label) {
         const QRegularExpression Pattern(QString::fromLatin1(Label) + QStringLiteral(":\\s*(-?\\d+)"));
         return Pattern.match(Info).captured(1).toInt();
@@ -440,7 +422,7 @@ void PrintTo(const TSignalCase& Case, std::ostream* Out)
 // The word list tool's dump of the list Name: one line per entry, fields between tabs.
 QString DumpList(const QString& Name)
 {
-    return Run(TUMBALO_WORDS_TOOL, { "dump", Name });
+    return RunTool(TUMBALO_WORDS_TOOL, { "dump", Name });
 }
 
 class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterface<TSignalCase>

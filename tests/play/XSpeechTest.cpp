@@ -23,25 +23,6 @@
 
 namespace {
 
-QString RunTool(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment = {})
-{
-    QProcess Process;
-    if (!Environment.isEmpty())
-        Process.setProcessEnvironment(Environment);
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(15000)) {
-        Process.kill();
-        Process.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
-}
-
-QString XdoTool(const QStringList& Arguments)
-{
-    return RunTool(QStringLiteral("xdotool"), Arguments);
-}
-
 // The sound server of the tests, as the program finds it: through XDG_RUNTIME_DIR.
 bool SoundServerRuns()
 {

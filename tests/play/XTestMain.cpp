@@ -5,6 +5,7 @@
 #include "XTestMain.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -17,4 +18,23 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication App(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+QString RunTool(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment)
+{
+    QProcess Process;
+    if (!Environment.isEmpty())
+        Process.setProcessEnvironment(Environment);
+    Process.start(Program, Arguments);
+    if (!Process.waitForFinished(15000)) {
+        Process.kill();
+        Process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+}
+
+QString XdoTool(const QStringList& Arguments)
+{
+    return RunTool(QStringLiteral("xdotool"), Arguments);
 }
