@@ -19,51 +19,51 @@ using BenchApplication = QCoreApplication;
 
 namespace {
 
-TBenchSteps* ProgramSteps = nullptr;
+BenchSteps* ProgramSteps = nullptr;
 
-QTemporaryDir& HomeFolder()
+QTemporaryDir& homeFolder()
 {
-    static QTemporaryDir Dir;
-    return Dir;
+    static QTemporaryDir dir;
+    return dir;
 }
 
 } // namespace
 
-TBenchSteps::TBenchSteps(
-    std::function<int(int, char**)> Early, std::function<bool()> SetUp, std::function<void()> TearDown)
-    : Early(std::move(Early))
-    , SetUp(std::move(SetUp))
-    , TearDown(std::move(TearDown))
+BenchSteps::BenchSteps(
+    std::function<int(int, char**)> early, std::function<bool()> setUp, std::function<void()> tearDown)
+    : early(std::move(early))
+    , setUp(std::move(setUp))
+    , tearDown(std::move(tearDown))
 {
     ProgramSteps = this;
 }
 
-QString BenchHome()
+QString benchHome()
 {
-    return HomeFolder().path() + QLatin1Char('/');
+    return homeFolder().path() + QLatin1Char('/');
 }
 
 int main(int argc, char** argv)
 {
-    if (ProgramSteps && ProgramSteps->Early) {
-        const int Code = ProgramSteps->Early(argc, argv);
-        if (Code >= 0)
-            return Code;
+    if (ProgramSteps && ProgramSteps->early) {
+        const int code = ProgramSteps->early(argc, argv);
+        if (code >= 0)
+            return code;
     }
-    if (!HomeFolder().isValid())
+    if (!homeFolder().isValid())
         return 1;
-    qputenv("TUMBALO_HOME", QFile::encodeName(BenchHome()));
+    qputenv("TUMBALO_HOME", QFile::encodeName(benchHome()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    BenchApplication App(argc, argv);
+    BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (ProgramSteps && ProgramSteps->SetUp && !ProgramSteps->SetUp())
+    if (ProgramSteps && ProgramSteps->setUp && !ProgramSteps->setUp())
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (ProgramSteps && ProgramSteps->TearDown)
-        ProgramSteps->TearDown();
+    if (ProgramSteps && ProgramSteps->tearDown)
+        ProgramSteps->tearDown();
     benchmark::Shutdown();
     return 0;
 }

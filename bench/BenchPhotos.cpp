@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchPhotos.h"
 
-#include "uDataTable.h"
-#include "uWordData.h"
+#include "DataTable.h"
+#include "WordList.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,25 +17,25 @@
 #include <cstdio>
 #include <cstdlib>
 
-QByteArray PhoneJpeg(int Seed, bool Turned, int Quality)
+QByteArray phoneJpeg(int seed, bool turned, int quality)
 {
-    QImage Image(4000, 3000, QImage::Format_RGB32);
-    std::uint32_t Noise = 2463534242u + std::uint32_t(Seed);
-    for (int Y = 0; Y < Image.height(); ++Y) {
-        QRgb* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-        for (int X = 0; X < Image.width(); ++X) {
-            Noise ^= Noise << 13;
-            Noise ^= Noise >> 17;
-            Noise ^= Noise << 5;
-            const int N = int(Noise & 15);
-            Line[X] = qRgb((X / 16 + Seed * 40 + N) & 255, (Y / 12 + N) & 255, ((X + Y) / 28 + Seed * 17 + N) & 255);
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    std::uint32_t noise = 2463534242u + std::uint32_t(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const int n = int(noise & 15);
+            line[x] = qRgb((x / 16 + seed * 40 + n) & 255, (y / 12 + n) & 255, ((x + y) / 28 + seed * 17 + n) & 255);
         }
     }
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "JPG", Quality);
-    if (Turned) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", quality);
+    if (turned) {
         // APP1 "Exif", a big-endian TIFF header and one IFD entry: Orientation (0x0112),
         // SHORT, 1 value, 6.
         static const char Exif[] = "\xFF\xE1\x00\x22"
@@ -44,65 +44,65 @@ QByteArray PhoneJpeg(int Seed, bool Turned, int Quality)
                                    "\x00\x01"
                                    "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
                                    "\x00\x00\x00\x00";
-        Bytes.insert(2, QByteArray(Exif, sizeof(Exif) - 1)); // right after the start of image
+        bytes.insert(2, QByteArray(Exif, sizeof(Exif) - 1)); // right after the start of image
     }
-    return Bytes;
+    return bytes;
 }
 
 namespace {
 
 // Different pictures among the photos; the rest of their bytes is random.
 constexpr int DistinctJpegs = 4;
-// The quality that makes PhoneJpeg 3.2 to 3.5 MB, near a phone's photo, so that most of each
+// The quality that makes phoneJpeg 3.2 to 3.5 MB, near a phone's photo, so that most of each
 // photo file is picture.
 constexpr int PhotoQuality = 90;
 
-void WriteFile(const QString& Path, const QByteArray& Head, const QByteArray& Tail)
+void writeFile(const QString& path, const QByteArray& head, const QByteArray& tail)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Head) != Head.size() || File.write(Tail) != Tail.size()
-        || !File.flush()) {
-        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(Path), qPrintable(File.errorString()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() || file.write(tail) != tail.size()
+        || !file.flush()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         std::exit(1);
     }
 }
 
 } // namespace
 
-void MakePhotoList(TWordData& List, const TPhotoListShape& Shape)
+void makePhotoList(WordList& list, const PhotoListShape& shape)
 {
-    QRandomGenerator Generator(20261212);
-    QList<QByteArray> Jpegs;
-    for (int I = 0; I < DistinctJpegs; ++I)
-        Jpegs.append(PhoneJpeg(I, false, PhotoQuality));
-    const int Step = std::max(1, Shape.Entries / std::max(1, Shape.Photos));
-    TDataTable& Table = List.DataSet();
-    TControlsDisabled Quiet(Table);
-    QByteArray Tail;
-    int Photos = 0;
-    for (int I = 0; I < Shape.Entries; ++I) {
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(QStringLiteral("photo %1 照片").arg(I));
-        Table.FieldByName("BackColor")
-            .SetAsInteger(I == 0 ? qint32(PhotoListFirstColor) : qint32(Generator.bounded(0x1000000)));
-        Table.FieldByName("Category").SetAsString(QStringLiteral("album %1").arg(I % 12));
-        Table.Post();
-        if (I % Step != 0 || Photos == Shape.Photos)
+    QRandomGenerator generator(20261212);
+    QList<QByteArray> jpegs;
+    for (int i = 0; i < DistinctJpegs; ++i)
+        jpegs.append(phoneJpeg(i, false, PhotoQuality));
+    const int step = std::max(1, shape.entries / std::max(1, shape.photos));
+    DataTable& table = list.dataSet();
+    ControlsDisabled quiet(table);
+    QByteArray tail;
+    int photos = 0;
+    for (int i = 0; i < shape.entries; ++i) {
+        table.append();
+        table.fieldByName("Word").setAsString(QStringLiteral("photo %1 照片").arg(i));
+        table.fieldByName("BackColor")
+            .setAsInteger(i == 0 ? qint32(PhotoListFirstColor) : qint32(generator.bounded(0x1000000)));
+        table.fieldByName("Category").setAsString(QStringLiteral("album %1").arg(i % 12));
+        table.post();
+        if (i % step != 0 || photos == shape.photos)
             continue;
-        const QByteArray& Jpeg = Jpegs.at(Photos % Jpegs.size());
-        const qint64 Size = Shape.PhotoSize - Shape.PhotoSize / 100 + Generator.bounded(Shape.PhotoSize / 50 + 1);
-        Tail.resize(std::max<qint64>(64, Size - Jpeg.size()) / 4 * 4);
-        Generator.fillRange(reinterpret_cast<quint32*>(Tail.data()), Tail.size() / 4);
-        WriteFile(List.PhotoFileName(), Jpeg, Tail);
-        List.NoteMediaFile(List.CurrentRowID(), true);
-        ++Photos;
+        const QByteArray& jpeg = jpegs.at(photos % jpegs.size());
+        const qint64 size = shape.photoSize - shape.photoSize / 100 + generator.bounded(shape.photoSize / 50 + 1);
+        tail.resize(std::max<qint64>(64, size - jpeg.size()) / 4 * 4);
+        generator.fillRange(reinterpret_cast<quint32*>(tail.data()), tail.size() / 4);
+        writeFile(list.photoFileName(), jpeg, tail);
+        list.noteMediaFile(list.currentRowId(), true);
+        ++photos;
     }
 }
 
-qint64 FolderSize(const QString& Folder)
+qint64 folderSize(const QString& folder)
 {
-    qint64 Total = 0;
-    for (const QFileInfo& Info : QDir(Folder).entryInfoList(QDir::Files))
-        Total += Info.size();
-    return Total;
+    qint64 total = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files))
+        total += info.size();
+    return total;
 }

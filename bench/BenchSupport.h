@@ -13,29 +13,29 @@
 using Steady = std::chrono::steady_clock;
 
 // Seconds from Start until now on the monotonic clock, for manually timed iterations.
-inline double SecondsSince(Steady::time_point Start)
+inline double secondsSince(Steady::time_point start)
 {
-    return std::chrono::duration<double>(Steady::now() - Start).count();
+    return std::chrono::duration<double>(Steady::now() - start).count();
 }
 
 // The program folder of this run ($TUMBALO_HOME, a fresh temporary folder removed at the end),
 // ending with "/". The working folders, the log and the settings go there.
-QString BenchHome();
+QString benchHome();
 
 // A benchmark program's own steps, given once at namespace scope, e.g.
-//     const TBenchSteps Steps({}, MakeTheList, PrintTheSummary);
-struct TBenchSteps
+//     const BenchSteps Steps({}, MakeTheList, printTheSummary);
+struct BenchSteps
 {
     // Before anything else, with the whole command line: an exit code >= 0 ends the program
     // there (the program runs as a child process of itself); -1 goes on.
-    std::function<int(int, char**)> Early;
+    std::function<int(int, char**)> early;
     // Once the application object exists, before the benchmarks run; false ends the program
     // with a failure.
-    std::function<bool()> SetUp;
+    std::function<bool()> setUp;
     // After the run, while the application object still exists: summaries, and windows that
     // must go before it.
-    std::function<void()> TearDown;
+    std::function<void()> tearDown;
 
-    TBenchSteps(std::function<int(int, char**)> Early = {}, std::function<bool()> SetUp = {},
-        std::function<void()> TearDown = {});
+    BenchSteps(std::function<int(int, char**)> early = {}, std::function<bool()> setUp = {},
+        std::function<void()> tearDown = {});
 };

@@ -25,9 +25,9 @@
 
 #include "BenchPhotos.h"
 #include "BenchSupport.h"
-#include "uWordArchive.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "WordArchive.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -57,278 +57,277 @@ constexpr int PictureCount = 2000;
 constexpr int ClipCount = 1000;
 constexpr int RowCount = 5000;
 
-struct TBenchFolders
+struct BenchFolders
 {
-    QString Work; // the working folder
-    QString Archive; // made by PackFolder
-    QString ZipArchive;
-    QString Out;
-    std::unique_ptr<TWordData> List; // the list on Work
-    std::unique_ptr<TWordData> Opened; // a second collection that opens the archive
+    QString work; // the working folder
+    QString archive; // made by packFolder
+    QString zipArchive;
+    QString out;
+    std::unique_ptr<WordList> list; // the list on Work
+    std::unique_ptr<WordList> opened; // a second collection that opens the archive
 };
 
 // The small list, made by the first benchmark that needs it.
-std::unique_ptr<TBenchFolders> SmallList;
-TBenchFolders& Folders();
+std::unique_ptr<BenchFolders> SmallList;
+BenchFolders& folders();
 // Seconds of each timed run, by benchmark name.
 std::map<std::string, std::vector<double>> Seconds;
 
-QByteArray RandomBytes(qsizetype Size, QRandomGenerator& Generator)
+QByteArray randomBytes(qsizetype size, QRandomGenerator& generator)
 {
-    QByteArray Bytes(Size, Qt::Uninitialized);
-    Generator.fillRange(reinterpret_cast<quint32*>(Bytes.data()), Size / 4);
-    return Bytes;
+    QByteArray bytes(size, Qt::Uninitialized);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
 }
 
-void WriteFile(const QString& Path, const QByteArray& Data)
+void writeFile(const QString& path, const QByteArray& data)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Data) != Data.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(Path));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
 }
 
-// The list's entries, and its pictures and clips as files named after their RowIDs (entries
+// The list's entries, and its pictures and clips as files named after their rowIDs (entries
 // are numbered from 2).
-void MakeList(TWordData& List)
+void makeList(WordList& list)
 {
-    QRandomGenerator Generator(20240601);
-    const QString Work = List.DataDir();
-    TDataTable& Table = List.DataSet();
+    QRandomGenerator generator(20240601);
+    const QString work = list.dataDir();
+    DataTable& table = list.dataSet();
     {
-        TControlsDisabled Quiet(Table);
-        for (int I = 0; I < RowCount; ++I) {
-            Table.Append();
-            Table.FieldByName("Word").SetAsString(QStringLiteral("word %1 字词").arg(I));
-            Table.FieldByName("BackColor").SetAsInteger(int(Generator.bounded(0x1000000)));
-            Table.FieldByName("Category").SetAsString(QStringLiteral("category %1").arg(I % 17));
-            Table.Post();
+        ControlsDisabled quiet(table);
+        for (int i = 0; i < RowCount; ++i) {
+            table.append();
+            table.fieldByName("Word").setAsString(QStringLiteral("word %1 字词").arg(i));
+            table.fieldByName("BackColor").setAsInteger(int(generator.bounded(0x1000000)));
+            table.fieldByName("Category").setAsString(QStringLiteral("category %1").arg(i % 17));
+            table.post();
         }
     }
-    for (int I = 0; I < PictureCount; ++I) {
-        const QByteArray Header("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
-        WriteFile(Work + QStringLiteral("Photo%1.ADO").arg(I + 2),
-            Header + RandomBytes(28 * 1024 + Generator.bounded(4096), Generator));
+    for (int i = 0; i < PictureCount; ++i) {
+        const QByteArray header("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+        writeFile(work + QStringLiteral("Photo%1.ADO").arg(i + 2),
+            header + randomBytes(28 * 1024 + generator.bounded(4096), generator));
     }
-    for (int I = 0; I < ClipCount; ++I) {
-        WriteFile(Work + QStringLiteral("Audio%1.ADO").arg(I * 5 + 2),
-            QByteArray("RIFF") + RandomBytes(96 * 1024 + Generator.bounded(8192), Generator)
+    for (int i = 0; i < ClipCount; ++i) {
+        writeFile(work + QStringLiteral("Audio%1.ADO").arg(i * 5 + 2),
+            QByteArray("RIFF") + randomBytes(96 * 1024 + generator.bounded(8192), generator)
                 + QByteArray("EXT=.wav\0\0", 10));
     }
-    WriteFile(Work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=2000\r\nFirstWord=apple\r\nFullScreen=1\r\n");
-    WriteFile(Work + "Grid.ini", QByteArray("[Grid]\r\nColumn=Word,120,1\r\n").repeated(20));
-    WriteFile(Work + "Grid.Flt", "Word contains a\r\n");
+    writeFile(work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=2000\r\nFirstWord=apple\r\nFullScreen=1\r\n");
+    writeFile(work + "Grid.ini", QByteArray("[Grid]\r\nColumn=Word,120,1\r\n").repeated(20));
+    writeFile(work + "Grid.Flt", "Word contains a\r\n");
 }
 
-void RecreateFolder(const QString& Path)
+void recreateFolder(const QString& path)
 {
-    QDir(Path).removeRecursively();
-    QDir().mkpath(Path);
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
 }
 
-std::string Quoted(const QString& Path)
+std::string quoted(const QString& path)
 {
-    return QStringLiteral("'%1'").arg(Path).toStdString();
+    return QStringLiteral("'%1'").arg(path).toStdString();
 }
 
-void RunShell(const std::string& Command)
+void runShell(const std::string& command)
 {
-    if (std::system(Command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", Command.c_str());
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
     }
 }
 
 // Times the body into Seconds, for the summary, and gives its seconds. The disk first catches
 // up with earlier writes, so that no run pays for the one before it.
-template <typename TBody> double TimedSeconds(const char* Name, TBody Body)
+template <typename Body> double timedSeconds(const char* name, Body body)
 {
     sync();
-    QElapsedTimer Timer;
-    Timer.start();
-    Body();
-    const double Elapsed = Timer.nsecsElapsed() / 1e9;
-    Seconds[Name].push_back(Elapsed);
-    return Elapsed;
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    const double elapsed = timer.nsecsElapsed() / 1e9;
+    Seconds[name].push_back(elapsed);
+    return elapsed;
 }
 
 // Times the body of one iteration, as its time and into Seconds.
-template <typename TBody> void Timed(benchmark::State& State, const char* Name, TBody Body)
+template <typename Body> void timed(benchmark::State& state, const char* name, Body body)
 {
-    State.SetIterationTime(TimedSeconds(Name, Body));
+    state.SetIterationTime(timedSeconds(name, body));
 }
 
-void BM_PackFolder(benchmark::State& State)
+void BM_PackFolder(benchmark::State& state)
 {
-    for (auto _ : State)
-        Timed(State, "pack", [] { TWordArchive::PackFolder(Folders().Work, Folders().Archive); });
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    for (auto _ : state)
+        timed(state, "pack", [] { WordArchive::packFolder(folders().work, folders().archive); });
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
-void BM_ZipPack(benchmark::State& State)
+void BM_ZipPack(benchmark::State& state)
 {
-    for (auto _ : State) {
-        QFile::remove(Folders().ZipArchive);
-        Timed(State, "zip",
-            [] { RunShell("cd " + Quoted(Folders().Work) + " && zip -q -r " + Quoted(Folders().ZipArchive) + " ."); });
+    for (auto _ : state) {
+        QFile::remove(folders().zipArchive);
+        timed(state, "zip",
+            [] { runShell("cd " + quoted(folders().work) + " && zip -q -r " + quoted(folders().zipArchive) + " ."); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
-void BM_UnpackArchive(benchmark::State& State)
+void BM_UnpackArchive(benchmark::State& state)
 {
-    for (auto _ : State) {
-        RecreateFolder(Folders().Out);
-        Timed(State, "unpack", [] { TWordArchive::UnpackArchive(Folders().Archive, Folders().Out); });
+    for (auto _ : state) {
+        recreateFolder(folders().out);
+        timed(state, "unpack", [] { WordArchive::unpackArchive(folders().archive, folders().out); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
-void BM_SaveList(benchmark::State& State)
+void BM_SaveList(benchmark::State& state)
 {
-    for (auto _ : State) {
-        Folders().List->SetModified(true);
-        Timed(State, "save", [] { Folders().List->SaveToFile(Folders().Archive); });
+    for (auto _ : state) {
+        folders().list->setModified(true);
+        timed(state, "save", [] { folders().list->saveToFile(folders().archive); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
 // The ".~lo" backup a save makes first: a second link renamed over the old backup.
-void BM_BackUp(benchmark::State& State)
+void BM_BackUp(benchmark::State& state)
 {
-    const QString Backup = BenchHome() + "Words.~lo";
-    for (auto _ : State)
-        Timed(State, "backup", [&] { TWordArchive::BackUpArchive(Folders().Archive, Backup); });
+    const QString backup = benchHome() + "Words.~lo";
+    for (auto _ : state)
+        timed(state, "backup", [&] { WordArchive::backUpArchive(folders().archive, backup); });
 }
 
 // The same backup as a removal and a full copy, with the moment between them that has none.
-void BM_BackUpByCopy(benchmark::State& State)
+void BM_BackUpByCopy(benchmark::State& state)
 {
-    const QString Backup = BenchHome() + "Words.~lo";
-    for (auto _ : State) {
-        Timed(State, "backup by copy", [&] {
-            QFile::remove(Backup);
-            QFile::copy(Folders().Archive, Backup);
+    const QString backup = benchHome() + "Words.~lo";
+    for (auto _ : state) {
+        timed(state, "backup by copy", [&] {
+            QFile::remove(backup);
+            QFile::copy(folders().archive, backup);
         });
     }
 }
 
-void BM_OpenList(benchmark::State& State)
+void BM_OpenList(benchmark::State& state)
 {
-    for (auto _ : State) {
-        Folders().Opened->OpenFile(QString()); // empties it, outside the timing
+    for (auto _ : state) {
+        folders().opened->openFile(QString()); // empties it, outside the timing
         // Opened to be read: the list collection writes the same archive in the other runs.
-        Timed(State, "open", [] { Folders().Opened->OpenFile(Folders().Archive, TWordData::TListAccess::Read); });
-        if (Folders().Opened->DataSet().RecordCount() != RowCount) {
-            std::fprintf(stderr, "the opened list has %d entries\n", Folders().Opened->DataSet().RecordCount());
+        timed(state, "open", [] { folders().opened->openFile(folders().archive, WordList::ListAccess::Read); });
+        if (folders().opened->dataSet().recordCount() != RowCount) {
+            std::fprintf(stderr, "the opened list has %d entries\n", folders().opened->dataSet().recordCount());
             std::exit(1);
         }
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
-void BM_Unzip(benchmark::State& State)
+void BM_Unzip(benchmark::State& state)
 {
-    for (auto _ : State) {
-        RecreateFolder(Folders().Out);
-        Timed(
-            State, "unzip", [] { RunShell("unzip -q " + Quoted(Folders().Archive) + " -d " + Quoted(Folders().Out)); });
+    for (auto _ : state) {
+        recreateFolder(folders().out);
+        timed(
+            state, "unzip", [] { runShell("unzip -q " + quoted(folders().archive) + " -d " + quoted(folders().out)); });
     }
-    State.SetBytesProcessed(State.iterations() * FolderSize(Folders().Work));
+    state.SetBytesProcessed(state.iterations() * folderSize(folders().work));
 }
 
 // Opens the list in a child process (this program started again, on a fresh collection) and
 // gives the child's peak resident memory in bytes.
-long long ChildOpenPeakMemory()
+long long childOpenPeakMemory()
 {
-    const QByteArray Archive = QFile::encodeName(Folders().Archive);
-    const pid_t Child = fork();
-    if (Child == 0) {
-        execl("/proc/self/exe", "bench_archive", "--open-child", Archive.constData(), static_cast<char*>(nullptr));
+    const QByteArray archive = QFile::encodeName(folders().archive);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_archive", "--open-child", archive.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    int Status = 0;
-    rusage Usage {};
-    if (Child < 0 || wait4(Child, &Status, 0, &Usage) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the opening child failed\n");
         std::exit(1);
     }
-    return static_cast<long long>(Usage.ru_maxrss) * 1024;
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
-double Median(std::vector<double> Values)
+double median(std::vector<double> values)
 {
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Run as "bench_archive --open-child ARCHIVE", the program only opens the archive, so that its
 // peak memory is that of opening alone; as "bench_archive --append-child ARCHIVE" it opens the
 // list for writing, adds a word and saves it with its backup.
-int OpenAsChild(int argc, char** argv)
+int openAsChild(int argc, char** argv)
 {
-    const bool Append = argc == 3 && std::strcmp(argv[1], "--append-child") == 0;
-    if (argc != 3 || (std::strcmp(argv[1], "--open-child") != 0 && !Append))
+    const bool append = argc == 3 && std::strcmp(argv[1], "--append-child") == 0;
+    if (argc != 3 || (std::strcmp(argv[1], "--open-child") != 0 && !append))
         return -1;
     try {
-        TWordData Child(CreateWorkDir());
-        Child.OpenFile(
-            QFile::decodeName(argv[2]), Append ? TWordData::TListAccess::Write : TWordData::TListAccess::Read);
-        if (Append) {
-            TDataTable& Table = Child.DataSet();
-            Table.Append();
-            Table.FieldByName("Word").SetAsString(QStringLiteral("one word more"));
-            Table.Post();
-            if (!Child.WriteBack())
+        WordList child(createWorkDir());
+        child.openFile(QFile::decodeName(argv[2]), append ? WordList::ListAccess::Write : WordList::ListAccess::Read);
+        if (append) {
+            DataTable& table = child.dataSet();
+            table.append();
+            table.fieldByName("Word").setAsString(QStringLiteral("one word more"));
+            table.post();
+            if (!child.writeBack())
                 return 1;
         }
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s\n", E.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;
 }
 
 // Makes the small list and its archive in the program folder.
-TBenchFolders& Folders()
+BenchFolders& folders()
 {
     if (SmallList)
         return *SmallList;
-    SmallList = std::make_unique<TBenchFolders>();
-    TBenchFolders& Made = *SmallList;
-    const QString Root = BenchHome();
-    Made.List = std::make_unique<TWordData>(CreateWorkDir());
-    Made.Opened = std::make_unique<TWordData>(CreateWorkDir());
-    Made.Work = Made.List->DataDir();
-    Made.Archive = Root + "Words.tlo";
-    Made.ZipArchive = Root + "Words.zip";
-    Made.Out = Root + "Temp/Out/";
-    std::printf("Making the list in %s ...\n", qPrintable(Root));
-    MakeList(*Made.List);
-    Made.List->SaveToFile(Made.Archive);
-    return Made;
+    SmallList = std::make_unique<BenchFolders>();
+    BenchFolders& made = *SmallList;
+    const QString root = benchHome();
+    made.list = std::make_unique<WordList>(createWorkDir());
+    made.opened = std::make_unique<WordList>(createWorkDir());
+    made.work = made.list->dataDir();
+    made.archive = root + "Words.tlo";
+    made.zipArchive = root + "Words.zip";
+    made.out = root + "Temp/Out/";
+    std::printf("Making the list in %s ...\n", qPrintable(root));
+    makeList(*made.list);
+    made.list->saveToFile(made.archive);
+    return made;
 }
 
 // The list of photos and every file made from it, in the program folder; all of it goes with
 // this object.
-struct TPhotoFiles
+struct PhotoFiles
 {
-    const QString Folder = BenchHome() + "Photos/"; // the archives and unzip's output
-    std::unique_ptr<TWordData> List; // on a working folder of its own, which goes with it
-    qint64 Size = 0; // bytes in the list's files
+    const QString folder = benchHome() + "Photos/"; // the archives and unzip's output
+    std::unique_ptr<WordList> list; // on a working folder of its own, which goes with it
+    qint64 size = 0; // bytes in the list's files
 
-    TPhotoFiles() { QDir().mkpath(Folder); }
-    ~TPhotoFiles()
+    PhotoFiles() { QDir().mkpath(folder); }
+    ~PhotoFiles()
     {
-        List.reset();
-        QDir(Folder).removeRecursively();
+        list.reset();
+        QDir(folder).removeRecursively();
     }
-    TPhotoFiles(const TPhotoFiles&) = delete;
-    TPhotoFiles& operator=(const TPhotoFiles&) = delete;
+    PhotoFiles(const PhotoFiles&) = delete;
+    PhotoFiles& operator=(const PhotoFiles&) = delete;
 };
 
-TPhotoListShape PhotoShape;
+PhotoListShape PhotoShape;
 // The bytes in the list of photos' files, and in its archive.
 double PhotoBytes = 0;
 double PhotoArchiveBytes = 0;
@@ -338,148 +337,148 @@ double PhotoArchiveBytes = 0;
 // time is the save and the open together; each step is in the summary. Each copy of the photos
 // is removed once timed, so that at most three (the list, its archive and one more) are on
 // the disk at once.
-void BM_SaveOpen_1000Photos(benchmark::State& State)
+void BM_SaveOpen_1000Photos(benchmark::State& state)
 {
-    for (auto _ : State) {
-        TPhotoFiles Files;
-        std::printf("Making the list of photos in %s ...\n", qPrintable(Files.Folder));
+    for (auto _ : state) {
+        PhotoFiles files;
+        std::printf("Making the list of photos in %s ...\n", qPrintable(files.folder));
         std::fflush(stdout);
-        Files.List = std::make_unique<TWordData>(CreateWorkDir());
-        MakePhotoList(*Files.List, PhotoShape);
-        const QString Work = Files.List->DataDir();
-        const QString Archive = Files.Folder + "Photos.tlo";
-        const QString ZipArchive = Files.Folder + "Photos.zip";
-        const QString Out = Files.Folder + "Out/";
+        files.list = std::make_unique<WordList>(createWorkDir());
+        makePhotoList(*files.list, PhotoShape);
+        const QString work = files.list->dataDir();
+        const QString archive = files.folder + "Photos.tlo";
+        const QString zipArchive = files.folder + "Photos.zip";
+        const QString out = files.folder + "Out/";
 
-        Files.List->SetModified(true);
-        const double Save = TimedSeconds("photos: save", [&] { Files.List->SaveToFile(Archive); });
-        Files.Size = FolderSize(Work);
-        TimedSeconds(
-            "photos: zip", [&] { RunShell("cd " + Quoted(Work) + " && zip -q -r -0 " + Quoted(ZipArchive) + " ."); });
-        QFile::remove(ZipArchive);
+        files.list->setModified(true);
+        const double save = timedSeconds("photos: save", [&] { files.list->saveToFile(archive); });
+        files.size = folderSize(work);
+        timedSeconds(
+            "photos: zip", [&] { runShell("cd " + quoted(work) + " && zip -q -r -0 " + quoted(zipArchive) + " ."); });
+        QFile::remove(zipArchive);
 
-        double Open = 0;
+        double open = 0;
         {
-            TWordData Opened(CreateWorkDir());
-            Open = TimedSeconds("photos: open", [&] { Opened.OpenFile(Archive, TWordData::TListAccess::Read); });
-            if (Opened.DataSet().RecordCount() != PhotoShape.Entries) {
-                std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.DataSet().RecordCount());
+            WordList Opened(createWorkDir());
+            open = timedSeconds("photos: open", [&] { Opened.openFile(archive, WordList::ListAccess::Read); });
+            if (Opened.dataSet().recordCount() != PhotoShape.entries) {
+                std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.dataSet().recordCount());
                 std::exit(1);
             }
             // The photos are unpacked when asked for; here all of them at once, to compare the
             // whole unpacking with unzip's.
-            const double Rest = TimedSeconds("photos: unpack the rest", [&] { Opened.FinishUnpacking(); });
-            Seconds["photos: open, all unpacked"].push_back(Open + Rest);
+            const double rest = timedSeconds("photos: unpack the rest", [&] { Opened.finishUnpacking(); });
+            Seconds["photos: open, all unpacked"].push_back(open + rest);
         }
-        RecreateFolder(Out);
-        TimedSeconds("photos: unzip", [&] { RunShell("unzip -q " + Quoted(Archive) + " -d " + Quoted(Out)); });
-        PhotoBytes = double(Files.Size);
-        PhotoArchiveBytes = double(QFileInfo(Archive).size());
-        State.SetIterationTime(Save + Open);
-        State.SetBytesProcessed(2 * Files.Size);
+        recreateFolder(out);
+        timedSeconds("photos: unzip", [&] { runShell("unzip -q " + quoted(archive) + " -d " + quoted(out)); });
+        PhotoBytes = double(files.size);
+        PhotoArchiveBytes = double(QFileInfo(archive).size());
+        state.SetIterationTime(save + open);
+        state.SetBytesProcessed(2 * files.size);
     }
 }
 
 // Runs "bench_archive Mode Archive" as a child process; gives its seconds from fork to end and
 // its peak resident memory in bytes.
-std::pair<double, long long> RunChild(const char* Mode, const QString& Archive)
+std::pair<double, long long> runChild(const char* mode, const QString& archive)
 {
-    const QByteArray Native = QFile::encodeName(Archive);
-    const Steady::time_point Start = Steady::now();
-    const pid_t Child = fork();
-    if (Child == 0) {
-        execl("/proc/self/exe", "bench_archive", Mode, Native.constData(), static_cast<char*>(nullptr));
+    const QByteArray native = QFile::encodeName(archive);
+    const Steady::time_point start = Steady::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_archive", mode, native.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    int Status = 0;
-    rusage Usage {};
-    if (Child < 0 || wait4(Child, &Status, 0, &Usage) != Child || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
-        std::fprintf(stderr, "the child %s failed\n", Mode);
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the child %s failed\n", mode);
         std::exit(1);
     }
-    return { SecondsSince(Start), static_cast<long long>(Usage.ru_maxrss) * 1024 };
+    return { secondsSince(start), static_cast<long long>(usage.ru_maxrss) * 1024 };
 }
 
 // Photos of the list of BM_AddWordSave_Photos/N, and its results.
-struct TAddWordResult
+struct AddWordResult
 {
-    int Photos = 0;
-    double ArchiveBytes = 0;
-    std::vector<double> Save, Copy;
-    long long Peak = 0;
+    int photos = 0;
+    double archiveBytes = 0;
+    std::vector<double> save, copy;
+    long long peak = 0;
 };
-std::vector<TAddWordResult> AddWordResults;
+std::vector<AddWordResult> AddWordResults;
 
 // Adding a word to a list of photos and saving it, in a child process, against cp and sync of
 // the same archive, three times each in turns.
-void BM_AddWordSave_Photos(benchmark::State& State)
+void BM_AddWordSave_Photos(benchmark::State& state)
 {
-    for (auto _ : State) {
-        TPhotoFiles Files;
-        TPhotoListShape Shape = PhotoShape;
-        Shape.Photos = int(State.range(0));
-        Shape.Entries = Shape.Photos * 5;
-        std::printf("Making a list of %d photos in %s ...\n", Shape.Photos, qPrintable(Files.Folder));
+    for (auto _ : state) {
+        PhotoFiles files;
+        PhotoListShape shape = PhotoShape;
+        shape.photos = int(state.range(0));
+        shape.entries = shape.photos * 5;
+        std::printf("Making a list of %d photos in %s ...\n", shape.photos, qPrintable(files.folder));
         std::fflush(stdout);
-        Files.List = std::make_unique<TWordData>(CreateWorkDir());
-        MakePhotoList(*Files.List, Shape);
-        const QString Archive = Files.Folder + "Photos.tlo";
-        const QString Copy = Files.Folder + "Copy.tlo";
-        Files.List->SetModified(true);
-        Files.List->SaveToFile(Archive);
-        Files.List.reset(); // its working folder goes: the child copies from the archive
-        TAddWordResult Result;
-        Result.Photos = Shape.Photos;
-        Result.ArchiveBytes = double(QFileInfo(Archive).size());
-        double Total = 0;
-        for (int Round = 0; Round < 3; ++Round) {
-            const Steady::time_point Start = Steady::now();
-            RunShell("cp " + Quoted(Archive) + " " + Quoted(Copy) + " && sync " + Quoted(Copy));
-            Result.Copy.push_back(SecondsSince(Start));
-            QFile::remove(Copy);
-            const auto [Seconds, Peak] = RunChild("--append-child", Archive);
-            Result.Save.push_back(Seconds);
-            Result.Peak = std::max(Result.Peak, Peak);
-            Total += Seconds;
+        files.list = std::make_unique<WordList>(createWorkDir());
+        makePhotoList(*files.list, shape);
+        const QString archive = files.folder + "Photos.tlo";
+        const QString copy = files.folder + "Copy.tlo";
+        files.list->setModified(true);
+        files.list->saveToFile(archive);
+        files.list.reset(); // its working folder goes: the child copies from the archive
+        AddWordResult result;
+        result.photos = shape.photos;
+        result.archiveBytes = double(QFileInfo(archive).size());
+        double total = 0;
+        for (int round = 0; round < 3; ++round) {
+            const Steady::time_point start = Steady::now();
+            runShell("cp " + quoted(archive) + " " + quoted(copy) + " && sync " + quoted(copy));
+            result.copy.push_back(secondsSince(start));
+            QFile::remove(copy);
+            const auto [Seconds, Peak] = runChild("--append-child", archive);
+            result.save.push_back(Seconds);
+            result.peak = std::max(result.peak, Peak);
+            total += Seconds;
         }
-        AddWordResults.push_back(Result);
-        State.SetIterationTime(Total / 3);
+        AddWordResults.push_back(result);
+        state.SetIterationTime(total / 3);
     }
 }
 
-// The program folder as a C string, for RemoveHomeOnSignal.
+// The program folder as a C string, for removeHomeOnSignal.
 char HomeToRemove[4096];
 
 // A run stopped by a signal (Ctrl+C, kill) leaves no gigabytes of photos behind: the program
 // folder goes with everything in it, and the signal then ends the program as it would have.
 // Only what is safe in a signal handler: fork, execve and waitpid.
-void RemoveHomeOnSignal(int Signal)
+void removeHomeOnSignal(int number)
 {
-    const pid_t Remover = fork();
-    if (Remover == 0) {
-        char Rm[] = "rm";
-        char Force[] = "-rf";
-        char* const Arguments[] = { Rm, Force, HomeToRemove, nullptr };
-        char* const Environment[] = { nullptr };
-        execve("/bin/rm", Arguments, Environment);
+    const pid_t remover = fork();
+    if (remover == 0) {
+        char rm[] = "rm";
+        char force[] = "-rf";
+        char* const arguments[] = { rm, force, HomeToRemove, nullptr };
+        char* const environment[] = { nullptr };
+        execve("/bin/rm", arguments, environment);
         _exit(127);
     }
-    if (Remover > 0)
-        waitpid(Remover, nullptr, 0);
-    signal(Signal, SIG_DFL);
-    raise(Signal);
+    if (remover > 0)
+        waitpid(remover, nullptr, 0);
+    signal(number, SIG_DFL);
+    raise(number);
 }
 
 // Registers the timed runs; the lists are made by the runs that need them, so that a filter
 // that picks only one of the two lists makes only that one.
-bool RegisterTheRuns()
+bool registerTheRuns()
 {
-    const QByteArray Home = QFile::encodeName(BenchHome());
-    if (Home.size() >= qsizetype(sizeof(HomeToRemove)))
+    const QByteArray home = QFile::encodeName(benchHome());
+    if (home.size() >= qsizetype(sizeof(HomeToRemove)))
         return false;
-    std::memcpy(HomeToRemove, Home.constData(), size_t(Home.size()) + 1);
-    for (const int Signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
-        signal(Signal, RemoveHomeOnSignal);
+    std::memcpy(HomeToRemove, home.constData(), size_t(home.size()) + 1);
+    for (const int number : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        signal(number, removeHomeOnSignal);
 
     for (const auto& [Name, Function] :
         { std::pair { "BM_SaveList", &BM_SaveList }, std::pair { "BM_PackFolder", &BM_PackFolder },
@@ -502,74 +501,74 @@ bool RegisterTheRuns()
 }
 
 // The seconds against zip and unzip, and the peak memory against the archive's size.
-void PrintTheSummary()
+void printTheSummary()
 {
-    const TBenchFolders& Made = Folders();
-    const long long Peak = ChildOpenPeakMemory();
-    const double ArchiveSize = double(QFileInfo(Made.Archive).size());
-    const double Pack = Median(Seconds["pack"]), Zip = Median(Seconds["zip"]);
-    const double Unpack = Median(Seconds["unpack"]), Unzip = Median(Seconds["unzip"]);
-    const double Save = Median(Seconds["save"]), Open = Median(Seconds["open"]);
+    const BenchFolders& made = folders();
+    const long long peak = childOpenPeakMemory();
+    const double archiveSize = double(QFileInfo(made.archive).size());
+    const double pack = median(Seconds["pack"]), zip = median(Seconds["zip"]);
+    const double unpack = median(Seconds["unpack"]), unzip = median(Seconds["unzip"]);
+    const double save = median(Seconds["save"]), open = median(Seconds["open"]);
     std::printf("\nList: %d entries, %d pictures, %d clips; %.1f MB in files; archive %.1f MB\n", RowCount,
-        PictureCount, ClipCount, FolderSize(Made.Work) / 1e6, ArchiveSize / 1e6);
-    if (Save > 0 && Zip > 0)
-        std::printf("Save:   %.3f s, zip -q -r %.3f s: %.2f of zip (goal: at most 0.5)\n", Save, Zip, Save / Zip);
-    if (Open > 0 && Unzip > 0)
-        std::printf("Open:   %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", Open, Unzip, Open / Unzip);
-    if (Pack > 0 && Zip > 0)
-        std::printf("Pack:   %.3f s, zip -q -r %.3f s: %.2f of zip (goal: at most 0.5)\n", Pack, Zip, Pack / Zip);
-    if (Unpack > 0 && Unzip > 0) {
+        PictureCount, ClipCount, folderSize(made.work) / 1e6, archiveSize / 1e6);
+    if (save > 0 && zip > 0)
+        std::printf("Save:   %.3f s, zip -q -r %.3f s: %.2f of zip (goal: at most 0.5)\n", save, zip, save / zip);
+    if (open > 0 && unzip > 0)
+        std::printf("Open:   %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", open, unzip, open / unzip);
+    if (pack > 0 && zip > 0)
+        std::printf("Pack:   %.3f s, zip -q -r %.3f s: %.2f of zip (goal: at most 0.5)\n", pack, zip, pack / zip);
+    if (unpack > 0 && unzip > 0) {
         std::printf(
-            "Unpack: %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", Unpack, Unzip, Unpack / Unzip);
+            "Unpack: %.3f s, unzip -q %.3f s: %.2f of unzip (goal: at most 1.2)\n", unpack, unzip, unpack / unzip);
     }
-    if (const double Backup = Median(Seconds["backup"]), ByCopy = Median(Seconds["backup by copy"]); ByCopy > 0) {
+    if (const double backup = median(Seconds["backup"]), byCopy = median(Seconds["backup by copy"]); byCopy > 0) {
         std::printf("Backup: %.3f ms (link and rename), %.1f ms by removal and copy (goal: no copy of the archive)\n",
-            Backup * 1e3, ByCopy * 1e3);
+            backup * 1e3, byCopy * 1e3);
     }
-    std::printf("Open peak memory (child, max RSS): %.1f MB = %.2f of the archive's size (goal: under 3)\n", Peak / 1e6,
-        Peak / ArchiveSize);
+    std::printf("Open peak memory (child, max RSS): %.1f MB = %.2f of the archive's size (goal: under 3)\n", peak / 1e6,
+        peak / archiveSize);
 }
 
 // The photos' seconds against zip and unzip.
-void PrintThePhotoSummary()
+void printThePhotoSummary()
 {
-    const double Save = Median(Seconds["photos: save"]), Zip = Median(Seconds["photos: zip"]);
-    const double Open = Median(Seconds["photos: open"]), Unzip = Median(Seconds["photos: unzip"]);
+    const double save = median(Seconds["photos: save"]), zip = median(Seconds["photos: zip"]);
+    const double open = median(Seconds["photos: open"]), unzip = median(Seconds["photos: unzip"]);
     std::printf("\nList of photos: %d entries, %d photos of about %.1f MB; %.2f GB in files; archive %.2f GB\n",
-        PhotoShape.Entries, PhotoShape.Photos, PhotoShape.PhotoSize / 1e6, PhotoBytes / 1e9, PhotoArchiveBytes / 1e9);
-    std::printf("Save:   %.3f s, zip -q -r -0 %.3f s: %.2f of zip (goal: at most the time of zip, 1.00)\n", Save, Zip,
-        Save / Zip);
-    const double Whole = Median(Seconds["photos: open, all unpacked"]);
+        PhotoShape.entries, PhotoShape.photos, PhotoShape.photoSize / 1e6, PhotoBytes / 1e9, PhotoArchiveBytes / 1e9);
+    std::printf("Save:   %.3f s, zip -q -r -0 %.3f s: %.2f of zip (goal: at most the time of zip, 1.00)\n", save, zip,
+        save / zip);
+    const double whole = median(Seconds["photos: open, all unpacked"]);
     std::printf("Open:   %.3f s until the list is open (photos unpacked when asked for), %.3f s until every photo is "
                 "unpacked; unzip -q %.3f s: %.2f / %.2f of unzip (goal: at most the time of unzip, 1.00)\n",
-        Open, Whole, Unzip, Open / Unzip, Whole / Unzip);
+        open, whole, unzip, open / unzip, whole / unzip);
 }
 
 // Adding a word and saving against cp + sync, and the peak memory of it.
-void PrintTheAddWordSummary()
+void printTheAddWordSummary()
 {
-    for (const TAddWordResult& Result : AddWordResults) {
-        const double Save = Median(Result.Save), Copy = Median(Result.Copy);
-        std::printf("\nAdd a word and save, %d photos, archive %.2f GB: %.3f s (runs", Result.Photos,
-            Result.ArchiveBytes / 1e9, Save);
-        for (const double Seconds : Result.Save)
-            std::printf(" %.3f", Seconds);
-        std::printf("); cp + sync %.3f s (runs", Copy);
-        for (const double Seconds : Result.Copy)
-            std::printf(" %.3f", Seconds);
-        std::printf("): %.2f of cp + sync (goal: at most 1.5); peak memory %.1f MB\n", Save / Copy, Result.Peak / 1e6);
+    for (const AddWordResult& result : AddWordResults) {
+        const double save = median(result.save), copy = median(result.copy);
+        std::printf("\nAdd a word and save, %d photos, archive %.2f GB: %.3f s (runs", result.photos,
+            result.archiveBytes / 1e9, save);
+        for (const double seconds : result.save)
+            std::printf(" %.3f", seconds);
+        std::printf("); cp + sync %.3f s (runs", copy);
+        for (const double seconds : result.copy)
+            std::printf(" %.3f", seconds);
+        std::printf("): %.2f of cp + sync (goal: at most 1.5); peak memory %.1f MB\n", save / copy, result.peak / 1e6);
     }
 }
 
 // Made and freed within the application object's lifetime, so the collections' files go with it.
-const TBenchSteps Steps(OpenAsChild, RegisterTheRuns, [] {
+const BenchSteps Steps(openAsChild, registerTheRuns, [] {
     if (SmallList) {
-        PrintTheSummary();
+        printTheSummary();
         SmallList.reset();
     }
     if (!Seconds["photos: open"].empty())
-        PrintThePhotoSummary();
-    PrintTheAddWordSummary();
+        printThePhotoSummary();
+    printTheAddWordSummary();
 });
 
 } // namespace

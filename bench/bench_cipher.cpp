@@ -2,9 +2,9 @@
 // Speed of the list file's cipher against the floor its format sets: the text cipher has to
 // write and read Base64, so a plain Base64 encode and decode of the same bytes is the best it
 // could do. All figures are in bytes of plain text per second.
+#include "Base64.h"
 #include "BenchSupport.h"
-#include "uBase64.h"
-#include "uEncrypt.h"
+#include "ListFileCipher.h"
 
 #include <QByteArray>
 
@@ -15,90 +15,90 @@
 
 namespace {
 
-QByteArray PlainText(std::int64_t Size)
+QByteArray plainText(std::int64_t size)
 {
-    std::mt19937 Engine(12345);
-    std::uniform_int_distribution<int> Byte(0, 255);
-    QByteArray Text(Size, '\0');
-    for (char& C : Text)
-        C = static_cast<char>(Byte(Engine));
-    return Text;
+    std::mt19937 engine(12345);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray text(size, '\0');
+    for (char& c : text)
+        c = static_cast<char>(byte(engine));
+    return text;
 }
 
-std::string_view View(const QByteArray& Bytes)
+std::string_view view(const QByteArray& bytes)
 {
-    return std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void EncryptText(benchmark::State& State)
+void encryptText(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    for (auto _ : State)
-        benchmark::DoNotOptimize(TFrmEncrypt::EncryptText(Text));
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    const QByteArray text = plainText(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFileCipher::encryptText(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void DecryptText(benchmark::State& State)
+void decryptText(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    const QByteArray Cipher = TFrmEncrypt::EncryptText(Text);
-    for (auto _ : State)
-        benchmark::DoNotOptimize(TFrmEncrypt::DecryptText(Cipher));
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    const QByteArray text = plainText(state.range(0));
+    const QByteArray cipher = ListFileCipher::encryptText(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFileCipher::decryptText(cipher));
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
 // The floor: our Base64 alone, into uninitialised storage just as the cipher writes.
-void Base64EncodeOnly(benchmark::State& State)
+void base64EncodeOnly(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    for (auto _ : State) {
-        QByteArray Out(static_cast<qsizetype>(Base64EncodedLength(Text.size())), Qt::Uninitialized);
-        Base64EncodeTo(reinterpret_cast<const std::uint8_t*>(Text.constData()), Text.size(), Out.data());
-        benchmark::DoNotOptimize(Out);
+    const QByteArray text = plainText(state.range(0));
+    for (auto _ : state) {
+        QByteArray out(static_cast<qsizetype>(base64EncodedLength(text.size())), Qt::Uninitialized);
+        base64EncodeTo(reinterpret_cast<const std::uint8_t*>(text.constData()), text.size(), out.data());
+        benchmark::DoNotOptimize(out);
     }
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void Base64DecodeOnly(benchmark::State& State)
+void base64DecodeOnly(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    const std::string Encoded = Base64Encode(View(Text));
-    for (auto _ : State) {
-        QByteArray Out(static_cast<qsizetype>(Base64DecodedLength(Encoded)), Qt::Uninitialized);
-        Base64DecodeTo(Encoded, reinterpret_cast<std::uint8_t*>(Out.data()));
-        benchmark::DoNotOptimize(Out);
+    const QByteArray text = plainText(state.range(0));
+    const std::string encoded = base64Encode(view(text));
+    for (auto _ : state) {
+        QByteArray out(static_cast<qsizetype>(base64DecodedLength(encoded)), Qt::Uninitialized);
+        base64DecodeTo(encoded, reinterpret_cast<std::uint8_t*>(out.data()));
+        benchmark::DoNotOptimize(out);
     }
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
 // Qt's own Base64, for reference.
-void QtBase64Encode(benchmark::State& State)
+void qtBase64Encode(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Text.toBase64());
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    const QByteArray text = plainText(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text.toBase64());
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void QtBase64Decode(benchmark::State& State)
+void qtBase64Decode(benchmark::State& state)
 {
-    const QByteArray Text = PlainText(State.range(0));
-    const QByteArray Encoded = Text.toBase64();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(QByteArray::fromBase64(Encoded));
-    State.SetBytesProcessed(State.iterations() * Text.size());
+    const QByteArray text = plainText(state.range(0));
+    const QByteArray encoded = text.toBase64();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QByteArray::fromBase64(encoded));
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void Sizes(benchmark::internal::Benchmark* B)
+void sizes(benchmark::internal::Benchmark* b)
 {
-    B->Arg(64 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
+    b->Arg(64 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
-BENCHMARK(EncryptText)->Apply(Sizes);
-BENCHMARK(Base64EncodeOnly)->Apply(Sizes);
-BENCHMARK(QtBase64Encode)->Apply(Sizes);
-BENCHMARK(DecryptText)->Apply(Sizes);
-BENCHMARK(Base64DecodeOnly)->Apply(Sizes);
-BENCHMARK(QtBase64Decode)->Apply(Sizes);
+BENCHMARK(encryptText)->Apply(sizes);
+BENCHMARK(base64EncodeOnly)->Apply(sizes);
+BENCHMARK(qtBase64Encode)->Apply(sizes);
+BENCHMARK(decryptText)->Apply(sizes);
+BENCHMARK(base64DecodeOnly)->Apply(sizes);
+BENCHMARK(qtBase64Decode)->Apply(sizes);

@@ -8,16 +8,16 @@
 // The editor runs offscreen with the real presenter, speech engine and sound device.
 #include "BenchSupport.h"
 #include "Clock.h"
+#include "EditorControls.h"
+#include "EditorGrid.h"
+#include "EditorWindow.h"
 #include "EspeakSpeechEngine.h"
 #include "QtProgressRunner.h"
 #include "QtSoundDevice.h"
-#include "uEditorControls.h"
-#include "uEditorGrid.h"
-#include "uFrmEditor.h"
-#include "uMWord.h"
-#include "uTableModel.h"
-#include "uWordData.h"
-#include "uWordView.h"
+#include "TableModel.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,126 +41,126 @@ namespace {
 
 constexpr int LargeList = 50000;
 
-double ThreadCpuMs()
+double threadCpuMs()
 {
-    timespec Now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // The median, 95th percentile and maximum of Ms as counters named Prefix + "p50_ms" etc.
-void Percentiles(benchmark::State& State, std::vector<double> Ms, const std::string& Prefix)
+void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
 {
-    if (Ms.empty())
+    if (ms.empty())
         return;
-    std::sort(Ms.begin(), Ms.end());
-    State.counters[Prefix + "p50_ms"] = Ms[Ms.size() / 2];
-    State.counters[Prefix + "p95_ms"] = Ms[std::min(Ms.size() - 1, Ms.size() * 95 / 100)];
-    State.counters[Prefix + "max_ms"] = Ms.back();
+    std::sort(ms.begin(), ms.end());
+    state.counters[prefix + "p50_ms"] = ms[ms.size() / 2];
+    state.counters[prefix + "p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters[prefix + "max_ms"] = ms.back();
 }
 
-QByteArray SmallJpeg()
+QByteArray smallJpeg()
 {
-    QImage Picture(64, 48, QImage::Format_RGB32);
-    Picture.fill(Qt::darkCyan);
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Picture.save(&Buffer, "JPG");
-    return Bytes;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    return bytes;
 }
 
 // The editor as the play window makes it, shown, on a large list under a file name.
 struct LargeEditor
 {
     LargeEditor()
-        : Progress(nullptr, 0)
+        : progress(nullptr, 0)
     {
-        Editor = std::make_unique<TFrmEditor>(TEditorServices { nullptr, nullptr, nullptr, nullptr, &Progress });
-        Progress.SetParent(Editor.get());
-        Word = std::make_unique<TMWord>(
-            std::make_unique<EspeakSpeechEngine>(), std::make_unique<QtSoundDevice>(), SystemClock::Instance());
-        Editor->SetWordPresenter(Word.get());
-        FileName = BenchHome() + QStringLiteral("large.tlo");
-        QFile::remove(FileName);
-        Editor->OpenWordFile(FileName);
+        editor = std::make_unique<EditorWindow>(EditorServices { nullptr, nullptr, nullptr, nullptr, &progress });
+        progress.setParent(editor.get());
+        word = std::make_unique<WordPresenter>(
+            std::make_unique<EspeakSpeechEngine>(), std::make_unique<QtSoundDevice>(), SystemClock::instance());
+        editor->setWordPresenter(word.get());
+        fileName = benchHome() + QStringLiteral("large.tlo");
+        QFile::remove(fileName);
+        editor->openWordFile(fileName);
 
-        const QString Syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
+        const QString syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
             QStringLiteral("ko"), QStringLiteral("mi"), QStringLiteral("tus"), QStringLiteral("la"),
             QStringLiteral("do"), QStringLiteral("pe"), QStringLiteral("gri") };
-        const QString Chinese = QString::fromUtf8("苹果香蕉葡萄西瓜海豹熊猫");
-        const QString Categories[] = { QStringLiteral("animal"), QStringLiteral("fruit"), QStringLiteral("toy") };
-        const QByteArray Picture = SmallJpeg();
-        TWordData& Data = Word->WordData();
-        TDataTable& Table = Data.DataSet();
+        const QString chinese = QString::fromUtf8("苹果香蕉葡萄西瓜海豹熊猫");
+        const QString categories[] = { QStringLiteral("animal"), QStringLiteral("fruit"), QStringLiteral("toy") };
+        const QByteArray picture = smallJpeg();
+        WordList& data = word->wordList();
+        DataTable& table = data.dataSet();
         {
-            TControlsDisabled Quiet(Table);
-            std::uint32_t Seed = 12345;
-            for (int I = 0; I < LargeList; ++I) {
-                Seed = Seed * 1103515245u + 12345u;
-                QString Text;
-                if (I % 4 == 0) {
-                    Text = Chinese.mid(static_cast<int>(Seed >> 8) % 10, 2);
+            ControlsDisabled quiet(table);
+            std::uint32_t seed = 12345;
+            for (int i = 0; i < LargeList; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                QString text;
+                if (i % 4 == 0) {
+                    text = chinese.mid(static_cast<int>(seed >> 8) % 10, 2);
                 } else {
-                    for (int S = 0; S < 2 + static_cast<int>(Seed >> 28) % 3; ++S)
-                        Text += Syllables[(Seed >> (4 * S + 8)) % 10];
+                    for (int s = 0; s < 2 + static_cast<int>(seed >> 28) % 3; ++s)
+                        text += syllables[(seed >> (4 * s + 8)) % 10];
                 }
-                Table.Append();
-                Table.FieldByName(QStringLiteral("Word")).SetAsString(Text);
-                Table.FieldByName(QStringLiteral("Category")).SetAsString(Categories[I % 3]);
-                Table.Post();
-                if (I % 10 == 0) {
-                    QFile File(Data.PhotoFileName());
-                    if (File.open(QIODevice::WriteOnly))
-                        File.write(Picture);
-                    File.close();
-                    Data.NoteMediaFile(Data.CurrentRowID(), true);
+                table.append();
+                table.fieldByName(QStringLiteral("Word")).setAsString(text);
+                table.fieldByName(QStringLiteral("Category")).setAsString(categories[i % 3]);
+                table.post();
+                if (i % 10 == 0) {
+                    QFile file(data.photoFileName());
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(picture);
+                    file.close();
+                    data.noteMediaFile(data.currentRowId(), true);
                 }
             }
         }
-        Editor->resize(900, 700);
-        Editor->show();
+        editor->resize(900, 700);
+        editor->show();
         QCoreApplication::processEvents();
-        Box = Editor->findChild<QLineEdit*>(QStringLiteral("edWordFilter"));
-        Grid = Editor->findChild<TEditorGrid*>(QStringLiteral("cxGrid1"));
-        Save = Editor->findChild<QPushButton*>(QStringLiteral("btnSave"));
+        box = editor->findChild<QLineEdit*>(QStringLiteral("wordFilterEdit"));
+        grid = editor->findChild<EditorGrid*>(QStringLiteral("entryGrid"));
+        save = editor->findChild<QPushButton*>(QStringLiteral("saveButton"));
     }
 
     ~LargeEditor()
     {
-        Word.reset();
-        Editor.reset();
+        word.reset();
+        editor.reset();
     }
 
     // One key as the keyboard delivers it to the focused filter box, then everything the
     // window does about it, up to the repainted grid. Gives the wall time; CpuMs gets the
     // processor time of this thread, which other work on a busy machine does not inflate.
-    double TypeKey(int Key, const QString& Text, double& CpuMs)
+    double typeKey(int key, const QString& text, double& cpuMs)
     {
-        const double CpuStart = ThreadCpuMs();
-        const Steady::time_point Start = Steady::now();
-        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
-        QApplication::sendEvent(Box, &Press);
-        QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
-        QApplication::sendEvent(Box, &Release);
+        const double cpuStart = threadCpuMs();
+        const Steady::time_point start = Steady::now();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &release);
         QCoreApplication::processEvents(); // the queued repaints of the grid and the labels
-        CpuMs = ThreadCpuMs() - CpuStart;
-        return SecondsSince(Start);
+        cpuMs = threadCpuMs() - cpuStart;
+        return secondsSince(start);
     }
 
-    QtProgressRunner Progress;
-    std::unique_ptr<TFrmEditor> Editor;
-    std::unique_ptr<TMWord> Word;
-    QString FileName;
-    QLineEdit* Box = nullptr;
-    TEditorGrid* Grid = nullptr;
-    QPushButton* Save = nullptr;
+    QtProgressRunner progress;
+    std::unique_ptr<EditorWindow> editor;
+    std::unique_ptr<WordPresenter> word;
+    QString fileName;
+    QLineEdit* box = nullptr;
+    EditorGrid* grid = nullptr;
+    QPushButton* save = nullptr;
 };
 
 // Made by the first benchmark that needs it, freed before the application object goes.
 std::unique_ptr<LargeEditor> TheLargeEditor;
 
-LargeEditor& Large()
+LargeEditor& large()
 {
     if (!TheLargeEditor)
         TheLargeEditor = std::make_unique<LargeEditor>();
@@ -168,79 +168,79 @@ LargeEditor& Large()
 }
 
 // The keys typed and erased: "b", "a", "n", "e" and four backspaces, then a Chinese word.
-struct TKey
+struct Key
 {
-    int Key;
-    const char* Text;
+    int key;
+    const char* text;
 };
-const TKey Keys[] = { { Qt::Key_B, "b" }, { Qt::Key_A, "a" }, { Qt::Key_N, "n" }, { Qt::Key_E, "e" },
+const Key Keys[] = { { Qt::Key_B, "b" }, { Qt::Key_A, "a" }, { Qt::Key_N, "n" }, { Qt::Key_E, "e" },
     { Qt::Key_Backspace, "" }, { Qt::Key_Backspace, "" }, { Qt::Key_Backspace, "" }, { Qt::Key_Backspace, "" },
     { Qt::Key_unknown, "海" }, { Qt::Key_Backspace, "" } };
 
-void TypeIntoTheFilter(benchmark::State& State, bool Sorted)
+void typeIntoTheFilter(benchmark::State& state, bool sorted)
 {
-    LargeEditor& E = Large();
-    const int WordColumn = E.Word->View()->TableModel()->FieldColumn(QStringLiteral("Word"));
-    E.Grid->sortByColumn(Sorted ? WordColumn : -1, Qt::AscendingOrder);
-    E.Box->setFocus();
-    E.Box->clear();
+    LargeEditor& e = large();
+    const int wordColumn = e.word->view()->tableModel()->fieldColumn(QStringLiteral("Word"));
+    e.grid->sortByColumn(sorted ? wordColumn : -1, Qt::AscendingOrder);
+    e.box->setFocus();
+    e.box->clear();
     QCoreApplication::processEvents();
-    std::vector<double> Ms;
-    std::vector<double> CpuMs;
-    qint64 Shown = 0;
-    std::size_t Next = 0;
-    for (auto _ : State) {
-        const TKey& Key = Keys[Next];
-        Next = (Next + 1) % std::size(Keys);
-        double Cpu = 0;
-        const double Seconds = E.TypeKey(Key.Key, QString::fromUtf8(Key.Text), Cpu);
-        State.SetIterationTime(Seconds);
-        Ms.push_back(Seconds * 1000);
-        CpuMs.push_back(Cpu);
-        Shown += E.Word->View()->rowCount();
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    qint64 shown = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Key& key = Keys[next];
+        next = (next + 1) % std::size(Keys);
+        double cpu = 0;
+        const double seconds = e.typeKey(key.key, QString::fromUtf8(key.text), cpu);
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
+        cpuMs.push_back(cpu);
+        shown += e.word->view()->rowCount();
     }
-    Percentiles(State, Ms, {});
-    Percentiles(State, CpuMs, "cpu_");
-    State.counters["rows shown"] = benchmark::Counter(static_cast<double>(Shown), benchmark::Counter::kAvgIterations);
-    E.Box->clear();
-    E.Grid->sortByColumn(-1, Qt::AscendingOrder);
+    percentiles(state, ms, {});
+    percentiles(state, cpuMs, "cpu_");
+    state.counters["rows shown"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
+    e.box->clear();
+    e.grid->sortByColumn(-1, Qt::AscendingOrder);
     QCoreApplication::processEvents();
 }
 
-void BM_TypeOneCharacterIntoTheWordFilter(benchmark::State& State)
+void BM_TypeOneCharacterIntoTheWordFilter(benchmark::State& state)
 {
-    TypeIntoTheFilter(State, false);
+    typeIntoTheFilter(state, false);
 }
 BENCHMARK(BM_TypeOneCharacterIntoTheWordFilter)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_TypeOneCharacterIntoTheWordFilterSorted(benchmark::State& State)
+void BM_TypeOneCharacterIntoTheWordFilterSorted(benchmark::State& state)
 {
-    TypeIntoTheFilter(State, true);
+    typeIntoTheFilter(state, true);
 }
 BENCHMARK(BM_TypeOneCharacterIntoTheWordFilterSorted)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The save action on a changed list: the state files, the list file, the archive with its
 // backup copy, under the busy progress dialog.
-void BM_SaveFromTheEditorWithProgress(benchmark::State& State)
+void BM_SaveFromTheEditorWithProgress(benchmark::State& state)
 {
-    LargeEditor& E = Large();
-    TWordData& Data = E.Word->WordData();
-    for (auto _ : State) {
-        Data.SetModified(true);
+    LargeEditor& e = large();
+    WordList& data = e.word->wordList();
+    for (auto _ : state) {
+        data.setModified(true);
         // The save button comes on with the editor's next look at the list, as the adult sees.
-        while (!E.Save->isEnabled())
+        while (!e.save->isEnabled())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const Steady::time_point Start = Steady::now();
-        E.Save->click();
-        State.SetIterationTime(SecondsSince(Start));
-        if (Data.Modified())
-            State.SkipWithError("the list was not saved");
+        const Steady::time_point start = Steady::now();
+        e.save->click();
+        state.SetIterationTime(secondsSince(start));
+        if (data.modified())
+            state.SkipWithError("the list was not saved");
     }
-    State.counters["archive_MB"] = static_cast<double>(QFileInfo(E.FileName).size()) / (1024.0 * 1024.0);
+    state.counters["archive_MB"] = static_cast<double>(QFileInfo(e.fileName).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_SaveFromTheEditorWithProgress)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The editor's windows go before the application object does.
-const TBenchSteps Steps({}, {}, [] { TheLargeEditor.reset(); });
+const BenchSteps Steps({}, {}, [] { TheLargeEditor.reset(); });
 
 } // namespace

@@ -10,10 +10,10 @@
 // turned by its EXIF orientation: time and peak resident memory, in a child process.
 #include "BenchPhotos.h"
 #include "BenchSupport.h"
-#include "uLogHandler.h"
-#include "uPictureFiles.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "LogHandler.h"
+#include "PictureFiles.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,50 +32,50 @@
 
 namespace {
 
-std::unique_ptr<TWordData> NewCollection()
+std::unique_ptr<WordList> newCollection()
 {
-    return std::make_unique<TWordData>(CreateWorkDir());
+    return std::make_unique<WordList>(createWorkDir());
 }
 
 // Count entries: Count / 2 words, each twice, the two copies far apart and with the same
 // category; every tenth word is Chinese.
-void FillWithDuplicates(TWordData& Data, int Count)
+void fillWithDuplicates(WordList& data, int count)
 {
-    TDataTable& Table = Data.DataSet();
-    const QString Categories[] = { QStringLiteral("animal"), QString::fromUtf8("水果"), QString() };
-    const int Distinct = Count / 2;
-    TControlsDisabled Quiet(Table);
-    for (int I = 0; I < Count; ++I) {
-        const int Word = static_cast<int>((static_cast<qint64>(I) * 7919) % Distinct);
-        Table.Append();
-        Table.FieldByName(QStringLiteral("Word"))
-            .SetAsString(Word % 10 == 0 ? QString::fromUtf8("苹果%1").arg(Word) : QStringLiteral("word %1").arg(Word));
-        Table.FieldByName(QStringLiteral("Category")).SetAsString(Categories[Word % 3]);
-        Table.Post();
+    DataTable& table = data.dataSet();
+    const QString categories[] = { QStringLiteral("animal"), QString::fromUtf8("水果"), QString() };
+    const int distinct = count / 2;
+    ControlsDisabled quiet(table);
+    for (int i = 0; i < count; ++i) {
+        const int word = static_cast<int>((static_cast<qint64>(i) * 7919) % distinct);
+        table.append();
+        table.fieldByName(QStringLiteral("Word"))
+            .setAsString(word % 10 == 0 ? QString::fromUtf8("苹果%1").arg(word) : QStringLiteral("word %1").arg(word));
+        table.fieldByName(QStringLiteral("Category")).setAsString(categories[word % 3]);
+        table.post();
     }
 }
 
 // Removes the duplicates, each removal logged to a file as the program does (Logged) or with
 // the log off.
-void BM_DeleteDuplicates(benchmark::State& State, bool Logged)
+void BM_DeleteDuplicates(benchmark::State& state, bool logged)
 {
-    const int Count = static_cast<int>(State.range(0));
-    const QString LogName = BenchHome() + QStringLiteral("Log.log");
-    auto Log = std::make_unique<TLogHandler>();
-    if (Logged)
-        Log->SetFileName(LogName);
-    ReplaceLogHandler(std::move(Log));
-    for (auto _ : State) {
-        auto Data = NewCollection();
-        FillWithDuplicates(*Data, Count);
-        QFile::remove(LogName);
-        const auto Start = Steady::now();
-        const int Deleted = Data->DeleteDuplicates();
-        State.SetIterationTime(SecondsSince(Start));
-        if (Deleted != Count / 2)
-            State.SkipWithError("wrong number of duplicates deleted");
+    const int count = static_cast<int>(state.range(0));
+    const QString logName = benchHome() + QStringLiteral("Log.log");
+    auto log = std::make_unique<LogHandler>();
+    if (logged)
+        log->setFileName(logName);
+    replaceLogHandler(std::move(log));
+    for (auto _ : state) {
+        auto data = newCollection();
+        fillWithDuplicates(*data, count);
+        QFile::remove(logName);
+        const auto start = Steady::now();
+        const int deleted = data->deleteDuplicates();
+        state.SetIterationTime(secondsSince(start));
+        if (deleted != count / 2)
+            state.SkipWithError("wrong number of duplicates deleted");
     }
-    ReplaceLogHandler(std::make_unique<TLogHandler>());
+    replaceLogHandler(std::make_unique<LogHandler>());
 }
 BENCHMARK_CAPTURE(BM_DeleteDuplicates, Logged, true)
     ->Arg(10000)
@@ -90,46 +90,46 @@ BENCHMARK_CAPTURE(BM_DeleteDuplicates, NoLog, false)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-void BM_AppendFromTextFile(benchmark::State& State)
+void BM_AppendFromTextFile(benchmark::State& state)
 {
-    const int Lines = static_cast<int>(State.range(0));
-    const QString Name = BenchHome() + QStringLiteral("words.txt");
-    QByteArray Text;
-    for (int I = 0; I < Lines; ++I)
-        Text
-            += (I % 10 == 0 ? QString::fromUtf8("苹果 %1").arg(I) : QStringLiteral("word %1").arg(I)).toUtf8() + "\r\n";
-    QFile File(Name);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
-        State.SkipWithError("cannot write the text file");
-    File.close();
-    for (auto _ : State) {
-        auto Data = NewCollection();
-        const auto Start = Steady::now();
-        const int Appended = Data->AppendFromTextFile(Name);
-        State.SetIterationTime(SecondsSince(Start));
-        if (Appended != Lines)
-            State.SkipWithError("lines lost");
+    const int lines = static_cast<int>(state.range(0));
+    const QString name = benchHome() + QStringLiteral("words.txt");
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text
+            += (i % 10 == 0 ? QString::fromUtf8("苹果 %1").arg(i) : QStringLiteral("word %1").arg(i)).toUtf8() + "\r\n";
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        state.SkipWithError("cannot write the text file");
+    file.close();
+    for (auto _ : state) {
+        auto data = newCollection();
+        const auto start = Steady::now();
+        const int appended = data->appendFromTextFile(name);
+        state.SetIterationTime(secondsSince(start));
+        if (appended != lines)
+            state.SkipWithError("lines lost");
     }
 }
 BENCHMARK(BM_AppendFromTextFile)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Resident memory now and at its peak so far, in bytes.
-long long ResidentBytes()
+long long residentBytes()
 {
-    long long Pages = 0, Resident = 0;
-    if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(Statm, "%lld %lld", &Pages, &Resident) != 2)
-            Resident = 0;
-        std::fclose(Statm);
+    long long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
     }
-    return Resident * sysconf(_SC_PAGESIZE);
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
-long long PeakResidentBytes()
+long long peakResidentBytes()
 {
-    rusage Usage {};
-    getrusage(RUSAGE_SELF, &Usage);
-    return static_cast<long long>(Usage.ru_maxrss) * 1024;
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
 // Run as "bench_import --append-child TEXTFILE", the program only appends the file to a new
@@ -139,43 +139,43 @@ long long PeakResidentBytes()
 // new collection as a drop of the folder does, and prints the entries appended, the seconds
 // it took, the resident memory before and at its peak, and the processor seconds of the whole
 // child (user and system; on a loaded machine the truer figure).
-int PhotosAsChild(int argc, char** argv)
+int photosAsChild(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
+    QCoreApplication app(argc, argv);
     try {
-        const long long Before = ResidentBytes();
-        TWordData Data(CreateWorkDir());
-        const auto Start = Steady::now();
-        const int Appended = Data.AppendSources(TPictureFiles::Sort({ QFile::decodeName(argv[2]) }));
-        const double Seconds = SecondsSince(Start);
-        rusage Usage {};
-        getrusage(RUSAGE_SELF, &Usage);
-        const double Processor = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec)
-            + double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-        std::printf("%d %.6f %lld %lld %.6f\n", Appended, Seconds, Before, PeakResidentBytes(), Processor);
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s\n", E.what());
+        const long long before = residentBytes();
+        WordList data(createWorkDir());
+        const auto start = Steady::now();
+        const int appended = data.appendSources(PictureFiles::sort({ QFile::decodeName(argv[2]) }));
+        const double seconds = secondsSince(start);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const double processor = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        std::printf("%d %.6f %lld %lld %.6f\n", appended, seconds, before, peakResidentBytes(), processor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;
 }
 
-int AppendAsChild(int argc, char** argv)
+int appendAsChild(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--photos-child") == 0)
-        return PhotosAsChild(argc, argv);
+        return photosAsChild(argc, argv);
     if (argc != 3 || std::strcmp(argv[1], "--append-child") != 0)
         return -1;
     try {
-        const long long Before = ResidentBytes();
-        TWordData Data(CreateWorkDir());
-        const int Appended = Data.AppendFromTextFile(QFile::decodeName(argv[2]));
-        const long long Kept = ResidentBytes();
-        const long long AppendPeak = PeakResidentBytes();
-        Data.WriteListFile();
-        std::printf("%d %lld %lld %lld %lld\n", Appended, Before, Kept, AppendPeak, PeakResidentBytes());
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s\n", E.what());
+        const long long before = residentBytes();
+        WordList data(createWorkDir());
+        const int appended = data.appendFromTextFile(QFile::decodeName(argv[2]));
+        const long long kept = residentBytes();
+        const long long appendPeak = peakResidentBytes();
+        data.writeListFile();
+        std::printf("%d %lld %lld %lld %lld\n", appended, before, kept, appendPeak, peakResidentBytes());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;
@@ -183,35 +183,35 @@ int AppendAsChild(int argc, char** argv)
 
 // Appends a text file of one-letter lines (two bytes a line) in a child process: the peak
 // resident memory per appended entry, against what the entries keep once appended.
-void BM_AppendPeakMemory(benchmark::State& State)
+void BM_AppendPeakMemory(benchmark::State& state)
 {
-    const int Lines = static_cast<int>(State.range(0));
-    const QString Name = BenchHome() + QStringLiteral("letters.txt");
-    QByteArray Text(qsizetype(Lines) * 2, '\n');
-    for (int I = 0; I < Lines; ++I)
-        Text[qsizetype(I) * 2] = char('a' + I % 26);
-    QFile File(Name);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
-        State.SkipWithError("cannot write the text file");
-    File.close();
-    for (auto _ : State) {
-        QProcess Child;
-        const auto Start = Steady::now();
-        Child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--append-child"), Name });
-        const bool Done
-            = Child.waitForFinished(-1) && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0;
-        State.SetIterationTime(SecondsSince(Start));
-        const QList<QByteArray> Figures = Child.readAllStandardOutput().simplified().split(' ');
-        if (!Done || Figures.size() != 5 || Figures[0].toInt() != Lines) {
-            State.SkipWithError("the appending child failed");
+    const int lines = static_cast<int>(state.range(0));
+    const QString name = benchHome() + QStringLiteral("letters.txt");
+    QByteArray text(qsizetype(lines) * 2, '\n');
+    for (int i = 0; i < lines; ++i)
+        text[qsizetype(i) * 2] = char('a' + i % 26);
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        state.SkipWithError("cannot write the text file");
+    file.close();
+    for (auto _ : state) {
+        QProcess child;
+        const auto start = Steady::now();
+        child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--append-child"), name });
+        const bool done
+            = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        state.SetIterationTime(secondsSince(start));
+        const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+        if (!done || figures.size() != 5 || figures[0].toInt() != lines) {
+            state.SkipWithError("the appending child failed");
             break;
         }
-        const double Before = Figures[1].toDouble();
-        const double Entries = Lines;
-        State.counters["KeptPerEntry"] = (Figures[2].toDouble() - Before) / Entries;
-        State.counters["PeakPerEntry"] = (Figures[3].toDouble() - Before) / Entries;
-        State.counters["SavePeakPerEntry"] = (Figures[4].toDouble() - Before) / Entries;
-        State.counters["PeakMB"] = Figures[4].toDouble() / 1e6;
+        const double before = figures[1].toDouble();
+        const double entries = lines;
+        state.counters["KeptPerEntry"] = (figures[2].toDouble() - before) / entries;
+        state.counters["PeakPerEntry"] = (figures[3].toDouble() - before) / entries;
+        state.counters["SavePeakPerEntry"] = (figures[4].toDouble() - before) / entries;
+        state.counters["PeakMB"] = figures[4].toDouble() / 1e6;
     }
 }
 BENCHMARK(BM_AppendPeakMemory)
@@ -221,56 +221,56 @@ BENCHMARK(BM_AppendPeakMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-const TBenchSteps Steps(AppendAsChild);
+const BenchSteps Steps(appendAsChild);
 
 // A folder of Count phone photos of about 4 MB (a 12-megapixel JPEG and random bytes after its
 // end, each file distinct), every other one turned by EXIF when Turned; made once per run.
-QString PhotoFolder(int Count, bool Turned)
+QString photoFolder(int count, bool turned)
 {
-    const QString Folder = BenchHome() + (Turned ? QStringLiteral("turned/") : QStringLiteral("upright/"));
-    if (QDir(Folder).exists())
-        return Folder;
-    QDir().mkpath(Folder);
-    const QByteArray Jpegs[] = { PhoneJpeg(0, false, 90), PhoneJpeg(1, Turned, 90) };
-    QRandomGenerator Generator(20261213);
-    for (int I = 0; I < Count; ++I) {
-        const QByteArray& Jpeg = Jpegs[I % 2];
-        QByteArray Tail(std::max<qsizetype>(64, 4'000'000 - Jpeg.size()) / 4 * 4, '\0');
-        Generator.fillRange(reinterpret_cast<quint32*>(Tail.data()), Tail.size() / 4);
-        QFile File(Folder + QStringLiteral("IMG_%1.jpg").arg(I, 4, 10, QLatin1Char('0')));
-        if (!File.open(QIODevice::WriteOnly) || File.write(Jpeg) != Jpeg.size() || File.write(Tail) != Tail.size())
+    const QString folder = benchHome() + (turned ? QStringLiteral("turned/") : QStringLiteral("upright/"));
+    if (QDir(folder).exists())
+        return folder;
+    QDir().mkpath(folder);
+    const QByteArray jpegs[] = { phoneJpeg(0, false, 90), phoneJpeg(1, turned, 90) };
+    QRandomGenerator generator(20261213);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray& jpeg = jpegs[i % 2];
+        QByteArray tail(std::max<qsizetype>(64, 4'000'000 - jpeg.size()) / 4 * 4, '\0');
+        generator.fillRange(reinterpret_cast<quint32*>(tail.data()), tail.size() / 4);
+        QFile file(folder + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || file.write(tail) != tail.size())
             return {};
     }
-    return Folder;
+    return folder;
 }
 
 // Appends 200 phone photos in a child process: the time, the peak resident memory, and what
 // the photos take on disk.
-void BM_AppendPhotos(benchmark::State& State, bool Turned)
+void BM_AppendPhotos(benchmark::State& state, bool turned)
 {
-    const int Count = static_cast<int>(State.range(0));
-    const QString Folder = PhotoFolder(Count, Turned);
-    if (Folder.isEmpty()) {
-        State.SkipWithError("cannot write the photos");
+    const int count = static_cast<int>(state.range(0));
+    const QString folder = photoFolder(count, turned);
+    if (folder.isEmpty()) {
+        state.SkipWithError("cannot write the photos");
         return;
     }
-    for (auto _ : State) {
-        QProcess Child;
-        Child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--photos-child"), Folder });
-        const bool Done
-            = Child.waitForFinished(-1) && Child.exitStatus() == QProcess::NormalExit && Child.exitCode() == 0;
-        const QList<QByteArray> Figures = Child.readAllStandardOutput().simplified().split(' ');
-        if (!Done || Figures.size() != 5 || Figures[0].toInt() != Count) {
-            State.SkipWithError("the appending child failed");
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--photos-child"), folder });
+        const bool done
+            = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+        if (!done || figures.size() != 5 || figures[0].toInt() != count) {
+            state.SkipWithError("the appending child failed");
             break;
         }
-        State.SetIterationTime(Figures[1].toDouble());
-        State.counters["PerPhotoMs"] = Figures[1].toDouble() * 1000 / Count;
-        State.counters["ProcessorS"] = Figures[4].toDouble();
-        State.counters["PeakMB"] = Figures[3].toDouble() / 1e6;
-        State.counters["PeakAboveStartMB"] = (Figures[3].toDouble() - Figures[2].toDouble()) / 1e6;
+        state.SetIterationTime(figures[1].toDouble());
+        state.counters["PerPhotoMs"] = figures[1].toDouble() * 1000 / count;
+        state.counters["ProcessorS"] = figures[4].toDouble();
+        state.counters["PeakMB"] = figures[3].toDouble() / 1e6;
+        state.counters["PeakAboveStartMB"] = (figures[3].toDouble() - figures[2].toDouble()) / 1e6;
     }
-    State.counters["FolderMB"] = double(FolderSize(Folder)) / 1e6;
+    state.counters["FolderMB"] = double(folderSize(folder)) / 1e6;
 }
 BENCHMARK_CAPTURE(BM_AppendPhotos, Upright, false)
     ->Arg(200)
@@ -284,35 +284,35 @@ BENCHMARK_CAPTURE(BM_AppendPhotos, HalfTurned, true)
     ->Unit(benchmark::kMillisecond);
 
 // Pasting 1,000 lines into the middle of a list of 100,000 entries.
-void BM_PasteIntoLargeList(benchmark::State& State)
+void BM_PasteIntoLargeList(benchmark::State& state)
 {
-    QStringList Lines;
-    for (int I = 0; I < 1000; ++I)
-        Lines << QStringLiteral("pasted %1").arg(I);
-    for (auto _ : State) {
-        auto Data = NewCollection();
-        FillWithDuplicates(*Data, 100000);
-        Data->DataSet().SetRecNo(50000);
-        const auto Start = Steady::now();
-        Data->InsertLines(Lines);
-        State.SetIterationTime(SecondsSince(Start));
+    QStringList lines;
+    for (int i = 0; i < 1000; ++i)
+        lines << QStringLiteral("pasted %1").arg(i);
+    for (auto _ : state) {
+        auto data = newCollection();
+        fillWithDuplicates(*data, 100000);
+        data->dataSet().setRecNo(50000);
+        const auto start = Steady::now();
+        data->insertLines(lines);
+        state.SetIterationTime(secondsSince(start));
     }
 }
 BENCHMARK(BM_PasteIntoLargeList)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Exporting every other entry of a list of 100,000 as a word archive.
-void BM_ExportRows(benchmark::State& State)
+void BM_ExportRows(benchmark::State& state)
 {
-    auto Data = NewCollection();
-    FillWithDuplicates(*Data, 100000);
-    QList<qint32> RowIDs;
-    for (qint32 RowID = 2; RowID < 100002; RowID += 2)
-        RowIDs << RowID;
-    const QString Name = BenchHome() + QStringLiteral("Export.tlo");
-    for (auto _ : State) {
-        const auto Start = Steady::now();
-        Data->ExportRowsTo(Name, RowIDs);
-        State.SetIterationTime(SecondsSince(Start));
+    auto data = newCollection();
+    fillWithDuplicates(*data, 100000);
+    QList<qint32> rowIDs;
+    for (qint32 rowId = 2; rowId < 100002; rowId += 2)
+        rowIDs << rowId;
+    const QString name = benchHome() + QStringLiteral("Export.tlo");
+    for (auto _ : state) {
+        const auto start = Steady::now();
+        data->exportRowsTo(name, rowIDs);
+        state.SetIterationTime(secondsSince(start));
     }
 }
 BENCHMARK(BM_ExportRows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -17,13 +17,13 @@
 #include "BenchPhotos.h"
 #include "BenchSupport.h"
 #include "Clock.h"
+#include "PictureBox.h"
+#include "PlayWindow.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
-#include "uFrmTumbalo.h"
-#include "uMWord.h"
-#include "uPictureBox.h"
-#include "uWordData.h"
-#include "uWordView.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,291 +50,291 @@ namespace {
 class SilentSpeech final : public SpeechEngine
 {
 public:
-    void Speak(const QString&) override { }
-    bool Speaking() const override { return false; }
-    void Stop() override { }
-    QList<SpeechVoice> Voices() override { return {}; }
-    QString CurrentVoice() const override { return {}; }
-    void SelectVoice(const QString&) override { }
+    void speak(const QString&) override { }
+    bool speaking() const override { return false; }
+    void stop() override { }
+    QList<SpeechVoice> voices() override { return {}; }
+    QString currentVoice() const override { return {}; }
+    void selectVoice(const QString&) override { }
 };
 
 class SilentSound final : public SoundDevice
 {
 public:
-    QString FileName() const override { return FName; }
-    void SetFileName(const QString& Name) override { FName = Name; }
-    void Open() override { }
-    void Play() override { }
-    void StartRecording() override { }
-    void Stop() override { }
-    void Save(const QString&) override { }
-    void Close() override { }
+    QString fileName() const override { return m_name; }
+    void setFileName(const QString& name) override { m_name = name; }
+    void open() override { }
+    void play() override { }
+    void startRecording() override { }
+    void stop() override { }
+    void save(const QString&) override { }
+    void close() override { }
 
 private:
-    QString FName;
+    QString m_name;
 };
 
 class SteppedClock final : public Clock
 {
 public:
-    std::uint32_t TickCount() const override { return Now; }
-    std::uint32_t Now = 1000000;
+    std::uint32_t tickCount() const override { return now; }
+    std::uint32_t now = 1000000;
 };
 
-std::unique_ptr<TFrmTumbalo> MakeWindow(SteppedClock& Clock)
+std::unique_ptr<PlayWindow> makeWindow(SteppedClock& clock)
 {
-    TPlayServices Services;
-    Services.TickClock = &Clock;
-    Services.Speech = std::make_unique<SilentSpeech>();
-    Services.Sound = std::make_unique<SilentSound>();
-    return std::make_unique<TFrmTumbalo>(std::move(Services));
+    PlayServices services;
+    services.tickClock = &clock;
+    services.speech = std::make_unique<SilentSpeech>();
+    services.sound = std::make_unique<SilentSound>();
+    return std::make_unique<PlayWindow>(std::move(services));
 }
 
 // A 2-megapixel picture (1632 x 1224) with gradients and shapes, so that it compresses like a
 // photograph rather than like a flat colour.
-QImage Photo(int Seed)
+QImage photo(int seed)
 {
-    QImage Image(1632, 1224, QImage::Format_RGB32);
-    QPainter Painter(&Image);
-    QLinearGradient Sky(0, 0, 1632, 1224);
-    Sky.setColorAt(0, QColor::fromHsv((Seed * 37) % 360, 120, 250));
-    Sky.setColorAt(1, QColor::fromHsv((Seed * 37 + 150) % 360, 200, 120));
-    Painter.fillRect(Image.rect(), Sky);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    for (int I = 0; I < 60; ++I) {
-        Painter.setBrush(QColor::fromHsv((Seed * 11 + I * 23) % 360, 180, 200, 160));
-        Painter.setPen(QPen(Qt::black, 3));
-        Painter.drawEllipse(QPoint((I * 97 + Seed * 13) % 1632, (I * 61 + Seed * 7) % 1224), 40 + I % 90, 30 + I % 70);
+    QImage image(1632, 1224, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 1632, 1224);
+    sky.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 120, 250));
+    sky.setColorAt(1, QColor::fromHsv((seed * 37 + 150) % 360, 200, 120));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 60; ++i) {
+        painter.setBrush(QColor::fromHsv((seed * 11 + i * 23) % 360, 180, 200, 160));
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawEllipse(QPoint((i * 97 + seed * 13) % 1632, (i * 61 + seed * 7) % 1224), 40 + i % 90, 30 + i % 70);
     }
-    for (int Y = 0; Y < Image.height(); Y += 3) {
-        QRgb* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-        for (int X = (Y * 7) % 5; X < Image.width(); X += 5)
-            Line[X] ^= 0x00101010u * std::uint32_t((X * Y + Seed) % 7);
+    for (int y = 0; y < image.height(); y += 3) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = (y * 7) % 5; x < image.width(); x += 5)
+            line[x] ^= 0x00101010u * std::uint32_t((x * y + seed) % 7);
     }
-    return Image;
+    return image;
 }
 
 // Peak resident memory of this process since the last reset, in MB.
-double PeakResidentMB()
+double peakResidentMb()
 {
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& Line : Status.readAll().split('\n')) {
-        if (Line.startsWith("VmHWM:"))
-            return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
 
 // Starts the peak resident memory anew from what is resident now, after the heap has given
 // back what the fixtures freed.
-void ResetPeakResident()
+void resetPeakResident()
 {
     malloc_trim(0);
-    QFile ClearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (ClearRefs.open(QIODevice::WriteOnly))
-        ClearRefs.write("5");
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
-void AddEntries(TFrmTumbalo& Window, int Count, bool Pictures)
+void addEntries(PlayWindow& window, int count, bool pictures)
 {
-    TWordData& Data = Window.Word().WordData();
-    TDataTable& Table = Data.DataSet();
-    for (int I = 0; I < Count; ++I) {
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(QStringLiteral("word %1").arg(I));
-        Table.FieldByName("BackColor").SetAsInteger(0x00102030 * (I % 8));
-        Table.Post();
-        if (Pictures)
-            Data.StorePhoto(Photo(I));
+    WordList& data = window.presenter().wordList();
+    DataTable& table = data.dataSet();
+    for (int i = 0; i < count; ++i) {
+        table.append();
+        table.fieldByName("Word").setAsString(QStringLiteral("word %1").arg(i));
+        table.fieldByName("BackColor").setAsInteger(0x00102030 * (i % 8));
+        table.post();
+        if (pictures)
+            data.storePhoto(photo(i));
     }
-    Table.First();
+    table.first();
 }
 
-void Percentiles(benchmark::State& State, std::vector<double> Ms, const std::string& Prefix = {})
+void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix = {})
 {
-    if (Ms.empty())
+    if (ms.empty())
         return;
-    std::sort(Ms.begin(), Ms.end());
-    const auto At = [&](double Fraction) { return Ms[std::min(Ms.size() - 1, std::size_t(Fraction * Ms.size()))]; };
-    State.counters[Prefix + "median_ms"] = At(0.5);
-    State.counters[Prefix + "p99_ms"] = At(0.99);
-    State.counters[Prefix + "max_ms"] = Ms.back();
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double fraction) { return ms[std::min(ms.size() - 1, std::size_t(fraction * ms.size()))]; };
+    state.counters[prefix + "median_ms"] = at(0.5);
+    state.counters[prefix + "p99_ms"] = at(0.99);
+    state.counters[prefix + "max_ms"] = ms.back();
 }
 
 // The processor time this thread has used, in milliseconds: the work itself, without the
 // time the thread waited for a core (the machine may be busy with other work).
-double ThreadCpuMs()
+double threadCpuMs()
 {
-    timespec Now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return Now.tv_sec * 1e3 + Now.tv_nsec / 1e6;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Entries whose pictures are the 12-megapixel photos Photos, one each, in turn.
-void AddPhoneEntries(TFrmTumbalo& Window, int Count, const QList<QByteArray>& Photos)
+void addPhoneEntries(PlayWindow& window, int count, const QList<QByteArray>& photos)
 {
-    TWordData& Data = Window.Word().WordData();
-    TDataTable& Table = Data.DataSet();
-    for (int I = 0; I < Count; ++I) {
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(QStringLiteral("word %1").arg(I));
-        Table.FieldByName("BackColor").SetAsInteger(0x00102030 * (I % 8));
-        Table.Post();
-        QFile File(Data.PhotoFileName());
-        if (File.open(QIODevice::WriteOnly))
-            File.write(Photos.at(I % Photos.size()));
-        File.close();
-        Data.NoteMediaFile(Data.CurrentRowID(), true);
+    WordList& data = window.presenter().wordList();
+    DataTable& table = data.dataSet();
+    for (int i = 0; i < count; ++i) {
+        table.append();
+        table.fieldByName("Word").setAsString(QStringLiteral("word %1").arg(i));
+        table.fieldByName("BackColor").setAsInteger(0x00102030 * (i % 8));
+        table.post();
+        QFile file(data.photoFileName());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(photos.at(i % photos.size()));
+        file.close();
+        data.noteMediaFile(data.currentRowId(), true);
     }
-    Table.First();
+    table.first();
 }
 
 // 1,000 keys over 20 entries with 2-megapixel pictures in a window of 1280 x 800, or with
 // 12-megapixel photos in a window of 3840 x 2160.
-void KeyToRepaint(benchmark::State& State, bool Ahead, bool Phone = false)
+void keyToRepaint(benchmark::State& state, bool ahead, bool phone = false)
 {
-    SteppedClock Clock;
-    auto Window = MakeWindow(Clock);
-    if (Phone) {
+    SteppedClock clock;
+    auto window = makeWindow(clock);
+    if (phone) {
         // The photos' bytes go before memory is measured.
-        QList<QByteArray> Photos;
-        for (int I = 0; I < 8; ++I)
-            Photos.append(PhoneJpeg(I, I % 2 == 1));
-        Window->resize(3840, 2160);
-        Window->show();
-        AddPhoneEntries(*Window, 40, Photos);
+        QList<QByteArray> photos;
+        for (int i = 0; i < 8; ++i)
+            photos.append(phoneJpeg(i, i % 2 == 1));
+        window->resize(3840, 2160);
+        window->show();
+        addPhoneEntries(*window, 40, photos);
     } else {
-        Window->resize(1280, 800);
-        Window->show();
-        AddEntries(*Window, 20, true);
+        window->resize(1280, 800);
+        window->show();
+        addEntries(*window, 20, true);
     }
     QCoreApplication::processEvents();
-    ResetPeakResident();
-    Window->ShowWord();
-    std::vector<double> Ms;
-    std::vector<double> CpuMs;
-    int Misses = 0;
-    for (auto _ : State) {
-        for (int Key = 0; Key < 1000; ++Key) {
-            Clock.Now += 150;
-            if (Ahead) {
+    resetPeakResident();
+    window->showWord();
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    int misses = 0;
+    for (auto _ : state) {
+        for (int key = 0; key < 1000; ++key) {
+            clock.now += 150;
+            if (ahead) {
                 // The child's next key comes no sooner than the guard allows; meanwhile the
                 // next picture is decoded.
-                QElapsedTimer Waited;
-                Waited.start();
-                while (Window->PictureCache()->IsBusy() && Waited.elapsed() < 2000)
+                QElapsedTimer waited;
+                waited.start();
+                while (window->pictureCache()->isBusy() && waited.elapsed() < 2000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoreApplication::processEvents();
             } else {
-                while (Window->PictureCache()->IsBusy())
+                while (window->pictureCache()->isBusy())
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 QCoreApplication::processEvents();
-                Window->PictureCache()->Clear();
+                window->pictureCache()->clear();
             }
             {
                 // Whether the entry the key will show has its picture ready.
-                TWordView* View = Window->WordView();
-                const qint32 Next = View->RowIDAt((View->FocusedRow() + 1) % View->rowCount());
-                QImage Original;
-                QImage Scaled;
-                if (!Window->PictureCache()->Find(
-                        Window->Word().WordData().PhotoFileNameOf(Next), Window->Picture()->size(), Original, Scaled))
-                    ++Misses;
+                WordView* view = window->wordView();
+                const qint32 next = view->rowIdAt((view->focusedRow() + 1) % view->rowCount());
+                QImage original;
+                QImage scaled;
+                if (!window->pictureCache()->find(window->presenter().wordList().photoFileNameOf(next),
+                        window->picture()->size(), original, scaled))
+                    ++misses;
             }
-            const double CpuStart = ThreadCpuMs();
-            const auto Start = Steady::now();
-            QKeyEvent Press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QApplication::sendEvent(Window.get(), &Press); // ShowWord repaints before it returns
-            const auto End = Steady::now();
-            Ms.push_back(std::chrono::duration<double, std::milli>(End - Start).count());
-            CpuMs.push_back(ThreadCpuMs() - CpuStart);
+            const double cpuStart = threadCpuMs();
+            const auto start = Steady::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(window.get(), &press); // showWord repaints before it returns
+            const auto end = Steady::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            cpuMs.push_back(threadCpuMs() - cpuStart);
         }
-        State.SetIterationTime(0.001 * std::accumulate(Ms.end() - 1000, Ms.end(), 0.0) / 1000);
+        state.SetIterationTime(0.001 * std::accumulate(ms.end() - 1000, ms.end(), 0.0) / 1000);
     }
-    Percentiles(State, Ms);
-    Percentiles(State, CpuMs, "cpu_");
-    State.counters["not_ready"] = Misses;
-    State.counters["peak_MB"] = PeakResidentMB();
-    State.counters["window"] = Window->width();
+    percentiles(state, ms);
+    percentiles(state, cpuMs, "cpu_");
+    state.counters["not_ready"] = misses;
+    state.counters["peak_MB"] = peakResidentMb();
+    state.counters["window"] = window->width();
 }
 
-void BM_KeyToRepaint_4K_12MegapixelPhotos(benchmark::State& State)
+void BM_KeyToRepaint_4K_12MegapixelPhotos(benchmark::State& state)
 {
-    KeyToRepaint(State, true, true);
+    keyToRepaint(state, true, true);
 }
 BENCHMARK(BM_KeyToRepaint_4K_12MegapixelPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KeyToRepaint_PictureDecodedAhead(benchmark::State& State)
+void BM_KeyToRepaint_PictureDecodedAhead(benchmark::State& state)
 {
-    KeyToRepaint(State, true);
+    keyToRepaint(state, true);
 }
 BENCHMARK(BM_KeyToRepaint_PictureDecodedAhead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KeyToRepaint_Cold(benchmark::State& State)
+void BM_KeyToRepaint_Cold(benchmark::State& state)
 {
-    KeyToRepaint(State, false);
+    keyToRepaint(state, false);
 }
 BENCHMARK(BM_KeyToRepaint_Cold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The start file: 5,000 entries, the first with a 2-megapixel picture.
-QString StartList()
+QString startList()
 {
     static const QString Name = [] {
-        const QString File = BenchHome() + QStringLiteral("Start5000.tlo");
-        SteppedClock Clock;
-        auto Window = MakeWindow(Clock);
-        AddEntries(*Window, 1, true);
-        AddEntries(*Window, 4999, false);
-        Window->Word().WordData().SaveToFile(File);
-        return File;
+        const QString file = benchHome() + QStringLiteral("Start5000.tlo");
+        SteppedClock clock;
+        auto window = makeWindow(clock);
+        addEntries(*window, 1, true);
+        addEntries(*window, 4999, false);
+        window->presenter().wordList().saveToFile(file);
+        return file;
     }();
     return Name;
 }
 
 // A paint of the window's label that shows Text: the first frame of the list.
-struct TFirstFrame : QObject
+struct FirstFrame : QObject
 {
-    QLabel* Label = nullptr;
-    QString Text;
-    Steady::time_point At {};
-    bool Seen = false;
+    QLabel* label = nullptr;
+    QString text;
+    Steady::time_point at {};
+    bool seen = false;
 
-    bool eventFilter(QObject*, QEvent* Event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (!Seen && Event->type() == QEvent::Paint && Label->text() == Text) {
-            At = Steady::now();
-            Seen = true;
+        if (!seen && event->type() == QEvent::Paint && label->text() == text) {
+            at = Steady::now();
+            seen = true;
         }
         return false;
     }
 };
 
-void BM_StartUpToFirstFrame_5000Entries(benchmark::State& State)
+void BM_StartUpToFirstFrame_5000Entries(benchmark::State& state)
 {
-    const QString List = StartList();
-    std::vector<double> Ms;
-    for (auto _ : State) {
-        SteppedClock Clock;
-        TFirstFrame Frame;
-        Frame.Text = QStringLiteral("word 0");
-        const auto Start = Steady::now();
-        auto Window = MakeWindow(Clock);
-        Frame.Label = Window->Label();
-        Window->Label()->installEventFilter(&Frame);
-        Window->resize(1280, 800);
-        Window->show();
-        Window->LoadStartFile(List);
-        while (!Frame.Seen)
+    const QString list = startList();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        SteppedClock clock;
+        FirstFrame frame;
+        frame.text = QStringLiteral("word 0");
+        const auto start = Steady::now();
+        auto window = makeWindow(clock);
+        frame.label = window->label();
+        window->label()->installEventFilter(&frame);
+        window->resize(1280, 800);
+        window->show();
+        window->loadStartFile(list);
+        while (!frame.seen)
             QCoreApplication::processEvents();
-        const double Seconds = std::chrono::duration<double>(Frame.At - Start).count();
-        State.SetIterationTime(Seconds);
-        Ms.push_back(Seconds * 1000);
-        Window->Label()->removeEventFilter(&Frame);
-        Window.reset();
+        const double seconds = std::chrono::duration<double>(frame.at - start).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
+        window->label()->removeEventFilter(&frame);
+        window.reset();
     }
-    Percentiles(State, Ms);
+    percentiles(state, ms);
 }
 BENCHMARK(BM_StartUpToFirstFrame_5000Entries)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

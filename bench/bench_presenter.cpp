@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The presenter's two costs a person notices:
-// - from the play window's SpeakCurrent to the first synthesised sample of a one-word entry,
+// - from the play window's speakCurrent to the first synthesised sample of a one-word entry,
 //   English and Chinese (goal: under 20 ms), with the real espeak engine; the samples are not
 //   played, so only the presenter's own path and the synthesis are measured;
 // - filtering a 50,000-entry word view by a new word criterion with the picture filter on, as
@@ -9,11 +9,11 @@
 #include "Clock.h"
 #include "EspeakSpeechEngine.h"
 #include "QtSoundDevice.h"
-#include "uMWord.h"
-#include "uTableModel.h"
-#include "uWordData.h"
-#include "uWordView.h"
-#include "uWorkFolders.h"
+#include "TableModel.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QFile>
 
@@ -28,10 +28,10 @@ namespace {
 class SteppingClock final : public Clock
 {
 public:
-    std::uint32_t TickCount() const override { return FNow += 1000; }
+    std::uint32_t tickCount() const override { return m_now += 1000; }
 
 private:
-    mutable std::uint32_t FNow = 1000000;
+    mutable std::uint32_t m_now = 1000000;
 };
 
 // The real espeak engine with the hook on the first sample in place of playing: Speak
@@ -40,89 +40,90 @@ private:
 class FirstSampleSpeech final : public SpeechEngine
 {
 public:
-    void Speak(const QString& Text) override
+    void speak(const QString& text) override
     {
-        Seen = false;
-        Engine.Synthesize(Text, [this] {
-            FirstSample = Steady::now();
-            Seen = true;
+        seen = false;
+        engine.synthesize(text, [this] {
+            firstSample = Steady::now();
+            seen = true;
         });
-        NotifyFinished({});
+        notifyFinished({});
     }
-    bool Speaking() const override { return false; }
-    void Stop() override { }
-    QList<SpeechVoice> Voices() override { return Engine.Voices(); }
-    QString CurrentVoice() const override { return Engine.CurrentVoice(); }
-    void SelectVoice(const QString& Name) override { Engine.SelectVoice(Name); }
+    bool speaking() const override { return false; }
+    void stop() override { }
+    QList<SpeechVoice> voices() override { return engine.voices(); }
+    QString currentVoice() const override { return engine.currentVoice(); }
+    void selectVoice(const QString& name) override { engine.selectVoice(name); }
 
-    EspeakSpeechEngine Engine;
-    Steady::time_point FirstSample;
-    bool Seen = false;
+    EspeakSpeechEngine engine;
+    Steady::time_point firstSample;
+    bool seen = false;
 };
 
 // A presenter on its own view, with the given entries, each spoken once so that its voice is
 // loaded.
 struct Presenter
 {
-    explicit Presenter(const QStringList& Words)
+    explicit Presenter(const QStringList& words)
     {
-        auto SpeechEngine = std::make_unique<FirstSampleSpeech>();
-        Speech = SpeechEngine.get();
-        Word = std::make_unique<TMWord>(&View, std::move(SpeechEngine), std::make_unique<QtSoundDevice>(), Ticks);
-        TDataTable& Table = Word->WordData().DataSet();
-        for (const QString& Text : Words) {
-            Table.Append();
-            Table.FieldByName(QStringLiteral("Word")).SetAsString(Text);
-            Table.Post();
+        auto speechEngine = std::make_unique<FirstSampleSpeech>();
+        speech = speechEngine.get();
+        word
+            = std::make_unique<WordPresenter>(&view, std::move(speechEngine), std::make_unique<QtSoundDevice>(), ticks);
+        DataTable& table = word->wordList().dataSet();
+        for (const QString& text : words) {
+            table.append();
+            table.fieldByName(QStringLiteral("Word")).setAsString(text);
+            table.post();
         }
-        View.SetFocusedRow(0);
-        for (int I = 0; I < Words.size(); ++I) {
-            Word->SpeakCurrent();
-            Word->Next();
+        view.setFocusedRow(0);
+        for (int i = 0; i < words.size(); ++i) {
+            word->speakCurrent();
+            word->next();
         }
     }
 
-    // Times one SpeakCurrent up to the first sample; negative when nothing was synthesised.
-    double SecondsToFirstSample()
+    // Times one speakCurrent up to the first sample; negative when nothing was synthesised.
+    double secondsToFirstSample()
     {
-        const Steady::time_point Start = Steady::now();
-        Word->SpeakCurrent();
-        return Speech->Seen ? std::chrono::duration<double>(Speech->FirstSample - Start).count() : -1;
+        const Steady::time_point start = Steady::now();
+        word->speakCurrent();
+        return speech->seen ? std::chrono::duration<double>(speech->firstSample - start).count() : -1;
     }
 
-    SteppingClock Ticks;
-    TWordView View;
-    FirstSampleSpeech* Speech = nullptr;
-    std::unique_ptr<TMWord> Word;
+    SteppingClock ticks;
+    WordView view;
+    FirstSampleSpeech* speech = nullptr;
+    std::unique_ptr<WordPresenter> word;
 };
 
-void Report(benchmark::State& State, double Seconds)
+void report(benchmark::State& state, double seconds)
 {
-    if (Seconds < 0)
-        State.SkipWithError("no samples");
+    if (seconds < 0)
+        state.SkipWithError("no samples");
     else
-        State.SetIterationTime(Seconds);
+        state.SetIterationTime(seconds);
 }
 
 // Entry after entry in the same language.
-void BM_SpeakCurrentToFirstSample(benchmark::State& State, const char* Text)
+void BM_SpeakCurrentToFirstSample(benchmark::State& state, const char* text)
 {
-    Presenter P({ QString::fromUtf8(Text) });
-    for (auto _ : State)
-        Report(State, P.SecondsToFirstSample());
+    Presenter p({ QString::fromUtf8(text) });
+    for (auto _ : state)
+        report(state, p.secondsToFirstSample());
 }
 BENCHMARK_CAPTURE(BM_SpeakCurrentToFirstSample, English, "cat")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SpeakCurrentToFirstSample, Chinese, "海海")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A list that mixes the languages: every entry switches the voice.
-void BM_SpeakCurrentToFirstSampleMixedList(benchmark::State& State)
+void BM_SpeakCurrentToFirstSampleMixedList(benchmark::State& state)
 {
-    Presenter P({ QStringLiteral("cat"), QString::fromUtf8("海海") });
-    for (auto _ : State) {
-        State.PauseTiming();
-        P.Word->Next();
-        State.ResumeTiming();
-        Report(State, P.SecondsToFirstSample());
+    Presenter p({ QStringLiteral("cat"), QString::fromUtf8("海海") });
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.word->next();
+        state.ResumeTiming();
+        report(state, p.secondsToFirstSample());
     }
 }
 BENCHMARK(BM_SpeakCurrentToFirstSampleMixedList)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -135,90 +136,90 @@ struct LargeView
 {
     LargeView()
     {
-        bool Created = false;
-        Data = std::make_unique<TWordData>(CreateWorkDir(&Created));
-        const QString Syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
+        bool created = false;
+        data = std::make_unique<WordList>(createWorkDir(&created));
+        const QString syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
             QStringLiteral("ko"), QStringLiteral("mi"), QStringLiteral("tus"), QStringLiteral("la"),
             QStringLiteral("do"), QStringLiteral("pe"), QStringLiteral("gri") };
-        const QString Chinese = QString::fromUtf8("苹果香蕉葡萄西瓜海豹熊猫");
-        TDataTable& Table = Data->DataSet();
+        const QString chinese = QString::fromUtf8("苹果香蕉葡萄西瓜海豹熊猫");
+        DataTable& table = data->dataSet();
         {
-            TControlsDisabled Quiet(Table);
-            std::uint32_t Seed = 12345;
-            for (int I = 0; I < LargeList; ++I) {
-                Seed = Seed * 1103515245u + 12345u;
-                QString Text;
-                if (I % 4 == 0) {
-                    Text = Chinese.mid(static_cast<int>(Seed >> 8) % 10, 2);
+            ControlsDisabled quiet(table);
+            std::uint32_t seed = 12345;
+            for (int i = 0; i < LargeList; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                QString text;
+                if (i % 4 == 0) {
+                    text = chinese.mid(static_cast<int>(seed >> 8) % 10, 2);
                 } else {
-                    for (int S = 0; S < 2 + static_cast<int>(Seed >> 28) % 3; ++S)
-                        Text += Syllables[(Seed >> (4 * S + 8)) % 10];
+                    for (int s = 0; s < 2 + static_cast<int>(seed >> 28) % 3; ++s)
+                        text += syllables[(seed >> (4 * s + 8)) % 10];
                 }
-                Table.Append();
-                Table.FieldByName(QStringLiteral("Word")).SetAsString(Text);
-                Table.Post();
-                if (I % 3 == 0) {
-                    QFile Picture(Data->PhotoFileName());
-                    if (Picture.open(QIODevice::WriteOnly))
-                        Picture.write("picture");
-                    Picture.close();
-                    Data->NoteMediaFile(Data->CurrentRowID(), true);
+                table.append();
+                table.fieldByName(QStringLiteral("Word")).setAsString(text);
+                table.post();
+                if (i % 3 == 0) {
+                    QFile picture(data->photoFileName());
+                    if (picture.open(QIODevice::WriteOnly))
+                        picture.write("picture");
+                    picture.close();
+                    data->noteMediaFile(data->currentRowId(), true);
                 }
             }
         }
-        View.SetWordData(Data.get());
-        View.SetPhotoFilter(1);
+        view.setWordList(data.get());
+        view.setPhotoFilter(1);
     }
-    ~LargeView() { View.SetWordData(nullptr); }
+    ~LargeView() { view.setWordList(nullptr); }
 
-    std::unique_ptr<TWordData> Data;
-    TWordView View;
+    std::unique_ptr<WordList> data;
+    WordView view;
 };
 
 // Criteria as typed letter by letter, then cleared, and one that matches nothing.
 const QStringList Typed = { QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("ban"), QStringLiteral("bane"),
     QString(), QString::fromUtf8("海"), QStringLiteral("xyz"), QString() };
 
-void FilterByTypedCriteria(benchmark::State& State, LargeView& Large)
+void filterByTypedCriteria(benchmark::State& state, LargeView& large)
 {
-    int Next = 0;
-    qint64 Shown = 0;
-    for (auto _ : State) {
-        Large.View.SetWordFilter(Typed.at(Next));
-        Next = (Next + 1) % Typed.size();
-        Shown += Large.View.rowCount();
+    int next = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        large.view.setWordFilter(Typed.at(next));
+        next = (next + 1) % Typed.size();
+        shown += large.view.rowCount();
     }
-    State.counters["rows shown"] = benchmark::Counter(static_cast<double>(Shown), benchmark::Counter::kAvgIterations);
+    state.counters["rows shown"] = benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
 }
 
-void BM_FilterLargeViewByWordWithPictureFilter(benchmark::State& State)
+void BM_FilterLargeViewByWordWithPictureFilter(benchmark::State& state)
 {
-    LargeView Large;
-    FilterByTypedCriteria(State, Large);
+    LargeView large;
+    filterByTypedCriteria(state, large);
 }
 BENCHMARK(BM_FilterLargeViewByWordWithPictureFilter)->Unit(benchmark::kMillisecond);
 
 // The same with the grid sorted by Word, as the editor often is.
-void BM_FilterLargeSortedViewByWordWithPictureFilter(benchmark::State& State)
+void BM_FilterLargeSortedViewByWordWithPictureFilter(benchmark::State& state)
 {
-    LargeView Large;
-    Large.View.sort(Large.View.TableModel()->FieldColumn(QStringLiteral("Word")), Qt::AscendingOrder);
-    FilterByTypedCriteria(State, Large);
+    LargeView large;
+    large.view.sort(large.view.tableModel()->fieldColumn(QStringLiteral("Word")), Qt::AscendingOrder);
+    filterByTypedCriteria(state, large);
 }
 BENCHMARK(BM_FilterLargeSortedViewByWordWithPictureFilter)->Unit(benchmark::kMillisecond);
 
 // The picture filter refreshed (chosen again): the working folder is read afresh, for pictures
 // put there or removed outside the program (a third of the 50,000 entries have a picture
 // file), and every row is filtered again. Goal: under 0.1 s, as a click's answer.
-void BM_RefreshPictureFilterRereadsTheFolder(benchmark::State& State)
+void BM_RefreshPictureFilterRereadsTheFolder(benchmark::State& state)
 {
-    LargeView Large;
-    for (auto _ : State) {
-        Large.View.RefreshFilter();
-        benchmark::DoNotOptimize(Large.View.rowCount());
+    LargeView large;
+    for (auto _ : state) {
+        large.view.refreshFilter();
+        benchmark::DoNotOptimize(large.view.rowCount());
     }
-    if (Large.View.rowCount() != (LargeList + 2) / 3)
-        State.SkipWithError("wrong rows shown");
+    if (large.view.rowCount() != (LargeList + 2) / 3)
+        state.SkipWithError("wrong rows shown");
 }
 BENCHMARK(BM_RefreshPictureFilterRereadsTheFolder)->Unit(benchmark::kMillisecond);
 

@@ -5,9 +5,9 @@
 // play, as every opening of the list does (goal: under 100 ms), with the chart's figures over
 // it.
 #include "BenchSupport.h"
-#include "uLearningRecord.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "LearningRecord.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QFile>
 
@@ -18,85 +18,84 @@
 namespace {
 
 // A list of Count entries.
-std::unique_ptr<TWordData> NewList(int Count)
+std::unique_ptr<WordList> newList(int count)
 {
-    auto Data = std::make_unique<TWordData>(CreateWorkDir());
-    TDataTable& Table = Data->DataSet();
-    TControlsDisabled Quiet(Table);
-    for (int I = 0; I < Count; ++I) {
-        Table.Append();
-        Table.FieldByName(QStringLiteral("Word")).SetAsString(QStringLiteral("word %1").arg(I));
-        Table.Post();
+    auto data = std::make_unique<WordList>(createWorkDir());
+    DataTable& table = data->dataSet();
+    ControlsDisabled quiet(table);
+    for (int i = 0; i < count; ++i) {
+        table.append();
+        table.fieldByName(QStringLiteral("Word")).setAsString(QStringLiteral("word %1").arg(i));
+        table.post();
     }
-    Table.First();
-    return Data;
+    table.first();
+    return data;
 }
 
-void BM_MarkInPlay(benchmark::State& State)
+void BM_MarkInPlay(benchmark::State& state)
 {
-    auto Data = NewList(5000);
-    bool Read = false;
-    for (auto _ : State) {
-        if ((Read = !Read))
-            Data->MarkWordRead();
+    auto data = newList(5000);
+    bool read = false;
+    for (auto _ : state) {
+        if ((read = !read))
+            data->markWordRead();
         else
-            Data->MarkPicFailed();
+            data->markPicFailed();
     }
-    if (Data->Record().Marks().size() != size_t(State.iterations()) || Data->Record().HasPending())
-        State.SkipWithError("marks missing from the record");
+    if (data->record().marks().size() != size_t(state.iterations()) || data->record().hasPending())
+        state.SkipWithError("marks missing from the record");
 }
 BENCHMARK(BM_MarkInPlay)->Unit(benchmark::kMicrosecond);
 
-void BM_SaveList(benchmark::State& State)
+void BM_SaveList(benchmark::State& state)
 {
-    auto Data = NewList(5000);
-    const QString Name = BenchHome() + QStringLiteral("Marks.tlo");
-    for (auto _ : State) {
-        Data->MarkWordRead();
-        Data->SaveToFile(Name);
+    auto data = newList(5000);
+    const QString name = benchHome() + QStringLiteral("Marks.tlo");
+    for (auto _ : state) {
+        data->markWordRead();
+        data->saveToFile(name);
     }
 }
 BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond);
 
 // A record of Count marks over 5,000 entries and two years.
-QString WriteRecord(int Count)
+QString writeRecord(int count)
 {
-    const QString Dir = CreateWorkDir();
-    QByteArray Text;
-    const QDateTime Start(QDate(2025, 1, 1), QTime(17, 0), Qt::OffsetFromUTC, 3600);
-    for (int I = 0; I < Count; ++I) {
-        Text
-            += TLearningRecord::FormatLine({ Start.addSecs(qint64(I) * 630), 2 + (I * 7919) % 5000, TMarkCode(I % 4) });
+    const QString dir = createWorkDir();
+    QByteArray text;
+    const QDateTime start(QDate(2025, 1, 1), QTime(17, 0), Qt::OffsetFromUTC, 3600);
+    for (int i = 0; i < count; ++i) {
+        text += LearningRecord::formatLine({ start.addSecs(qint64(i) * 630), 2 + (i * 7919) % 5000, MarkCode(i % 4) });
     }
-    QFile File(Dir + TLearningRecord::FileName);
-    if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
+    QFile file(dir + LearningRecord::FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return {};
-    return Dir;
+    return dir;
 }
 
-void BM_LoadRecord(benchmark::State& State)
+void BM_LoadRecord(benchmark::State& state)
 {
-    const int Count = int(State.range(0));
-    const QString Dir = WriteRecord(Count);
-    for (auto _ : State) {
-        TLearningRecord Record(Dir);
-        Record.Load();
-        if (Record.Marks().size() != size_t(Count))
-            State.SkipWithError("marks missing");
+    const int count = int(state.range(0));
+    const QString dir = writeRecord(count);
+    for (auto _ : state) {
+        LearningRecord record(dir);
+        record.load();
+        if (record.marks().size() != size_t(count))
+            state.SkipWithError("marks missing");
     }
 }
 BENCHMARK(BM_LoadRecord)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_MarksPerDay(benchmark::State& State)
+void BM_MarksPerDay(benchmark::State& state)
 {
-    const int Count = int(State.range(0));
-    TLearningRecord Record(WriteRecord(Count));
-    Record.Load();
-    const QDate Last(2026, 12, 31);
-    for (auto _ : State) {
-        const auto Days = TLearningRecord::MarksPerDay(
-            Record.Marks(), Last.addDays(-27), Last, [](qint32 RowID) { return RowID % 2 == 0; });
-        benchmark::DoNotOptimize(Days.data());
+    const int count = int(state.range(0));
+    LearningRecord record(writeRecord(count));
+    record.load();
+    const QDate last(2026, 12, 31);
+    for (auto _ : state) {
+        const auto days = LearningRecord::marksPerDay(
+            record.marks(), last.addDays(-27), last, [](qint32 rowId) { return rowId % 2 == 0; });
+        benchmark::DoNotOptimize(days.data());
     }
 }
 BENCHMARK(BM_MarksPerDay)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -14,66 +14,66 @@ namespace {
 bool AnyRequestMade = false;
 
 // Times one request; the iteration time is the time to the first sample.
-double SecondsToFirstSample(EspeakSpeechEngine& Engine, const QString& Text)
+double secondsToFirstSample(EspeakSpeechEngine& engine, const QString& text)
 {
-    const Steady::time_point Start = Steady::now();
-    Steady::time_point First = Start;
-    bool Seen = false;
-    Engine.Synthesize(Text, [&] {
-        First = Steady::now();
-        Seen = true;
+    const Steady::time_point start = Steady::now();
+    Steady::time_point first = start;
+    bool seen = false;
+    engine.synthesize(text, [&] {
+        first = Steady::now();
+        seen = true;
     });
     AnyRequestMade = true;
-    return Seen ? std::chrono::duration<double>(First - Start).count() : -1;
+    return seen ? std::chrono::duration<double>(first - start).count() : -1;
 }
 
-void Report(benchmark::State& State, double Seconds)
+void report(benchmark::State& state, double seconds)
 {
-    if (Seconds < 0)
-        State.SkipWithError("no samples");
+    if (seconds < 0)
+        state.SkipWithError("no samples");
     else
-        State.SetIterationTime(Seconds);
+        state.SetIterationTime(seconds);
 }
 
 // The very first request of the program: starts espeak and loads the Mandarin voice and
 // its dictionary. Only meaningful as the first benchmark of the run.
-void BM_FirstRequestOfTheProgram(benchmark::State& State)
+void BM_FirstRequestOfTheProgram(benchmark::State& state)
 {
     if (AnyRequestMade) {
-        State.SkipWithError("run this one first (no filter)");
+        state.SkipWithError("run this one first (no filter)");
         return;
     }
-    for (auto _ : State) {
-        EspeakSpeechEngine Engine;
-        Report(State, SecondsToFirstSample(Engine, QStringLiteral("海海")));
+    for (auto _ : state) {
+        EspeakSpeechEngine engine;
+        report(state, secondsToFirstSample(engine, QStringLiteral("海海")));
     }
 }
 BENCHMARK(BM_FirstRequestOfTheProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Entry after entry in the same language: the voice stays loaded.
-void BM_FirstSample(benchmark::State& State, const char* Word)
+void BM_FirstSample(benchmark::State& state, const char* word)
 {
-    EspeakSpeechEngine Engine;
-    const QString Text = QString::fromUtf8(Word);
-    Engine.Synthesize(Text);
-    for (auto _ : State)
-        Report(State, SecondsToFirstSample(Engine, Text));
+    EspeakSpeechEngine engine;
+    const QString text = QString::fromUtf8(word);
+    engine.synthesize(text);
+    for (auto _ : state)
+        report(state, secondsToFirstSample(engine, text));
 }
 BENCHMARK_CAPTURE(BM_FirstSample, English, "cat")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstSample, Chinese, "海海")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A list that mixes languages: every request switches the voice.
-void BM_FirstSampleSwitchingLanguage(benchmark::State& State, const char* Word, const char* Before)
+void BM_FirstSampleSwitchingLanguage(benchmark::State& state, const char* word, const char* before)
 {
-    EspeakSpeechEngine Engine;
-    const QString Text = QString::fromUtf8(Word);
-    const QString Other = QString::fromUtf8(Before);
-    Engine.Synthesize(Text);
-    for (auto _ : State) {
-        State.PauseTiming();
-        Engine.Synthesize(Other);
-        State.ResumeTiming();
-        Report(State, SecondsToFirstSample(Engine, Text));
+    EspeakSpeechEngine engine;
+    const QString text = QString::fromUtf8(word);
+    const QString other = QString::fromUtf8(before);
+    engine.synthesize(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.synthesize(other);
+        state.ResumeTiming();
+        report(state, secondsToFirstSample(engine, text));
     }
 }
 BENCHMARK_CAPTURE(BM_FirstSampleSwitchingLanguage, English, "cat", "海海")
@@ -84,13 +84,13 @@ BENCHMARK_CAPTURE(BM_FirstSampleSwitchingLanguage, Chinese, "海海", "cat")
     ->Unit(benchmark::kMillisecond);
 
 // The whole word, for comparison: what a speak request costs before playing starts.
-void BM_WholeWord(benchmark::State& State, const char* Word)
+void BM_WholeWord(benchmark::State& state, const char* word)
 {
-    EspeakSpeechEngine Engine;
-    const QString Text = QString::fromUtf8(Word);
-    Engine.Synthesize(Text);
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Engine.Synthesize(Text));
+    EspeakSpeechEngine engine;
+    const QString text = QString::fromUtf8(word);
+    engine.synthesize(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.synthesize(text));
 }
 BENCHMARK_CAPTURE(BM_WholeWord, English, "cat")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeWord, Chinese, "海海")->Unit(benchmark::kMillisecond);

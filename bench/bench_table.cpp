@@ -2,8 +2,8 @@
 // The data packet of a large word list: writing and reading 100,000 entries (goal: each under
 // 0.3 s), and the table operations the collection runs over a whole list.
 #include "BenchSupport.h"
-#include "uDataTable.h"
-#include "uWordData.h"
+#include "DataTable.h"
+#include "WordList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,92 +15,92 @@ constexpr int Rows = 100000;
 
 // A list like a real one: mixed Latin and Chinese words, a few categories, some colours and
 // marks left null.
-std::unique_ptr<TDataTable> LargeTable()
+std::unique_ptr<DataTable> largeTable()
 {
-    auto Table = std::make_unique<TDataTable>();
-    Table->CreateDataSet(TWordData::WordFields());
-    const QString Chinese = QString::fromUtf8("苹果香蕉葡萄西瓜");
-    const QString Categories[]
+    auto table = std::make_unique<DataTable>();
+    table->createDataSet(WordList::wordFields());
+    const QString chinese = QString::fromUtf8("苹果香蕉葡萄西瓜");
+    const QString categories[]
         = { QStringLiteral("animal"), QString::fromUtf8("水果"), QStringLiteral("colour & shape") };
-    TControlsDisabled Disabled(*Table);
-    for (int I = 0; I < Rows; ++I) {
-        Table->Append();
-        Table->Field(0).SetValue(I + 2);
-        Table->Field(1).SetValue(I % 3 == 0 ? Chinese.left(2 + I % 6) : QStringLiteral("word %1").arg(I * 7919 % Rows));
-        if (I % 2 == 0)
-            Table->Field(2).SetValue(0x00FF8000 + I);
-        Table->Field(3).SetValue(Categories[I % 3]);
-        if (I % 4 == 0)
-            Table->Field(4).SetValue(QStringLiteral("AbleToReadWord"));
-        Table->Post();
+    ControlsDisabled disabled(*table);
+    for (int i = 0; i < Rows; ++i) {
+        table->append();
+        table->field(0).setValue(i + 2);
+        table->field(1).setValue(i % 3 == 0 ? chinese.left(2 + i % 6) : QStringLiteral("word %1").arg(i * 7919 % Rows));
+        if (i % 2 == 0)
+            table->field(2).setValue(0x00FF8000 + i);
+        table->field(3).setValue(categories[i % 3]);
+        if (i % 4 == 0)
+            table->field(4).setValue(QStringLiteral("AbleToReadWord"));
+        table->post();
     }
-    return Table;
+    return table;
 }
 
-void BM_WritePacket(benchmark::State& State)
+void BM_WritePacket(benchmark::State& state)
 {
-    auto Table = LargeTable();
-    qsizetype Bytes = 0;
-    for (auto _ : State) {
-        const QByteArray Packet = Table->SaveToXml();
-        Bytes = Packet.size();
-        benchmark::DoNotOptimize(Packet.constData());
+    auto table = largeTable();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray packet = table->saveToXml();
+        bytes = packet.size();
+        benchmark::DoNotOptimize(packet.constData());
     }
-    State.counters["bytes"] = static_cast<double>(Bytes);
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WritePacket)->Unit(benchmark::kMillisecond);
 
-void BM_ReadPacket(benchmark::State& State)
+void BM_ReadPacket(benchmark::State& state)
 {
-    const QByteArray Packet = LargeTable()->SaveToXml();
-    TDataTable Table;
-    for (auto _ : State) {
-        Table.LoadFromXml(Packet);
-        benchmark::DoNotOptimize(Table.RecordCount());
+    const QByteArray packet = largeTable()->saveToXml();
+    DataTable table;
+    for (auto _ : state) {
+        table.loadFromXml(packet);
+        benchmark::DoNotOptimize(table.recordCount());
     }
-    if (Table.RecordCount() != Rows)
-        State.SkipWithError("rows lost");
+    if (table.recordCount() != Rows)
+        state.SkipWithError("rows lost");
 }
 BENCHMARK(BM_ReadPacket)->Unit(benchmark::kMillisecond);
 
 // The ordering the duplicate clean-up sets and then restores.
-void BM_OrderByWordAndCategoryAndBack(benchmark::State& State)
+void BM_OrderByWordAndCategoryAndBack(benchmark::State& state)
 {
-    auto Table = LargeTable();
-    for (auto _ : State) {
-        Table->SetIndexFieldNames(QStringLiteral("Word;Category"));
-        Table->SetIndexFieldNames(QString());
+    auto table = largeTable();
+    for (auto _ : state) {
+        table->setIndexFieldNames(QStringLiteral("Word;Category"));
+        table->setIndexFieldNames(QString());
     }
 }
 BENCHMARK(BM_OrderByWordAndCategoryAndBack)->Unit(benchmark::kMillisecond);
 
 // A search that finds nothing walks every record.
-void BM_LocateMissingWord(benchmark::State& State)
+void BM_LocateMissingWord(benchmark::State& state)
 {
-    auto Table = LargeTable();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(Table->Locate(QStringLiteral("Word"), QStringLiteral("no such word")));
+    auto table = largeTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table->locate(QStringLiteral("Word"), QStringLiteral("no such word")));
 }
 BENCHMARK(BM_LocateMissingWord)->Unit(benchmark::kMicrosecond);
 
-void BM_LocateMissingWordIgnoringCase(benchmark::State& State)
+void BM_LocateMissingWordIgnoringCase(benchmark::State& state)
 {
-    auto Table = LargeTable();
-    for (auto _ : State)
+    auto table = largeTable();
+    for (auto _ : state)
         benchmark::DoNotOptimize(
-            Table->Locate(QStringLiteral("Word"), QStringLiteral("NO SUCH WORD"), Qt::CaseInsensitive));
+            table->locate(QStringLiteral("Word"), QStringLiteral("NO SUCH WORD"), Qt::CaseInsensitive));
 }
 BENCHMARK(BM_LocateMissingWordIgnoringCase)->Unit(benchmark::kMicrosecond);
 
 // Locating by RowID while ordered by it, as the clean-up deletes marked entries.
-void BM_LocateRowIDOrdered(benchmark::State& State)
+void BM_LocateRowIDOrdered(benchmark::State& state)
 {
-    auto Table = LargeTable();
-    Table->SetIndexFieldNames(QStringLiteral("RowID"));
-    int RowID = 2;
-    for (auto _ : State) {
-        benchmark::DoNotOptimize(Table->Locate(QStringLiteral("RowID"), RowID));
-        RowID = RowID % Rows + 2;
+    auto table = largeTable();
+    table->setIndexFieldNames(QStringLiteral("RowID"));
+    int rowId = 2;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table->locate(QStringLiteral("RowID"), rowId));
+        rowId = rowId % Rows + 2;
     }
 }
 BENCHMARK(BM_LocateRowIDOrdered)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,8 @@
 
 #include "BenchPhotos.h"
 #include "Error.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,35 +21,35 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication App(argc, argv);
-    const QStringList Arguments = App.arguments();
-    TPhotoListShape Shape;
-    bool Valid = Arguments.size() == 2 || Arguments.size() == 5;
-    if (Arguments.size() == 5) {
-        bool Ok[3] = {};
-        Shape.Entries = Arguments.at(2).toInt(&Ok[0]);
-        Shape.Photos = Arguments.at(3).toInt(&Ok[1]);
-        Shape.PhotoSize = Arguments.at(4).toLongLong(&Ok[2]);
-        Valid = Ok[0] && Ok[1] && Ok[2] && Shape.Entries > 0 && Shape.Photos >= 0 && Shape.Photos <= Shape.Entries
-            && Shape.PhotoSize > 0;
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    PhotoListShape shape;
+    bool valid = arguments.size() == 2 || arguments.size() == 5;
+    if (arguments.size() == 5) {
+        bool ok[3] = {};
+        shape.entries = arguments.at(2).toInt(&ok[0]);
+        shape.photos = arguments.at(3).toInt(&ok[1]);
+        shape.photoSize = arguments.at(4).toLongLong(&ok[2]);
+        valid = ok[0] && ok[1] && ok[2] && shape.entries > 0 && shape.photos >= 0 && shape.photos <= shape.entries
+            && shape.photoSize > 0;
     }
-    if (!Valid) {
+    if (!valid) {
         std::fprintf(stderr, "usage: make-photo-list OUT.tlo [ENTRIES PHOTOS PHOTO_BYTES]\n");
         return 2;
     }
     try {
-        bool Created = false;
-        const QString Folder = CreateWorkDir(&Created);
-        if (!Created)
-            throw Error(QStringLiteral("Cannot make the working folder %1").arg(Folder));
-        TWordData List(Folder);
-        MakePhotoList(List, Shape);
-        List.SaveToFile(QFileInfo(Arguments.at(1)).absoluteFilePath());
-    } catch (const std::exception& Failure) {
-        std::fprintf(stderr, "make-photo-list: %s\n", Failure.what());
+        bool created = false;
+        const QString folder = createWorkDir(&created);
+        if (!created)
+            throw Error(QStringLiteral("Cannot make the working folder %1").arg(folder));
+        WordList list(folder);
+        makePhotoList(list, shape);
+        list.saveToFile(QFileInfo(arguments.at(1)).absoluteFilePath());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "make-photo-list: %s\n", failure.what());
         return 1;
     }
-    const quint32 Color = PhotoListFirstColor;
-    std::printf("#%02X%02X%02X\n", Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    const quint32 color = PhotoListFirstColor;
+    std::printf("#%02X%02X%02X\n", color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     return 0;
 }

@@ -12,8 +12,8 @@
 // missing or unreadable drawing among them) go to standard error with exit status 1.
 
 #include "Error.h"
-#include "uINIFileForEXE.h"
-#include "uWordData.h"
+#include "SettingsFile.h"
+#include "WordList.h"
 
 #include <QColor>
 #include <QFile>
@@ -38,134 +38,134 @@ constexpr double DrawingShare = 0.8;
 
 struct TDemoEntry
 {
-    QString Word;
-    QString Category;
-    QColor Color; // invalid: the entry has no colour
-    QString Picture; // the drawing's file, or empty for the plain drawing
+    QString word;
+    QString category;
+    QColor color; // invalid: the entry has no colour
+    QString picture; // the drawing's file, or empty for the plain drawing
 };
 
-QList<TDemoEntry> ReadEntries(const QString& FileName)
+QList<TDemoEntry> readEntries(const QString& fileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Error(QStringLiteral("Cannot read %1").arg(FileName));
-    QList<TDemoEntry> Entries;
-    int LineNumber = 0;
-    QTextStream In(&File);
-    In.setEncoding(QStringConverter::Utf8);
-    while (!In.atEnd()) {
-        const QString Line = In.readLine();
-        ++LineNumber;
-        if (Line.trimmed().isEmpty() || Line.startsWith(QLatin1Char('#')))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Error(QStringLiteral("Cannot read %1").arg(fileName));
+    QList<TDemoEntry> entries;
+    int lineNumber = 0;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNumber;
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList Fields = Line.split(QLatin1Char('\t'));
-        if (Fields.size() != 4)
-            throw Error(QStringLiteral("%1:%2: four tab-separated fields expected").arg(FileName).arg(LineNumber));
-        const QString Picture = Fields[3].trimmed();
-        TDemoEntry Entry { Fields[0].trimmed(), Fields[1].trimmed(), QColor(),
-            Picture == QLatin1String("-") ? QString()
-                                          : QFileInfo(FileName).absolutePath() + QStringLiteral("/pictures/") + Picture
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 4)
+            throw Error(QStringLiteral("%1:%2: four tab-separated fields expected").arg(fileName).arg(lineNumber));
+        const QString picture = fields[3].trimmed();
+        TDemoEntry entry { fields[0].trimmed(), fields[1].trimmed(), QColor(),
+            picture == QLatin1String("-") ? QString()
+                                          : QFileInfo(fileName).absolutePath() + QStringLiteral("/pictures/") + picture
                     + QStringLiteral(".svg") };
-        if (Fields[2].trimmed() != QLatin1String("-")) {
-            Entry.Color = QColor::fromString(Fields[2].trimmed());
-            if (!Entry.Color.isValid())
-                throw Error(QStringLiteral("%1:%2: bad colour %3").arg(FileName).arg(LineNumber).arg(Fields[2]));
+        if (fields[2].trimmed() != QLatin1String("-")) {
+            entry.color = QColor::fromString(fields[2].trimmed());
+            if (!entry.color.isValid())
+                throw Error(QStringLiteral("%1:%2: bad colour %3").arg(fileName).arg(lineNumber).arg(fields[2]));
         }
-        Entries.append(Entry);
+        entries.append(entry);
     }
-    return Entries;
+    return entries;
 }
 
 // The colour value of the list file: 0x00BBGGRR.
-qint32 ColorValue(const QColor& Color)
+qint32 colorValue(const QColor& color)
 {
-    return qint32((Color.blue() << 16) | (Color.green() << 8) | Color.red());
+    return qint32((color.blue() << 16) | (color.green() << 8) | color.red());
 }
 
 // A canvas in the entry's colour (white when it has none), lighter towards the middle.
-QImage Canvas(const QColor& Color)
+QImage canvas(const QColor& color)
 {
-    QImage Picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
-    const QColor Base = Color.isValid() ? Color : QColor(Qt::white);
-    QPainter Painter(&Picture);
-    QRadialGradient Glow(QPointF(PictureWidth / 2.0, PictureHeight / 2.0), PictureWidth * 0.6);
-    Glow.setColorAt(0, Base.lighter(110));
-    Glow.setColorAt(1, Base.darker(110));
-    Painter.fillRect(Picture.rect(), Glow);
-    return Picture;
+    QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    const QColor base = color.isValid() ? color : QColor(Qt::white);
+    QPainter painter(&picture);
+    QRadialGradient glow(QPointF(PictureWidth / 2.0, PictureHeight / 2.0), PictureWidth * 0.6);
+    glow.setColorAt(0, base.lighter(110));
+    glow.setColorAt(1, base.darker(110));
+    painter.fillRect(picture.rect(), glow);
+    return picture;
 }
 
 // The plain picture: the word's first letter in a circle.
-void DrawPlain(QPainter& Painter, const TDemoEntry& Entry)
+void drawPlain(QPainter& painter, const TDemoEntry& entry)
 {
-    const double Radius = PictureHeight * DrawingShare / 2;
-    const QRectF Circle(PictureWidth / 2.0 - Radius, PictureHeight / 2.0 - Radius, 2 * Radius, 2 * Radius);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(QColor(80, 80, 80), Radius / 20));
-    Painter.setBrush(QColor::fromHsv(int(qHash(Entry.Word) % 360), 120, 240));
-    Painter.drawEllipse(Circle);
-    QFont Font;
-    Font.setPixelSize(int(Radius * 1.2));
-    Font.setBold(true);
-    Painter.setFont(Font);
-    Painter.setPen(QColor(40, 40, 40));
-    Painter.drawText(Circle, Qt::AlignCenter, Entry.Word.left(1).toUpper());
+    const double radius = PictureHeight * DrawingShare / 2;
+    const QRectF circle(PictureWidth / 2.0 - radius, PictureHeight / 2.0 - radius, 2 * radius, 2 * radius);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(80, 80, 80), radius / 20));
+    painter.setBrush(QColor::fromHsv(int(qHash(entry.word) % 360), 120, 240));
+    painter.drawEllipse(circle);
+    QFont font;
+    font.setPixelSize(int(radius * 1.2));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(40, 40, 40));
+    painter.drawText(circle, Qt::AlignCenter, entry.word.left(1).toUpper());
 }
 
-QImage DrawPicture(const TDemoEntry& Entry)
+QImage drawPicture(const TDemoEntry& entry)
 {
-    QImage Picture = Canvas(Entry.Color);
-    QPainter Painter(&Picture);
-    if (Entry.Picture.isEmpty()) {
-        DrawPlain(Painter, Entry);
-        return Picture;
+    QImage picture = canvas(entry.color);
+    QPainter painter(&picture);
+    if (entry.picture.isEmpty()) {
+        drawPlain(painter, entry);
+        return picture;
     }
-    QSvgRenderer Drawing(Entry.Picture);
-    if (!Drawing.isValid())
-        throw Error(QStringLiteral("Cannot read the drawing %1").arg(Entry.Picture));
-    Painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF Size = Drawing.defaultSize().toSizeF().scaled(
+    QSvgRenderer drawing(entry.picture);
+    if (!drawing.isValid())
+        throw Error(QStringLiteral("Cannot read the drawing %1").arg(entry.picture));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = drawing.defaultSize().toSizeF().scaled(
         PictureWidth * DrawingShare, PictureHeight * DrawingShare, Qt::KeepAspectRatio);
-    Drawing.render(&Painter,
-        QRectF((PictureWidth - Size.width()) / 2, (PictureHeight - Size.height()) / 2, Size.width(), Size.height()));
-    return Picture;
+    drawing.render(&painter,
+        QRectF((PictureWidth - size.width()) / 2, (PictureHeight - size.height()) / 2, size.width(), size.height()));
+    return picture;
 }
 
-void MakeDemo(const QString& WordsFile, const QString& OutFile)
+void makeDemo(const QString& wordsFile, const QString& outFile)
 {
-    const QList<TDemoEntry> Entries = ReadEntries(WordsFile);
-    QTemporaryDir Folder;
-    if (!Folder.isValid())
-        throw Error(QStringLiteral("Cannot make a working folder: %1").arg(Folder.errorString()));
-    const QString Dir = Folder.path() + QLatin1Char('/');
-    GlobalIniFileName = Dir + QStringLiteral("Tumbalo.ini");
-    TWordData Data(Dir, {}, false);
-    for (const TDemoEntry& Entry : Entries) {
-        TDataTable& Table = Data.DataSet();
-        Table.Append();
-        Table.FieldByName(QStringLiteral("Word")).SetAsString(Entry.Word);
-        if (Entry.Color.isValid())
-            Table.FieldByName(QStringLiteral("BackColor")).SetAsInteger(ColorValue(Entry.Color));
-        Table.FieldByName(QStringLiteral("Category")).SetAsString(Entry.Category);
-        Table.Post();
-        Data.StorePhoto(DrawPicture(Entry));
+    const QList<TDemoEntry> entries = readEntries(wordsFile);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw Error(QStringLiteral("Cannot make a working folder: %1").arg(folder.errorString()));
+    const QString dir = folder.path() + QLatin1Char('/');
+    GlobalIniFileName = dir + QStringLiteral("Tumbalo.ini");
+    WordList data(dir, {}, false);
+    for (const TDemoEntry& entry : entries) {
+        DataTable& table = data.dataSet();
+        table.append();
+        table.fieldByName(QStringLiteral("Word")).setAsString(entry.word);
+        if (entry.color.isValid())
+            table.fieldByName(QStringLiteral("BackColor")).setAsInteger(colorValue(entry.color));
+        table.fieldByName(QStringLiteral("Category")).setAsString(entry.category);
+        table.post();
+        data.storePhoto(drawPicture(entry));
     }
-    Data.DataSet().First();
+    data.dataSet().first();
 
     // A label large enough to read across the room, full screen as the child should see it; F12
     // gives a window of 960 x 720.
-    TIniFileForEXE::WriteString(QStringLiteral("FontSize"), QStringLiteral("96"));
-    TIniFileForEXE::WriteString(QStringLiteral("IsFullShow"), QStringLiteral("True"));
-    TIniFileForEXE::WriteString(QStringLiteral("MainFormWidth"), QStringLiteral("960"));
-    TIniFileForEXE::WriteString(QStringLiteral("MainFormHeight"), QStringLiteral("720"));
-    TIniFileForEXE::WriteString(QStringLiteral("FirstWord"), Entries.isEmpty() ? QString() : Entries.first().Word);
-    TIniFileForEXE::WriteString(QStringLiteral("AutoRunInterval"), QStringLiteral("2000"));
+    SettingsFile::writeString(QStringLiteral("FontSize"), QStringLiteral("96"));
+    SettingsFile::writeString(QStringLiteral("IsFullShow"), QStringLiteral("True"));
+    SettingsFile::writeString(QStringLiteral("MainFormWidth"), QStringLiteral("960"));
+    SettingsFile::writeString(QStringLiteral("MainFormHeight"), QStringLiteral("720"));
+    SettingsFile::writeString(QStringLiteral("FirstWord"), entries.isEmpty() ? QString() : entries.first().word);
+    SettingsFile::writeString(QStringLiteral("AutoRunInterval"), QStringLiteral("2000"));
 
-    QFile::remove(OutFile);
-    Data.SetModified(true);
-    if (!Data.SaveToFile(QFileInfo(OutFile).absoluteFilePath()))
-        throw Error(QStringLiteral("Cannot write %1").arg(OutFile));
-    std::printf("%s: %d entries\n", qPrintable(OutFile), int(Entries.size()));
+    QFile::remove(outFile);
+    data.setModified(true);
+    if (!data.saveToFile(QFileInfo(outFile).absoluteFilePath()))
+        throw Error(QStringLiteral("Cannot write %1").arg(outFile));
+    std::printf("%s: %d entries\n", qPrintable(outFile), int(entries.size()));
 }
 
 } // namespace
@@ -174,16 +174,16 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    const QStringList Args = App.arguments();
-    if (Args.size() != 3) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
         std::fprintf(stderr, "usage: make-demo WORDS.txt OUT.tlo\n");
         return 2;
     }
     try {
-        MakeDemo(Args[1], Args[2]);
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "make-demo: %s\n", qPrintable(ErrorText(E)));
+        makeDemo(args[1], args[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make-demo: %s\n", qPrintable(errorText(e)));
         return 1;
     }
     return 0;

@@ -10,10 +10,10 @@
 namespace Fuzz {
 
 // Stops the run when Condition is false: any failed check is a fault the input has found.
-inline void Check(bool Condition, const char* What)
+inline void check(bool condition, const char* what)
 {
-    if (!Condition) {
-        std::fprintf(stderr, "check failed: %s\n", What);
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
         std::abort();
     }
 }

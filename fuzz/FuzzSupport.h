@@ -18,42 +18,42 @@
 
 namespace Fuzz {
 
-inline QByteArray Bytes(const std::uint8_t* Data, std::size_t Size)
+inline QByteArray bytes(const std::uint8_t* data, std::size_t size)
 {
-    return QByteArray(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
 // A folder of this run, removed when the run ends normally; in memory (/dev/shm) where the
 // system has it, since most targets write and read a file per input. Ends with "/".
-inline const QString& ScratchFolder()
+inline const QString& scratchFolder()
 {
-    static QTemporaryDir Dir(
+    static QTemporaryDir dir(
         (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
         + QStringLiteral("/tumbalo-fuzz-XXXXXX"));
-    static const QString Path = Dir.path() + QLatin1Char('/');
-    Check(Dir.isValid(), "the scratch folder cannot be made");
+    static const QString Path = dir.path() + QLatin1Char('/');
+    check(dir.isValid(), "the scratch folder cannot be made");
     return Path;
 }
 
 // Replaces the file Path with Content.
-inline void WriteFile(const QString& Path, const QByteArray& Content)
+inline void writeFile(const QString& path, const QByteArray& content)
 {
-    QFile File(Path);
-    Check(File.open(QIODevice::WriteOnly | QIODevice::Truncate) && File.write(Content) == Content.size(),
+    QFile file(path);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size(),
         "the scratch file cannot be written");
 }
 
 // The names in Folder, whatever their kind, without "." and "..".
-inline QStringList NamesIn(const QString& Folder)
+inline QStringList namesIn(const QString& folder)
 {
-    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-inline QByteArray ReadFile(const QString& Path)
+inline QByteArray readFile(const QString& path)
 {
-    QFile File(Path);
-    Check(File.open(QIODevice::ReadOnly), "a file cannot be read back");
-    return File.readAll();
+    QFile file(path);
+    check(file.open(QIODevice::ReadOnly), "a file cannot be read back");
+    return file.readAll();
 }
 
 } // namespace Fuzz

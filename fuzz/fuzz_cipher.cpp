@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the text cipher's reading side: the strict Base64 reader and
-// DecryptString in every mode, chaining and key size code, the list file's combination
+// decryptString in every mode, chaining and key size code, the list file's combination
 // (mode 1, chaining 0, key size 2) among them. Broken input may only ever raise
-// ECipherException; anything else (a crash, a sanitizer report, another exception) is a fault.
+// CipherError; anything else (a crash, a sanitizer report, another exception) is a fault.
 //
 // Input: the first byte picks the combination, the rest is the cipher text.
+#include "Base64.h"
 #include "CipherError.h"
 #include "FuzzCheck.h"
-#include "uBase64.h"
-#include "uKorEncryptLibBO.h"
+#include "TextCipher.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,82 +16,82 @@
 #include <string>
 #include <string_view>
 
-using Fuzz::Check;
+using Fuzz::check;
 
 namespace {
 
-bool InAlphabet(char C)
+bool inAlphabet(char c)
 {
-    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '+' || C == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 // A plain statement of which texts the Base64 reader accepts, to hold the fast reader to.
-bool IsWellFormedBase64(std::string_view Text)
+bool isWellFormedBase64(std::string_view text)
 {
-    if (Text.size() % 4 != 0)
+    if (text.size() % 4 != 0)
         return false;
-    std::size_t Padding = 0;
-    if (!Text.empty() && Text.back() == '=')
-        Padding = Text[Text.size() - 2] == '=' ? 2 : 1;
-    for (std::size_t I = 0; I < Text.size() - Padding; ++I)
-        if (!InAlphabet(Text[I]))
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=')
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
+    for (std::size_t i = 0; i < text.size() - padding; ++i)
+        if (!inAlphabet(text[i]))
             return false;
     return true;
 }
 
-void FuzzBase64(std::string_view Text)
+void fuzzBase64(std::string_view text)
 {
-    std::string Bytes;
-    bool Accepted = true;
+    std::string bytes;
+    bool accepted = true;
     try {
-        Bytes = Base64Decode(Text);
-    } catch (const ECipherException& E) {
-        Check(std::strcmp(E.what(), CipherMessage::InvalidBase64) == 0, "Base64 reader raised another message");
-        Accepted = false;
+        bytes = base64Decode(text);
+    } catch (const CipherError& e) {
+        check(std::strcmp(e.what(), CipherMessage::InvalidBase64) == 0, "Base64 reader raised another message");
+        accepted = false;
     }
-    Check(Accepted == IsWellFormedBase64(Text), "Base64 reader accepts the wrong texts");
-    if (!Accepted)
+    check(accepted == isWellFormedBase64(text), "Base64 reader accepts the wrong texts");
+    if (!accepted)
         return;
-    Check(Base64Encode(Bytes).size() == Text.size(), "decoded length");
-    Check(Base64Decode(Base64Encode(Bytes)) == Bytes, "Base64 round trip");
+    check(base64Encode(bytes).size() == text.size(), "decoded length");
+    check(base64Decode(base64Encode(bytes)) == bytes, "Base64 round trip");
 }
 
-void FuzzDecrypt(std::uint8_t Selector, std::string_view Text)
+void fuzzDecrypt(std::uint8_t selector, std::string_view text)
 {
-    const std::uint8_t Mode = Selector % 6, Chaining = (Selector / 6) % 3, KeySize = (Selector / 18) % 6;
+    const std::uint8_t mode = selector % 6, chaining = (selector / 6) % 3, keySize = (selector / 18) % 6;
     // Uninitialised storage of exactly the size asked for, as the list file's caller gives.
-    std::unique_ptr<char[]> Storage;
-    std::size_t Asked = 0;
-    const TOutputBuffer Output = [&](std::size_t Size) {
-        Storage.reset(new char[Size ? Size : 1]);
-        Asked = Size;
-        return Storage.get();
+    std::unique_ptr<char[]> storage;
+    std::size_t asked = 0;
+    const OutputBuffer output = [&](std::size_t size) {
+        storage.reset(new char[size ? size : 1]);
+        asked = size;
+        return storage.get();
     };
-    std::size_t Length = 0;
+    std::size_t length = 0;
     try {
-        TKorEncryptLibBO Cipher;
-        Length = Cipher.DecryptString(Text, Mode, Chaining, KeySize, Output);
-    } catch (const ECipherException&) {
+        TextCipher cipher;
+        length = cipher.decryptString(text, mode, chaining, keySize, output);
+    } catch (const CipherError&) {
         return;
     }
-    Check(Length <= Asked, "result longer than its storage");
+    check(length <= asked, "result longer than its storage");
     // What decrypts must survive a round trip.
-    const std::string Plain(Storage.get() ? Storage.get() : "", Length);
-    TKorEncryptLibBO Cipher;
-    const std::string Again = Cipher.EncryptString(Plain, Mode, Chaining, KeySize);
-    Check(TKorEncryptLibBO().DecryptString(Again, Mode, Chaining, KeySize) == Plain, "decrypt round trip");
+    const std::string plain(storage.get() ? storage.get() : "", length);
+    TextCipher cipher;
+    const std::string again = cipher.encryptString(plain, mode, chaining, keySize);
+    check(TextCipher().decryptString(again, mode, chaining, keySize) == plain, "decrypt round trip");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (Size == 0)
+    if (size == 0)
         return 0;
-    const std::string_view Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
-    FuzzBase64(Text);
-    FuzzDecrypt(Data[0], Text);
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    fuzzBase64(text);
+    fuzzDecrypt(data[0], text);
     // The list file's combination on every input, whatever the first byte picked.
-    FuzzDecrypt(1 + 2 * 18, Text);
+    fuzzDecrypt(1 + 2 * 18, text);
     return 0;
 }

@@ -4,92 +4,92 @@
 // reads must keep the table's rules (named, distinct fields; text no wider than its field) and
 // must survive the way back: written again and read again, it gives the same fields and
 // cells, and writing that gives the same bytes.
+#include "DataPacket.h"
 #include "Error.h"
 #include "FuzzSupport.h"
-#include "uDataPacket.h"
 
 #include <cstdint>
 #include <vector>
 
-using Fuzz::Check;
-using TableCells::TRecord;
-using TableCells::TRecordPtr;
+using Fuzz::check;
+using TableCells::Record;
+using TableCells::RecordPtr;
 
 namespace {
 
-std::vector<const TRecord*> Pointers(const std::vector<TRecordPtr>& Rows)
+std::vector<const Record*> pointers(const std::vector<RecordPtr>& rows)
 {
-    std::vector<const TRecord*> Result;
-    Result.reserve(Rows.size());
-    for (const TRecordPtr& Row : Rows)
-        Result.push_back(Row.get());
-    return Result;
+    std::vector<const Record*> result;
+    result.reserve(rows.size());
+    for (const RecordPtr& row : rows)
+        result.push_back(row.get());
+    return result;
 }
 
-qsizetype CodePoints(const QString& Text)
+qsizetype codePoints(const QString& text)
 {
-    return Text.toUcs4().size();
+    return text.toUcs4().size();
 }
 
-void CheckTable(const std::vector<TFieldDef>& Fields, const std::vector<TRecordPtr>& Rows)
+void checkTable(const std::vector<FieldDef>& fields, const std::vector<RecordPtr>& rows)
 {
-    Check(!Fields.empty(), "a packet without fields was read");
-    for (std::size_t F = 0; F < Fields.size(); ++F) {
-        Check(TableCells::IsXmlName(Fields[F].Name), "a field name that is no XML name");
-        Check(TableCells::FindField(Fields, Fields[F].Name) == int(F), "two fields of one name");
-        Check(Fields[F].Type != TFieldType::String || Fields[F].Size > 0, "a text field without width");
+    check(!fields.empty(), "a packet without fields was read");
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        check(TableCells::isXmlName(fields[f].name), "a field name that is no XML name");
+        check(TableCells::findField(fields, fields[f].name) == int(f), "two fields of one name");
+        check(fields[f].type != FieldType::String || fields[f].size > 0, "a text field without width");
     }
-    for (const TRecordPtr& Row : Rows) {
-        Check(Row->Cells.size() == Fields.size(), "a row with a wrong number of cells");
-        for (std::size_t F = 0; F < Fields.size(); ++F) {
-            const TableCells::TCell& Cell = Row->Cells[F];
-            if (Fields[F].Type == TFieldType::Integer) {
-                Check(!std::holds_alternative<QString>(Cell), "text in an integer field");
+    for (const RecordPtr& row : rows) {
+        check(row->cells.size() == fields.size(), "a row with a wrong number of cells");
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            const TableCells::Cell& cell = row->cells[f];
+            if (fields[f].type == FieldType::Integer) {
+                check(!std::holds_alternative<QString>(cell), "text in an integer field");
             } else {
-                Check(!std::holds_alternative<qint32>(Cell), "an integer in a text field");
+                check(!std::holds_alternative<qint32>(cell), "an integer in a text field");
                 // A field of another packet type keeps its text as the packet has it.
-                const QString* Text = std::get_if<QString>(&Cell);
-                if (Text && Fields[F].Type == TFieldType::String)
-                    Check(CodePoints(*Text) <= Fields[F].Size, "text wider than its field");
+                const QString* text = std::get_if<QString>(&cell);
+                if (text && fields[f].type == FieldType::String)
+                    check(codePoints(*text) <= fields[f].size, "text wider than its field");
             }
         }
     }
 }
 
-bool SameCells(const std::vector<TRecordPtr>& A, const std::vector<TRecordPtr>& B)
+bool sameCells(const std::vector<RecordPtr>& a, const std::vector<RecordPtr>& b)
 {
-    if (A.size() != B.size())
+    if (a.size() != b.size())
         return false;
-    for (std::size_t I = 0; I < A.size(); ++I)
-        if (A[I]->Cells != B[I]->Cells)
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i]->cells != b[i]->cells)
             return false;
     return true;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<TFieldDef> Fields;
-    std::vector<TRecordPtr> Rows;
+    std::vector<FieldDef> fields;
+    std::vector<RecordPtr> rows;
     try {
-        DataPacket::Read(Fuzz::Bytes(Data, Size), Fields, Rows);
+        DataPacket::read(Fuzz::bytes(data, size), fields, rows);
     } catch (const Error&) {
         return 0;
     }
-    CheckTable(Fields, Rows);
+    checkTable(fields, rows);
 
-    const QByteArray Written = DataPacket::Write(Fields, Pointers(Rows));
-    std::vector<TFieldDef> FieldsAgain;
-    std::vector<TRecordPtr> RowsAgain;
+    const QByteArray written = DataPacket::write(fields, pointers(rows));
+    std::vector<FieldDef> fieldsAgain;
+    std::vector<RecordPtr> rowsAgain;
     try {
-        DataPacket::Read(Written, FieldsAgain, RowsAgain);
-    } catch (const Error& E) {
-        std::fprintf(stderr, "%s\n", E.what());
-        Check(false, "a packet this program wrote cannot be read back");
+        DataPacket::read(written, fieldsAgain, rowsAgain);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        check(false, "a packet this program wrote cannot be read back");
     }
-    Check(FieldsAgain == Fields, "the fields changed on the way back");
-    Check(SameCells(RowsAgain, Rows), "the cells changed on the way back");
-    Check(DataPacket::Write(FieldsAgain, Pointers(RowsAgain)) == Written, "writing again gives other bytes");
+    check(fieldsAgain == fields, "the fields changed on the way back");
+    check(sameCells(rowsAgain, rows), "the cells changed on the way back");
+    check(DataPacket::write(fieldsAgain, pointers(rowsAgain)) == written, "writing again gives other bytes");
     return 0;
 }

@@ -5,42 +5,42 @@
 // the way back: its text read again gives the same layout or filter. Values survive
 // escaping.
 #include "FuzzSupport.h"
-#include "uGridSettings.h"
-#include "uText.h"
+#include "GridSettings.h"
+#include "Text.h"
 
-using Fuzz::Check;
+using Fuzz::check;
 
 namespace {
 
-void CheckLayout(const TGridLayout& Layout)
+void checkLayout(const GridLayout& layout)
 {
-    for (qsizetype I = 0; I < Layout.Columns.size(); ++I) {
-        const TGridColumn& Column = Layout.Columns.at(I);
-        Check(!Column.FieldName.isEmpty() && Column.FieldName == Column.FieldName.trimmed(), "a column's field name");
-        Check(Column.Width >= 0 && Column.Width <= TGridSettings::MaxColumnWidth, "a column's width out of range");
-        for (qsizetype J = 0; J < I; ++J)
-            Check(Layout.Columns.at(J).FieldName.compare(Column.FieldName, Qt::CaseInsensitive) != 0,
+    for (qsizetype i = 0; i < layout.columns.size(); ++i) {
+        const GridColumn& column = layout.columns.at(i);
+        check(!column.fieldName.isEmpty() && column.fieldName == column.fieldName.trimmed(), "a column's field name");
+        check(column.width >= 0 && column.width <= GridSettings::MaxColumnWidth, "a column's width out of range");
+        for (qsizetype j = 0; j < i; ++j)
+            check(layout.columns.at(j).fieldName.compare(column.fieldName, Qt::CaseInsensitive) != 0,
                 "a field shown in two columns");
     }
-    Check(Layout.SortField == Layout.SortField.trimmed(), "a sort field with blanks around it");
+    check(layout.sortField == layout.sortField.trimmed(), "a sort field with blanks around it");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray Text = Fuzz::Bytes(Data, Size);
+    const QByteArray text = Fuzz::bytes(data, size);
 
-    const TGridLayout Layout = TGridSettings::ParseLayout(Text);
-    CheckLayout(Layout);
-    Check(TGridSettings::ParseLayout(TGridSettings::LayoutText(Layout)) == Layout, "a layout changed on the way back");
+    const GridLayout layout = GridSettings::parseLayout(text);
+    checkLayout(layout);
+    check(GridSettings::parseLayout(GridSettings::layoutText(layout)) == layout, "a layout changed on the way back");
 
-    const TGridFilter Filter = TGridSettings::ParseFilter(Text);
-    Check(Filter.HasWordCriterion || (Filter.Value.isEmpty() && Filter.DisplayText.isEmpty()),
+    const GridFilter filter = GridSettings::parseFilter(text);
+    check(filter.hasWordCriterion || (filter.value.isEmpty() && filter.displayText.isEmpty()),
         "a filter without criterion keeps a value");
-    Check(TGridSettings::ParseFilter(TGridSettings::FilterText(Filter)) == Filter, "a filter changed on the way back");
+    check(GridSettings::parseFilter(GridSettings::filterText(filter)) == filter, "a filter changed on the way back");
 
-    const QString Value = QString::fromUtf8(Text);
-    Check(TGridSettings::UnescapeValue(TGridSettings::EscapeValue(Value)) == Value, "a value changed by escaping");
+    const QString value = QString::fromUtf8(text);
+    check(GridSettings::unescapeValue(GridSettings::escapeValue(value)) == value, "a value changed by escaping");
     return 0;
 }

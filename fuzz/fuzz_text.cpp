@@ -1,88 +1,88 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for text read from outside (imported text files, pasted text, settings):
-// DecodeText with IsValidUtf8, the import's line splitting (TWordData::SplitLines), the
-// settings' line splitting and line reading (SplitIniLines, ParseIniLine), the Word field's
-// fitting and trimming, and EscapeText. Valid UTF-8 must decode to exactly its text; lines
+// decodeText with isValidUtf8, the import's line splitting (WordList::splitLines), the
+// settings' line splitting and line reading (splitIniLines, parseIniLine), the Word field's
+// fitting and trimming, and escapeText. Valid UTF-8 must decode to exactly its text; lines
 // hold no line break and give back the text when joined; escaped text holds no control
 // character.
 #include "FuzzSupport.h"
-#include "uIniLine.h"
-#include "uTableCells.h"
-#include "uText.h"
-#include "uWordData.h"
+#include "IniLine.h"
+#include "TableCells.h"
+#include "Text.h"
+#include "WordList.h"
 
-using Fuzz::Check;
+using Fuzz::check;
 
 namespace {
 
-bool HasLineBreak(const QString& Line)
+bool hasLineBreak(const QString& line)
 {
-    return Line.contains(QLatin1Char('\n')) || Line.contains(QLatin1Char('\r'));
+    return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'));
 }
 
 // Text with every CR LF and every lone CR made LF, as the import reads line ends.
-QString WithLineFeeds(QString Text)
+QString withLineFeeds(QString text)
 {
-    return Text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-void CheckDecoding(const QByteArray& Bytes, const QString& Text)
+void checkDecoding(const QByteArray& bytes, const QString& text)
 {
-    if (IsValidUtf8(Bytes)) {
-        const QByteArray Bom("\xEF\xBB\xBF");
-        Check(Text.toUtf8() == (Bytes.startsWith(Bom) ? Bytes.mid(Bom.size()) : Bytes), "valid UTF-8 decoded wrongly");
+    if (isValidUtf8(bytes)) {
+        const QByteArray bom("\xEF\xBB\xBF");
+        check(text.toUtf8() == (bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes), "valid UTF-8 decoded wrongly");
     }
     // Whether a file ends with a line break or not, the text before it reads the same.
-    Check(DecodeText(Bytes + '\n') == Text + QLatin1Char('\n'), "the end of a text is lost or changed in decoding");
+    check(decodeText(bytes + '\n') == text + QLatin1Char('\n'), "the end of a text is lost or changed in decoding");
 }
 
-void CheckImportLines(const QString& Text)
+void checkImportLines(const QString& text)
 {
-    const QStringList Lines = TWordData::SplitLines(Text);
-    for (const QString& Line : Lines) {
-        Check(!HasLineBreak(Line), "an imported line holds a line break");
+    const QStringList lines = WordList::splitLines(text);
+    for (const QString& line : lines) {
+        check(!hasLineBreak(line), "an imported line holds a line break");
         // What the Word field keeps of the line, and what the play window shows of that.
-        const QString Word = TableCells::FitText(Line, 50);
-        Check(Word.toUcs4().size() <= 50, "a word longer than its field");
-        const QString Shown = TWordData::TrimBlanks(Word);
-        Check(Shown.isEmpty() || (Shown.front().unicode() > 0x20 && Shown.back().unicode() > 0x20), "trimming");
+        const QString word = TableCells::fitText(line, 50);
+        check(word.toUcs4().size() <= 50, "a word longer than its field");
+        const QString shown = WordList::trimBlanks(word);
+        check(shown.isEmpty() || (shown.front().unicode() > 0x20 && shown.back().unicode() > 0x20), "trimming");
     }
-    QString Joined = Lines.join(QLatin1Char('\n'));
-    QString Expected = WithLineFeeds(Text);
-    if (Expected.endsWith(QLatin1Char('\n')))
-        Expected.chop(1);
-    Check(Joined == Expected, "the imported lines do not give back the text");
+    QString joined = lines.join(QLatin1Char('\n'));
+    QString expected = withLineFeeds(text);
+    if (expected.endsWith(QLatin1Char('\n')))
+        expected.chop(1);
+    check(joined == expected, "the imported lines do not give back the text");
 }
 
-void CheckIniLines(const QString& Text)
+void checkIniLines(const QString& text)
 {
-    for (const QString& Line : SplitIniLines(Text)) {
-        Check(!Line.contains(QLatin1Char('\n')), "a settings line holds a line feed");
-        const TIniLine Parsed = ParseIniLine(Line);
-        if (Parsed.Kind == TIniLine::TKind::Entry)
-            Check(!Parsed.Name.isEmpty() && Parsed.Name == Parsed.Name.trimmed()
-                    && !Parsed.Name.contains(QLatin1Char('=')),
+    for (const QString& line : splitIniLines(text)) {
+        check(!line.contains(QLatin1Char('\n')), "a settings line holds a line feed");
+        const IniLine parsed = parseIniLine(line);
+        if (parsed.kind == IniLine::Kind::Entry)
+            check(!parsed.name.isEmpty() && parsed.name == parsed.name.trimmed()
+                    && !parsed.name.contains(QLatin1Char('=')),
                 "an entry's key");
-        if (Parsed.Kind == TIniLine::TKind::Section)
-            Check(Parsed.Name == Parsed.Name.trimmed(), "a section's name has blanks around it");
+        if (parsed.kind == IniLine::Kind::Section)
+            check(parsed.name == parsed.name.trimmed(), "a section's name has blanks around it");
     }
 }
 
-void CheckEscaping(const QString& Text)
+void checkEscaping(const QString& text)
 {
-    for (const QChar C : EscapeText(Text))
-        Check(C.unicode() >= 0x20 && C.unicode() != 0x7F, "an escaped text holds a control character");
+    for (const QChar c : escapeText(text))
+        check(c.unicode() >= 0x20 && c.unicode() != 0x7F, "an escaped text holds a control character");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray Bytes = Fuzz::Bytes(Data, Size);
-    const QString Text = DecodeText(Bytes);
-    CheckDecoding(Bytes, Text);
-    CheckImportLines(Text);
-    CheckIniLines(Text);
-    CheckEscaping(Text);
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const QString text = decodeText(bytes);
+    checkDecoding(bytes, text);
+    checkImportLines(text);
+    checkIniLines(text);
+    checkEscaping(text);
     return 0;
 }

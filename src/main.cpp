@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uTumbaloMain.h"
+#include "ProgramStart.h"
 
 int main(int argc, char* argv[])
 {
-    return RunTumbalo(argc, argv);
+    return runProgram(argc, argv);
 }

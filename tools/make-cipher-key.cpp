@@ -6,7 +6,7 @@
 //
 //   make-cipher-key                       random passphrase and random 24-character key text
 //   make-cipher-key PASSPHRASE KEYTEXT    the given ones (16 hex digits; 16 to 31 bytes)
-#include "uKorEncryptLibBO.h"
+#include "TextCipher.h"
 
 #include <cstdio>
 #include <random>
@@ -14,24 +14,24 @@
 
 namespace {
 
-bool IsPassphrase(const std::string& Text)
+bool isPassphrase(const std::string& text)
 {
-    if (Text.size() != 16)
+    if (text.size() != 16)
         return false;
-    for (const char C : Text)
-        if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')))
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
 }
 
-std::string RandomText(std::size_t Length, const char* Alphabet, std::size_t AlphabetSize)
+std::string randomText(std::size_t length, const char* alphabet, std::size_t alphabetSize)
 {
-    std::random_device Source;
-    std::uniform_int_distribution<std::size_t> Pick(0, AlphabetSize - 1);
-    std::string Text;
-    for (std::size_t I = 0; I < Length; ++I)
-        Text += Alphabet[Pick(Source)];
-    return Text;
+    std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabetSize - 1);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[pick(source)];
+    return text;
 }
 
 } // namespace
@@ -44,24 +44,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [PASSPHRASE KEYTEXT]\n", argv[0]);
         return 2;
     }
-    const std::string Passphrase = argc == 3 ? argv[1] : RandomText(16, Hex, sizeof Hex - 1);
-    const std::string KeyText = argc == 3 ? argv[2] : RandomText(24, Letters, sizeof Letters - 1);
-    if (!IsPassphrase(Passphrase)) {
+    const std::string passphrase = argc == 3 ? argv[1] : randomText(16, Hex, sizeof Hex - 1);
+    const std::string keyText = argc == 3 ? argv[2] : randomText(24, Letters, sizeof Letters - 1);
+    if (!isPassphrase(passphrase)) {
         std::fprintf(stderr, "the passphrase must be 16 characters 0-9 or A-F\n");
         return 2;
     }
-    if (KeyText.size() < 16 || KeyText.size() > 31) {
+    if (keyText.size() < 16 || keyText.size() > 31) {
         std::fprintf(stderr, "the key text must be 16 to 31 bytes long\n");
         return 2;
     }
 
-    const std::string Encrypted = TKorEncryptLibBO::MakeEncryptedKeyText(Passphrase, KeyText, SystemClock::Instance());
+    const std::string encrypted = TextCipher::makeEncryptedKeyText(passphrase, keyText, SystemClock::instance());
     // Prove the pair before anyone pastes it.
-    if (TKorEncryptLibBO::DecryptKeyText(Passphrase, Encrypted) != KeyText || Encrypted.size() != 64) {
+    if (TextCipher::decryptKeyText(passphrase, encrypted) != keyText || encrypted.size() != 64) {
         std::fprintf(stderr, "the encrypted key text does not decrypt to the key text\n");
         return 1;
     }
-    std::printf("const std::string_view TKorEncryptLibBO::KeyPassphrase = \"%s\";\n", Passphrase.c_str());
-    std::printf("const std::string_view TKorEncryptLibBO::EncryptedKeyText = \"%s\";\n", Encrypted.c_str());
+    std::printf("const std::string_view TextCipher::KeyPassphrase = \"%s\";\n", passphrase.c_str());
+    std::printf("const std::string_view TextCipher::EncryptedKeyText = \"%s\";\n", encrypted.c_str());
     return 0;
 }

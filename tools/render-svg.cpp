@@ -18,28 +18,28 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication App(argc, argv);
-    const QStringList Args = App.arguments();
-    bool SizeOk = false;
-    const int Size = Args.size() == 4 ? Args[3].toInt(&SizeOk) : 0;
-    if (!SizeOk || Size <= 0 || Size > 4096) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool sizeOk = false;
+    const int size = args.size() == 4 ? args[3].toInt(&sizeOk) : 0;
+    if (!sizeOk || size <= 0 || size > 4096) {
         std::fputs("usage: render-svg IN.svg OUT.png SIZE\n", stderr);
         return 2;
     }
-    QSvgRenderer Renderer(Args[1]);
-    if (!Renderer.isValid()) {
-        std::fprintf(stderr, "render-svg: %s is no SVG picture it can read\n", qPrintable(Args[1]));
+    QSvgRenderer renderer(args[1]);
+    if (!renderer.isValid()) {
+        std::fprintf(stderr, "render-svg: %s is no SVG picture it can read\n", qPrintable(args[1]));
         return 1;
     }
-    QImage Picture(Size, Size, QImage::Format_ARGB32_Premultiplied);
-    Picture.fill(Qt::transparent);
-    QPainter Painter(&Picture);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF Fit = Renderer.defaultSize().toSizeF().scaled(Size, Size, Qt::KeepAspectRatio);
-    Renderer.render(&Painter, QRectF((Size - Fit.width()) / 2, (Size - Fit.height()) / 2, Fit.width(), Fit.height()));
-    Painter.end();
-    if (!Picture.save(Args[2], "PNG")) {
-        std::fprintf(stderr, "render-svg: cannot write %s\n", qPrintable(Args[2]));
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF fit = renderer.defaultSize().toSizeF().scaled(size, size, Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF((size - fit.width()) / 2, (size - fit.height()) / 2, fit.width(), fit.height()));
+    painter.end();
+    if (!picture.save(args[2], "PNG")) {
+        std::fprintf(stderr, "render-svg: cannot write %s\n", qPrintable(args[2]));
         return 1;
     }
     return 0;

@@ -2,7 +2,7 @@
 // tumbalo-words: word lists from the command line, for adults who prepare lists by script.
 //
 //   tumbalo-words dump LIST.tlo      one line per entry, in table order, seven fields
-//                                    separated by tabs: RowID, Word, BackColor (decimal,
+//                                    separated by tabs: RowID, Word, backColor (decimal,
 //                                    empty when none), Category, Status, picture (yes/no),
 //                                    clip (yes/no); a backslash, tab, line break or other
 //                                    control character in a field is written escaped
@@ -46,14 +46,14 @@
 // the working folders of runs that were killed when it starts.
 
 #include "Error.h"
+#include "ListFileCipher.h"
+#include "LogHandler.h"
 #include "MessageBoxes.h"
+#include "PictureFiles.h"
 #include "ProgramFolder.h"
-#include "uEncrypt.h"
-#include "uLogHandler.h"
-#include "uPictureFiles.h"
-#include "uText.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "Text.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,261 +82,261 @@ const char* const Usage = "usage: tumbalo-words dump LIST.tlo\n"
 
 // Message boxes without a screen: errors and warnings go to standard error, and the last
 // error is kept for the tool's own failure message. Nobody answers a question.
-class TStandardErrorBoxes final : public MessageBoxes
+class StandardErrorBoxes final : public MessageBoxes
 {
 public:
-    void ShowError(const QString& Text, const QString& = {}) override { LastError = Text; }
-    void ShowWarning(const QString& Text, const QString& = {}) override { Print(Text); }
-    void ShowInformation(const QString& Text, const QString& = {}) override { Print(Text); }
-    Answer Confirm(const QString&, const QString& = {}) override { return Answer::Cancel; }
+    void showError(const QString& text, const QString& = {}) override { lastError = text; }
+    void showWarning(const QString& text, const QString& = {}) override { print(text); }
+    void showInformation(const QString& text, const QString& = {}) override { print(text); }
+    Answer confirm(const QString&, const QString& = {}) override { return Answer::Cancel; }
 
-    QString LastError;
+    QString lastError;
 
 private:
-    static void Print(const QString& Text) { std::fprintf(stderr, "tumbalo-words: %s\n", Text.toUtf8().constData()); }
+    static void print(const QString& text) { std::fprintf(stderr, "tumbalo-words: %s\n", text.toUtf8().constData()); }
 };
 
 // A word list opened into a working folder of its own, which goes with the object.
-class TOpenList
+class OpenList
 {
 public:
-    TOpenList()
+    OpenList()
     {
-        bool Created = false;
-        const QString Folder = CreateWorkDir(&Created);
-        if (!Created)
-            throw Error(QStringLiteral("Cannot make the working folder \"%1\"").arg(Folder));
-        FData = std::make_unique<TWordData>(Folder, TWordDataServices { &FBoxes, nullptr, nullptr });
+        bool created = false;
+        const QString folder = createWorkDir(&created);
+        if (!created)
+            throw Error(QStringLiteral("Cannot make the working folder \"%1\"").arg(folder));
+        m_data = std::make_unique<WordList>(folder, WordListServices { &m_boxes, nullptr, nullptr });
     }
 
-    TWordData& Data() { return *FData; }
+    WordList& data() { return *m_data; }
 
     // Writes a changed list back into its file as the editor's save does, the old file kept
     // as its ".~lo" backup; an unchanged list is left alone.
-    void SaveIfModified()
+    void saveIfModified()
     {
-        if (!FData->SaveIfModified(false))
-            throw Error(FBoxes.LastError.isEmpty()
-                    ? QStringLiteral("The list was not saved to %1").arg(FData->FileName())
-                    : FBoxes.LastError);
+        if (!m_data->saveIfModified(false))
+            throw Error(m_boxes.lastError.isEmpty()
+                    ? QStringLiteral("The list was not saved to %1").arg(m_data->fileName())
+                    : m_boxes.lastError);
     }
 
-    TStandardErrorBoxes& Boxes() { return FBoxes; }
+    StandardErrorBoxes& boxes() { return m_boxes; }
 
 private:
-    TStandardErrorBoxes FBoxes;
-    std::unique_ptr<TWordData> FData;
+    StandardErrorBoxes m_boxes;
+    std::unique_ptr<WordList> m_data;
 };
 
-QString ExistingList(const QString& Name)
+QString existingList(const QString& name)
 {
-    if (!QFileInfo(Name).isFile())
-        throw Error(QStringLiteral("No such word list: %1").arg(Name));
-    return Name;
+    if (!QFileInfo(name).isFile())
+        throw Error(QStringLiteral("No such word list: %1").arg(name));
+    return name;
 }
 
-int Dump(const QStringList& Args)
+int dump(const QStringList& args)
 {
-    TOpenList List;
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
-    TDataTable& Table = Data.DataSet();
-    QTextStream Out(stdout);
-    Out.setEncoding(QStringConverter::Utf8);
-    const auto Text = [&](const char* Field) { return EscapeText(Table.FieldByName(Field).AsString()); };
-    for (Table.First(); !Table.Eof(); Table.Next()) {
-        const qint32 RowID = Data.CurrentRowID();
-        const QVariant Color = Table.FieldByName("BackColor").Value();
-        const QString ColorText = Color.isNull() ? QString() : QString::number(static_cast<quint32>(Color.toInt()));
-        Out << RowID << '\t' << Text("Word") << '\t' << ColorText << '\t' << Text("Category") << '\t' << Text("Status")
-            << '\t' << (Data.HasPhotoOf(RowID) ? "yes" : "no") << '\t' << (Data.HasAudioOf(RowID) ? "yes" : "no")
+    OpenList list;
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)), WordList::ListAccess::Read);
+    DataTable& table = data.dataSet();
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const auto text = [&](const char* field) { return escapeText(table.fieldByName(field).asString()); };
+    for (table.first(); !table.eof(); table.next()) {
+        const qint32 rowId = data.currentRowId();
+        const QVariant color = table.fieldByName("BackColor").value();
+        const QString colorText = color.isNull() ? QString() : QString::number(static_cast<quint32>(color.toInt()));
+        out << rowId << '\t' << text("Word") << '\t' << colorText << '\t' << text("Category") << '\t' << text("Status")
+            << '\t' << (data.hasPhotoOf(rowId) ? "yes" : "no") << '\t' << (data.hasAudioOf(rowId) ? "yes" : "no")
             << '\n';
     }
     return 0;
 }
 
-int New(const QStringList& Args)
+int New(const QStringList& args)
 {
-    const QString Name = Args.at(0);
-    if (QFileInfo::exists(Name))
-        throw Error(QStringLiteral("%1 exists already; it is left as it is").arg(Name));
-    TOpenList List;
+    const QString name = args.at(0);
+    if (QFileInfo::exists(name))
+        throw Error(QStringLiteral("%1 exists already; it is left as it is").arg(name));
+    OpenList list;
     // An empty list file, so that the archive is a complete list.
-    List.Data().SetModified(true);
-    List.Data().SaveToFile(Name);
+    list.data().setModified(true);
+    list.data().saveToFile(name);
     return 0;
 }
 
-int Append(const QStringList& Args)
+int append(const QStringList& args)
 {
-    TOpenList List;
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
-    const QString Source = Args.at(1);
-    const QFileInfo Info(Source);
-    int Appended = 0;
-    if (Info.isDir()) {
-        Appended = Data.AppendFromPath(Source);
-    } else if (Info.isFile()) {
-        Appended = Data.AppendFromFile(Source);
-    } else if (Info.exists()) {
+    OpenList list;
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)));
+    const QString source = args.at(1);
+    const QFileInfo info(source);
+    int appended = 0;
+    if (info.isDir()) {
+        appended = data.appendFromPath(source);
+    } else if (info.isFile()) {
+        appended = data.appendFromFile(source);
+    } else if (info.exists()) {
         // A pipe or a device: nothing a list could come from, and reading it could hang.
-        throw Error(QStringLiteral("Neither a file nor a folder: %1").arg(Source));
+        throw Error(QStringLiteral("Neither a file nor a folder: %1").arg(source));
     } else {
-        throw Error(QStringLiteral("No such file or folder: %1").arg(Source));
+        throw Error(QStringLiteral("No such file or folder: %1").arg(source));
     }
-    List.SaveIfModified();
-    std::printf("%d entries appended\n", Appended);
+    list.saveIfModified();
+    std::printf("%d entries appended\n", appended);
     return 0;
 }
 
-int Photos(const QStringList& Args)
+int photos(const QStringList& args)
 {
     // Sorted out before the list is opened: a wrong name changes nothing.
-    const TListSources Sources = TPictureFiles::Sort(Args.mid(1), true);
-    TOpenList List;
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
-    QStringList Skipped;
-    const int Appended = Data.AppendSources(Sources, {}, &Skipped);
-    List.SaveIfModified();
-    for (const QString& Reason : Skipped)
-        std::fprintf(stderr, "tumbalo-words: skipped: %s\n", Reason.toUtf8().constData());
-    std::printf("%d entries appended\n", Appended);
-    return Skipped.isEmpty() ? 0 : 1;
+    const ListSources sources = PictureFiles::sort(args.mid(1), true);
+    OpenList list;
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)));
+    QStringList skipped;
+    const int appended = data.appendSources(sources, {}, &skipped);
+    list.saveIfModified();
+    for (const QString& reason : skipped)
+        std::fprintf(stderr, "tumbalo-words: skipped: %s\n", reason.toUtf8().constData());
+    std::printf("%d entries appended\n", appended);
+    return skipped.isEmpty() ? 0 : 1;
 }
 
-int Export(const QStringList& Args)
+int Export(const QStringList& args)
 {
-    TOpenList List;
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
-    const QString Out = Args.at(1);
-    if (Out.trimmed().isEmpty())
+    OpenList list;
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)), WordList::ListAccess::Read);
+    const QString out = args.at(1);
+    if (out.trimmed().isEmpty())
         throw Error(QStringLiteral("No name to export to"));
-    if (QFileInfo(Out).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0) {
-        Data.ExportListTo(Out);
+    if (QFileInfo(out).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) == 0) {
+        data.exportListTo(out);
     } else {
-        QStringList Words;
-        TDataTable& Table = Data.DataSet();
-        const int Word = Table.FieldIndex(QStringLiteral("Word"));
-        for (int Row = 0; Word >= 0 && Row < Table.RecordCount(); ++Row)
-            Words << Table.Value(Row, Word).toString();
-        Data.ExportTextTo(Out, Words);
+        QStringList words;
+        DataTable& table = data.dataSet();
+        const int word = table.fieldIndex(QStringLiteral("Word"));
+        for (int row = 0; word >= 0 && row < table.recordCount(); ++row)
+            words << table.value(row, word).toString();
+        data.exportTextTo(out, words);
     }
     return 0;
 }
 
-int Dedupe(const QStringList& Args)
+int dedupe(const QStringList& args)
 {
-    TOpenList List;
+    OpenList list;
     // The program's own log: every removed entry gets its line.
-    auto Log = std::make_unique<TLogHandler>(&List.Boxes());
-    Log->SetFileName(ProgramFolder() + QStringLiteral("Log.log"));
-    ReplaceLogHandler(std::move(Log));
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)));
-    const int Deleted = Data.DeleteDuplicates();
-    List.SaveIfModified();
-    std::printf("%d duplicate entries deleted\n", Deleted);
+    auto log = std::make_unique<LogHandler>(&list.boxes());
+    log->setFileName(programFolder() + QStringLiteral("Log.log"));
+    replaceLogHandler(std::move(log));
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)));
+    const int deleted = data.deleteDuplicates();
+    list.saveIfModified();
+    std::printf("%d duplicate entries deleted\n", deleted);
     return 0;
 }
 
-int History(const QStringList& Args)
+int history(const QStringList& args)
 {
-    TOpenList List;
-    TWordData& Data = List.Data();
-    Data.OpenFile(ExistingList(Args.at(0)), TWordData::TListAccess::Read);
-    const TDataTable& Table = Data.DataSet();
-    const int RowIDField = Table.FieldIndex(QStringLiteral("RowID"));
-    const int WordField = Table.FieldIndex(QStringLiteral("Word"));
-    QHash<qint32, QString> Words;
-    for (int Row = 0; RowIDField >= 0 && WordField >= 0 && Row < Table.RecordCount(); ++Row)
-        Words.insert(Table.Value(Row, RowIDField).toInt(), Table.Value(Row, WordField).toString());
-    QTextStream Out(stdout);
-    Out.setEncoding(QStringConverter::Utf8);
-    for (const TMark& Mark : TLearningRecord::ByTime(Data.Record().Marks())) {
-        Out << TLearningRecord::TimeText(Mark.When) << '\t' << Mark.RowID << '\t' << EscapeText(Words.value(Mark.RowID))
-            << '\t' << TLearningRecord::CodeText(Mark.Code) << '\n';
+    OpenList list;
+    WordList& data = list.data();
+    data.openFile(existingList(args.at(0)), WordList::ListAccess::Read);
+    const DataTable& table = data.dataSet();
+    const int rowIdField = table.fieldIndex(QStringLiteral("RowID"));
+    const int wordField = table.fieldIndex(QStringLiteral("Word"));
+    QHash<qint32, QString> words;
+    for (int row = 0; rowIdField >= 0 && wordField >= 0 && row < table.recordCount(); ++row)
+        words.insert(table.value(row, rowIdField).toInt(), table.value(row, wordField).toString());
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    for (const Mark& mark : LearningRecord::byTime(data.record().marks())) {
+        out << LearningRecord::timeText(mark.when) << '\t' << mark.rowId << '\t' << escapeText(words.value(mark.rowId))
+            << '\t' << LearningRecord::codeText(mark.code) << '\n';
     }
     return 0;
 }
 
-QByteArray ReadStandardInput()
+QByteArray readStandardInput()
 {
-    QFile In;
-    if (!In.open(stdin, QIODevice::ReadOnly))
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read standard input"));
-    return In.readAll();
+    return in.readAll();
 }
 
-void WriteStandardOutput(const QByteArray& Bytes)
+void writeStandardOutput(const QByteArray& bytes)
 {
-    QFile Out;
-    if (!Out.open(stdout, QIODevice::WriteOnly) || Out.write(Bytes) != Bytes.size() || !Out.flush())
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
         throw Error(QStringLiteral("Cannot write standard output"));
 }
 
-int Decrypt(const QStringList&)
+int decrypt(const QStringList&)
 {
-    WriteStandardOutput(TFrmEncrypt::DecryptText(ReadStandardInput().trimmed()));
+    writeStandardOutput(ListFileCipher::decryptText(readStandardInput().trimmed()));
     return 0;
 }
 
-int Encrypt(const QStringList&)
+int encrypt(const QStringList&)
 {
-    WriteStandardOutput(TFrmEncrypt::EncryptText(ReadStandardInput()));
+    writeStandardOutput(ListFileCipher::encryptText(readStandardInput()));
     return 0;
 }
 
-struct TCommand
+struct Command
 {
-    int Arguments; // at least that many when Open
-    std::function<int(const QStringList&)> Run;
-    bool Open = false;
+    int arguments; // at least that many when Open
+    std::function<int(const QStringList&)> run;
+    bool open = false;
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication App(argc, argv);
-    const std::map<QString, TCommand> Commands {
-        { QStringLiteral("dump"), { 1, Dump } },
+    QCoreApplication app(argc, argv);
+    const std::map<QString, Command> commands {
+        { QStringLiteral("dump"), { 1, dump } },
         { QStringLiteral("new"), { 1, New } },
-        { QStringLiteral("append"), { 2, Append } },
-        { QStringLiteral("photos"), { 2, Photos, true } },
+        { QStringLiteral("append"), { 2, append } },
+        { QStringLiteral("photos"), { 2, photos, true } },
         { QStringLiteral("export"), { 2, Export } },
-        { QStringLiteral("dedupe"), { 1, Dedupe } },
-        { QStringLiteral("history"), { 1, History } },
-        { QStringLiteral("decrypt"), { 0, Decrypt } },
-        { QStringLiteral("encrypt"), { 0, Encrypt } },
+        { QStringLiteral("dedupe"), { 1, dedupe } },
+        { QStringLiteral("history"), { 1, history } },
+        { QStringLiteral("decrypt"), { 0, decrypt } },
+        { QStringLiteral("encrypt"), { 0, encrypt } },
     };
-    QStringList Args = App.arguments().mid(1);
-    if (Args.size() == 1 && (Args.first() == QLatin1String("--help") || Args.first() == QLatin1String("-h"))) {
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (Args.size() == 1 && (Args.first() == QLatin1String("--version") || Args.first() == QLatin1String("-v"))) {
+    if (args.size() == 1 && (args.first() == QLatin1String("--version") || args.first() == QLatin1String("-v"))) {
         std::printf("tumbalo-words %s\n", TUMBALO_VERSION);
         return 0;
     }
-    const auto Command = Args.isEmpty() ? Commands.end() : Commands.find(Args.takeFirst());
-    if (Command == Commands.end() || Args.size() < Command->second.Arguments
-        || (!Command->second.Open && Args.size() != Command->second.Arguments)) {
+    const auto command = args.isEmpty() ? commands.end() : commands.find(args.takeFirst());
+    if (command == commands.end() || args.size() < command->second.arguments
+        || (!command->second.open && args.size() != command->second.arguments)) {
         std::fputs(Usage, stderr);
         return 2;
     }
     // Working folders of runs that were killed go first; the working root goes at the end
     // when this run made it and nothing else is left in it.
-    CleanWorkRoot();
-    int Code = 0;
+    cleanWorkRoot();
+    int code = 0;
     try {
-        Code = Command->second.Run(Args);
-    } catch (const std::exception& Failure) {
-        std::fprintf(stderr, "tumbalo-words: %s\n", Failure.what());
-        Code = 1;
+        code = command->second.run(args);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "tumbalo-words: %s\n", failure.what());
+        code = 1;
     }
-    CleanWorkRoot();
-    return Code;
+    cleanWorkRoot();
+    return code;
 }

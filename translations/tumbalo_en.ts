@@ -147,7 +147,7 @@
     </message>
 </context>
 <context>
-    <name>TDataPacket</name>
+    <name>DataPacket</name>
     <message>
         <source>The table could not be written as a data packet.</source>
         <translation>The table could not be written as a data packet.</translation>
@@ -210,7 +210,7 @@
     </message>
 </context>
 <context>
-    <name>TDataTable</name>
+    <name>DataTable</name>
     <message>
         <source>&quot;%1&quot; is not a valid integer value.</source>
         <translation>&quot;%1&quot; is not a valid integer value.</translation>
@@ -225,7 +225,7 @@
     </message>
 </context>
 <context>
-    <name>TEditorGrid</name>
+    <name>EditorGrid</name>
     <message>
         <source>字词</source>
         <translation>Word</translation>
@@ -240,7 +240,7 @@
     </message>
 </context>
 <context>
-    <name>TFrmAudio</name>
+    <name>ClipDialog</name>
     <message>
         <source>音频文件(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</source>
         <translation>Sound files(*.mp3;*.wav)|*.mp3;*.wav|All files(*.*)|*.*</translation>
@@ -267,7 +267,7 @@
     </message>
 </context>
 <context>
-    <name>TFrmEditor</name>
+    <name>EditorWindow</name>
     <message>
         <source>Editor</source>
         <translation>Editor</translation>
@@ -606,7 +606,7 @@ Its backup &quot;%2&quot; opens. Make a copy of the backup and open the copy? Th
     </message>
 </context>
 <context>
-    <name>TFrmHelp</name>
+    <name>HelpWindow</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>
@@ -709,7 +709,7 @@ Its backup &quot;%2&quot; opens. Make a copy of the backup and open the copy? Th
     </message>
 </context>
 <context>
-    <name>TFrmTumbalo</name>
+    <name>PlayWindow</name>
     <message>
         <source>词表没有保存! 要换一个文件名保存吗?</source>
         <translation>The list was not saved! Save it under another name?</translation>
@@ -752,7 +752,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TGridNavigator</name>
+    <name>GridNavigator</name>
     <message>
         <source>第一个词条</source>
         <translation>First entry</translation>
@@ -803,14 +803,14 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TIniFileForEXE</name>
+    <name>SettingsFile</name>
     <message>
         <source>Unable to write to %1</source>
         <translation>Unable to write to %1</translation>
     </message>
 </context>
 <context>
-    <name>TLearningRecord</name>
+    <name>LearningRecord</name>
     <message>
         <source>Cannot read the learning record %1: %2</source>
         <translation>Cannot read the learning record %1: %2</translation>
@@ -825,14 +825,14 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TLogHandler</name>
+    <name>LogHandler</name>
     <message>
         <source>Unable to write to %1</source>
         <translation>Unable to write to %1</translation>
     </message>
 </context>
 <context>
-    <name>TMWord</name>
+    <name>WordPresenter</name>
     <message>
         <source>媒体设备初始化失败</source>
         <translation>The sound device cannot be started.</translation>
@@ -863,7 +863,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TMediaStore</name>
+    <name>MediaStore</name>
     <message>
         <source>Cannot write the picture &quot;%1&quot;: %2</source>
         <translation>Cannot write the picture &quot;%1&quot;: %2</translation>
@@ -874,7 +874,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TPictureFiles</name>
+    <name>PictureFiles</name>
     <message>
         <source>&quot;%1&quot; is not a picture.</source>
         <translation>&quot;%1&quot; is not a picture.</translation>
@@ -909,7 +909,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TProgressModel</name>
+    <name>ProgressModel</name>
     <message>
         <source>（已删除的词条 %1）</source>
         <translation>(removed entry %1)</translation>
@@ -948,7 +948,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TProgressPage</name>
+    <name>ProgressPage</name>
     <message>
         <source>类目:</source>
         <translation>Category:</translation>
@@ -975,14 +975,14 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TRegExt</name>
+    <name>FileAssociation</name>
     <message>
         <source>Fail to open </source>
         <translation>Fail to open </translation>
     </message>
 </context>
 <context>
-    <name>TStatusWords</name>
+    <name>StatusWords</name>
     <message>
         <source>能读字</source>
         <translation>read the word</translation>
@@ -1001,7 +1001,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TWaveFile</name>
+    <name>WaveFile</name>
     <message>
         <source>The sound file &quot;%1&quot; cannot be written: %2</source>
         <translation>The sound file &quot;%1&quot; cannot be written: %2</translation>
@@ -1012,7 +1012,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TWordArchive</name>
+    <name>WordArchive</name>
     <message>
         <source>Fail to zip %1 to %2: %3</source>
         <translation>Fail to zip %1 to %2: %3</translation>
@@ -1175,7 +1175,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TWordData</name>
+    <name>WordList</name>
     <message>
         <source>The current file has been modified, do you want to save it?</source>
         <translation>The current file has been modified, do you want to save it?</translation>
@@ -1242,7 +1242,7 @@ Press %1 to open the editor and change the filter.</translation>
     </message>
 </context>
 <context>
-    <name>TumbaloMain</name>
+    <name>ProgramStart</name>
     <message>
         <source>用法: tumbalo [词表.tlo] [/IniFileName=文件]
       tumbalo --help | --version

@@ -5,7 +5,7 @@
 
 // The failures of the text cipher. what() is the message the user reads (UTF-8, plain
 // English); callers pass it on unchanged, so the texts below are part of the program.
-class ECipherException : public std::runtime_error
+class CipherError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;

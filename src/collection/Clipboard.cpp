@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Clipboard.h"
 
-#include "uPictureFiles.h"
+#include "PictureFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,68 +10,68 @@
 
 namespace {
 
-QClipboard* SystemBoard()
+QClipboard* systemBoard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
 } // namespace
 
-QString SystemClipboard::Text() const
+QString SystemClipboard::text() const
 {
-    QClipboard* Board = SystemBoard();
-    if (!Board)
+    QClipboard* board = systemBoard();
+    if (!board)
         return {};
-    const QMimeData* Data = Board->mimeData();
-    return Data && Data->hasText() ? Data->text() : QString();
+    const QMimeData* data = board->mimeData();
+    return data && data->hasText() ? data->text() : QString();
 }
 
-QImage SystemClipboard::Image() const
+QImage SystemClipboard::image() const
 {
-    QClipboard* Board = SystemBoard();
-    if (!Board)
+    QClipboard* board = systemBoard();
+    if (!board)
         return {};
     // The bytes of a picture file, as a browser or an image viewer puts them there, carry the
     // EXIF orientation that Qt's own conversion to an image leaves out.
-    if (const QMimeData* Data = Board->mimeData()) {
-        for (const QString& Format : Data->formats()) {
-            if (!Format.startsWith(QLatin1String("image/")))
+    if (const QMimeData* data = board->mimeData()) {
+        for (const QString& format : data->formats()) {
+            if (!format.startsWith(QLatin1String("image/")))
                 continue;
-            const QImage Picture = TPictureFiles::DecodeUpright(Data->data(Format), Format.mid(6).toLatin1());
-            if (!Picture.isNull())
-                return Picture;
+            const QImage picture = PictureFiles::decodeUpright(data->data(format), format.mid(6).toLatin1());
+            if (!picture.isNull())
+                return picture;
         }
     }
-    return Board->image();
+    return board->image();
 }
 
-QStringList SystemClipboard::FileNames() const
+QStringList SystemClipboard::fileNames() const
 {
-    QClipboard* Board = SystemBoard();
-    const QMimeData* Data = Board ? Board->mimeData() : nullptr;
-    if (!Data)
+    QClipboard* board = systemBoard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
+    if (!data)
         return {};
-    QList<QUrl> Urls = Data->urls();
+    QList<QUrl> urls = data->urls();
     // GNOME's file manager names copied files in a format of its own: "copy" or "cut", then
     // one address a line.
-    const QString Gnome = QStringLiteral("x-special/gnome-copied-files");
-    if (Urls.isEmpty() && Data->hasFormat(Gnome)) {
-        const QList<QByteArray> Lines = Data->data(Gnome).split('\n');
-        for (qsizetype I = 1; I < Lines.size(); ++I) {
-            if (!Lines.at(I).trimmed().isEmpty())
-                Urls.append(QUrl::fromEncoded(Lines.at(I).trimmed()));
+    const QString gnome = QStringLiteral("x-special/gnome-copied-files");
+    if (urls.isEmpty() && data->hasFormat(gnome)) {
+        const QList<QByteArray> lines = data->data(gnome).split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (!lines.at(i).trimmed().isEmpty())
+                urls.append(QUrl::fromEncoded(lines.at(i).trimmed()));
         }
     }
-    QStringList Files;
-    for (const QUrl& Url : Urls) {
-        if (Url.isLocalFile())
-            Files.append(Url.toLocalFile());
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
     }
-    return Files;
+    return files;
 }
 
-void SystemClipboard::SetImage(const QImage& Picture)
+void SystemClipboard::setImage(const QImage& picture)
 {
-    if (QClipboard* Board = SystemBoard())
-        Board->setImage(Picture);
+    if (QClipboard* board = systemBoard())
+        board->setImage(picture);
 }

@@ -14,13 +14,13 @@ public:
     virtual ~Clipboard() = default;
 
     // The clipboard's text when it holds plain text, else the empty text.
-    virtual QString Text() const = 0;
+    virtual QString text() const = 0;
     // The clipboard's picture, or a null image when it holds none.
-    virtual QImage Image() const = 0;
-    virtual void SetImage(const QImage& Picture) = 0;
+    virtual QImage image() const = 0;
+    virtual void setImage(const QImage& picture) = 0;
     // The local files the clipboard names, in its order (a file copied in a file manager);
     // empty when it names none.
-    virtual QStringList FileNames() const = 0;
+    virtual QStringList fileNames() const = 0;
 };
 
 // The clipboard of the running Qt application (needs a QGuiApplication). A picture the
@@ -29,8 +29,8 @@ public:
 class SystemClipboard final : public Clipboard
 {
 public:
-    QString Text() const override;
-    QImage Image() const override;
-    void SetImage(const QImage& Picture) override;
-    QStringList FileNames() const override;
+    QString text() const override;
+    QImage image() const override;
+    void setImage(const QImage& picture) override;
+    QStringList fileNames() const override;
 };

@@ -14,5 +14,5 @@ public:
 
     // A colour chosen by the adult, starting from Initial (invalid when the entry has none);
     // nothing when the dialog was cancelled.
-    virtual std::optional<QColor> GetColor(const QColor& Initial) = 0;
+    virtual std::optional<QColor> getColor(const QColor& initial) = 0;
 };

@@ -16,9 +16,9 @@ class ProgressRunner
 public:
     virtual ~ProgressRunner() = default;
 
-    // Runs Work and returns when it is done. Work reports through the TProgress it is given
-    // (Done of Total entries); with CanCancel, that TProgress answers false once the adult
+    // Runs Work and returns when it is done. Work reports through the Progress it is given
+    // (Done of Total entries); with CanCancel, that Progress answers false once the adult
     // pressed cancel, and Work stops before its next entry. Without CanCancel the adult only
     // sees that the program is busy. Errors of Work reach the caller after the dialog is gone.
-    virtual void Run(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work) = 0;
+    virtual void run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work) = 0;
 };

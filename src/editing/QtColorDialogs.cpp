@@ -3,19 +3,19 @@
 
 #include <QColorDialog>
 
-QtColorDialogs::QtColorDialogs(QWidget* Parent)
-    : FParent(Parent)
+QtColorDialogs::QtColorDialogs(QWidget* parent)
+    : m_parent(parent)
 { }
 
-void QtColorDialogs::SetParent(QWidget* Parent)
+void QtColorDialogs::setParent(QWidget* parent)
 {
-    FParent = Parent;
+    m_parent = parent;
 }
 
-std::optional<QColor> QtColorDialogs::GetColor(const QColor& Initial)
+std::optional<QColor> QtColorDialogs::getColor(const QColor& initial)
 {
-    const QColor Chosen = QColorDialog::getColor(Initial.isValid() ? Initial : QColor(Qt::white), FParent);
-    if (!Chosen.isValid())
+    const QColor chosen = QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), m_parent);
+    if (!chosen.isValid())
         return std::nullopt;
-    return Chosen;
+    return chosen;
 }

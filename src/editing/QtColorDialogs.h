@@ -10,12 +10,12 @@
 class QtColorDialogs final : public ColorDialogs
 {
 public:
-    explicit QtColorDialogs(QWidget* Parent = nullptr);
+    explicit QtColorDialogs(QWidget* parent = nullptr);
 
-    void SetParent(QWidget* Parent);
+    void setParent(QWidget* parent);
 
-    std::optional<QColor> GetColor(const QColor& Initial) override;
+    std::optional<QColor> getColor(const QColor& initial) override;
 
 private:
-    QPointer<QWidget> FParent;
+    QPointer<QWidget> m_parent;
 };

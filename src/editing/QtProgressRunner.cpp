@@ -6,43 +6,43 @@
 
 #include <algorithm>
 
-QtProgressRunner::QtProgressRunner(QWidget* Parent, int MinimumDurationMs)
-    : FParent(Parent)
-    , FMinimumDuration(std::max(0, MinimumDurationMs))
+QtProgressRunner::QtProgressRunner(QWidget* parent, int minimumDurationMs)
+    : m_parent(parent)
+    , m_minimumDuration(std::max(0, minimumDurationMs))
 { }
 
-void QtProgressRunner::SetParent(QWidget* Parent)
+void QtProgressRunner::setParent(QWidget* parent)
 {
-    FParent = Parent;
+    m_parent = parent;
 }
 
-void QtProgressRunner::Run(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work)
+void QtProgressRunner::run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work)
 {
-    QProgressDialog Dialog(Caption, QString(), 0, 0, FParent);
-    Dialog.setWindowTitle(QCoreApplication::translate("QtProgressRunner", "Tumbalo"));
-    Dialog.setWindowModality(Qt::ApplicationModal);
-    Dialog.setAutoClose(false);
-    Dialog.setAutoReset(false);
-    if (CanCancel) {
-        Dialog.setCancelButtonText(QCoreApplication::translate("QtProgressRunner", "Cancel"));
-        Dialog.setMinimumDuration(FMinimumDuration);
+    QProgressDialog dialog(caption, QString(), 0, 0, m_parent);
+    dialog.setWindowTitle(QCoreApplication::translate("QtProgressRunner", "Tumbalo"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    if (canCancel) {
+        dialog.setCancelButtonText(QCoreApplication::translate("QtProgressRunner", "Cancel"));
+        dialog.setMinimumDuration(m_minimumDuration);
         // The dialog shows itself from the first report that comes after the minimum duration.
-        Dialog.setValue(0);
+        dialog.setValue(0);
     } else {
         // Nothing reports steps, so the dialog has to be on screen before the work blocks the
         // window: a busy bar, painted now.
-        Dialog.setCancelButton(nullptr);
-        Dialog.setMinimumDuration(0);
-        Dialog.show();
-        Dialog.repaint();
+        dialog.setCancelButton(nullptr);
+        dialog.setMinimumDuration(0);
+        dialog.show();
+        dialog.repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    const TProgress Progress = [&Dialog, CanCancel](int Done, int Total) {
-        if (Total > 0 && Dialog.maximum() != Total)
-            Dialog.setMaximum(Total);
+    const Progress progress = [&dialog, canCancel](int done, int total) {
+        if (total > 0 && dialog.maximum() != total)
+            dialog.setMaximum(total);
         // A modal dialog processes events here, so the cancel button can be pressed.
-        Dialog.setValue(std::clamp(Done, 0, std::max(Total, 0)));
-        return !(CanCancel && Dialog.wasCanceled());
+        dialog.setValue(std::clamp(done, 0, std::max(total, 0)));
+        return !(canCancel && dialog.wasCanceled());
     };
-    Work(Progress);
+    work(progress);
 }

@@ -14,13 +14,13 @@
 class QtProgressRunner final : public ProgressRunner
 {
 public:
-    explicit QtProgressRunner(QWidget* Parent = nullptr, int MinimumDurationMs = 400);
+    explicit QtProgressRunner(QWidget* parent = nullptr, int minimumDurationMs = 400);
 
-    void SetParent(QWidget* Parent);
+    void setParent(QWidget* parent);
 
-    void Run(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work) override;
+    void run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work) override;
 
 private:
-    QPointer<QWidget> FParent;
-    int FMinimumDuration;
+    QPointer<QWidget> m_parent;
+    int m_minimumDuration;
 };

@@ -22,235 +22,235 @@ constexpr int ConnectTimeoutMs = 2000;
 
 // Connects to Window; a socket file that refuses the connection belongs to a copy that is
 // gone and is removed, so later starts do not ask it again.
-bool Connect(QLocalSocket& Socket, const QString& Window, int TimeoutMs)
+bool connect(QLocalSocket& socket, const QString& window, int timeoutMs)
 {
-    Socket.connectToServer(Window);
-    if (Socket.waitForConnected(std::min(TimeoutMs, ConnectTimeoutMs)))
+    socket.connectToServer(window);
+    if (socket.waitForConnected(std::min(timeoutMs, ConnectTimeoutMs)))
         return true;
-    if (Socket.error() == QLocalSocket::ConnectionRefusedError) {
-        const QFileInfo Info(Window);
-        if (Info.exists() && !Info.isDir() && !Info.isFile())
-            QFile::remove(Window);
+    if (socket.error() == QLocalSocket::ConnectionRefusedError) {
+        const QFileInfo info(window);
+        if (info.exists() && !info.isDir() && !info.isFile())
+            QFile::remove(window);
     }
     return false;
 }
 
 // Sends one request and waits for the four bytes of its answer; nullopt-like false when
 // the answer did not come in time.
-bool Exchange(QLocalSocket& Socket, const QByteArray& Request, int TimeoutMs, std::uint32_t& Answer)
+bool exchange(QLocalSocket& socket, const QByteArray& request, int timeoutMs, std::uint32_t& answer)
 {
-    const QDeadlineTimer Deadline(TimeoutMs);
-    Socket.write(Request);
-    while (Socket.bytesToWrite() > 0) {
-        if (!Socket.waitForBytesWritten(int(std::max<qint64>(1, Deadline.remainingTime()))))
+    const QDeadlineTimer deadline(timeoutMs);
+    socket.write(request);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
     }
-    while (Socket.bytesAvailable() < 4) {
-        if (Deadline.hasExpired() || !Socket.waitForReadyRead(int(std::max<qint64>(1, Deadline.remainingTime()))))
+    while (socket.bytesAvailable() < 4) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
     }
-    const QByteArray Bytes = Socket.read(4);
-    Answer = qFromLittleEndian<std::uint32_t>(Bytes.constData());
+    const QByteArray bytes = socket.read(4);
+    answer = qFromLittleEndian<std::uint32_t>(bytes.constData());
     return true;
 }
 
 } // namespace
 
-TCopyDataStruct MakeCopyData(std::uint32_t Number, const QString& FileName)
+OpenListQuery makeCopyData(std::uint32_t number, const QString& fileName)
 {
-    TCopyDataStruct Block;
-    Block.dwData = Number;
-    Block.lpData = FileName.toUtf8();
-    Block.lpData.append('\0');
-    Block.cbData = static_cast<std::uint32_t>(Block.lpData.size());
-    return Block;
+    OpenListQuery block;
+    block.dwData = number;
+    block.lpData = fileName.toUtf8();
+    block.lpData.append('\0');
+    block.cbData = static_cast<std::uint32_t>(block.lpData.size());
+    return block;
 }
 
-QByteArray CopyDataPath(const TCopyDataStruct& Block)
+QByteArray copyDataPath(const OpenListQuery& block)
 {
-    const qsizetype End = Block.lpData.indexOf('\0');
-    return End < 0 ? Block.lpData : Block.lpData.left(End);
+    const qsizetype end = block.lpData.indexOf('\0');
+    return end < 0 ? block.lpData : block.lpData.left(end);
 }
 
-QByteArray RequestBytes(const TRequest& Request)
+QByteArray requestBytes(const Request& request)
 {
-    const QByteArray Data = Request.Block.lpData.left(Request.Block.cbData);
-    const std::array<std::uint32_t, 5> Fields { Request.Message, Request.Parameter, Request.Block.dwData,
-        std::uint32_t(Data.size()), 0 };
-    QByteArray Bytes(HeaderSize, Qt::Uninitialized);
-    for (std::size_t I = 0; I < Fields.size(); ++I)
-        qToLittleEndian<std::uint32_t>(Fields[I], Bytes.data() + 4 * I);
-    return Bytes + Data;
+    const QByteArray data = request.block.lpData.left(request.block.cbData);
+    const std::array<std::uint32_t, 5> fields { request.message, request.parameter, request.block.dwData,
+        std::uint32_t(data.size()), 0 };
+    QByteArray bytes(HeaderSize, Qt::Uninitialized);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        qToLittleEndian<std::uint32_t>(fields[i], bytes.data() + 4 * i);
+    return bytes + data;
 }
 
-TRequestState ReadRequest(const QByteArray& Bytes, TRequest& Request, qsizetype& Consumed)
+RequestState readRequest(const QByteArray& bytes, Request& request, qsizetype& consumed)
 {
-    if (Bytes.size() < HeaderSize)
-        return TRequestState::Incomplete;
-    std::array<std::uint32_t, 5> Fields {};
-    for (std::size_t I = 0; I < Fields.size(); ++I)
-        Fields[I] = qFromLittleEndian<std::uint32_t>(Bytes.constData() + 4 * I);
-    const std::uint32_t Message = Fields[0], Length = Fields[3];
-    const bool Known
-        = Message == WM_COPYDATA || (Message == WM_SYSCOMMAND && Fields[1] == SC_RESTORE) || Message == WM_ACTIVATEAPP;
-    if (!Known || Length > MaxDataLength)
-        return TRequestState::Broken;
-    if (Bytes.size() < HeaderSize + qsizetype(Length))
-        return TRequestState::Incomplete;
-    Request = TRequest();
-    Request.Message = Message;
-    Request.Parameter = Fields[1];
-    if (Message == WM_COPYDATA) {
-        Request.Block.dwData = Fields[2];
-        Request.Block.cbData = Length;
-        Request.Block.lpData = Bytes.mid(HeaderSize, Length);
+    if (bytes.size() < HeaderSize)
+        return RequestState::Incomplete;
+    std::array<std::uint32_t, 5> fields {};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = qFromLittleEndian<std::uint32_t>(bytes.constData() + 4 * i);
+    const std::uint32_t message = fields[0], length = fields[3];
+    const bool known
+        = message == WmCopydata || (message == WmSyscommand && fields[1] == ScRestore) || message == WmActivateapp;
+    if (!known || length > MaxDataLength)
+        return RequestState::Broken;
+    if (bytes.size() < HeaderSize + qsizetype(length))
+        return RequestState::Incomplete;
+    request = Request();
+    request.message = message;
+    request.parameter = fields[1];
+    if (message == WmCopydata) {
+        request.block.dwData = fields[2];
+        request.block.cbData = length;
+        request.block.lpData = bytes.mid(HeaderSize, length);
     }
-    Consumed = HeaderSize + qsizetype(Length);
-    return TRequestState::Complete;
+    consumed = HeaderSize + qsizetype(length);
+    return RequestState::Complete;
 }
 
-QString DefaultFolder()
+QString defaultFolder()
 {
-    QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (Folder.isEmpty())
-        Folder = QDir::tempPath();
-    if (!Folder.endsWith(QLatin1Char('/')))
-        Folder += QLatin1Char('/');
-    return Folder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
-std::uint32_t OwnHandle()
+std::uint32_t ownHandle()
 {
     return static_cast<std::uint32_t>(QCoreApplication::applicationPid());
 }
 
-QString WindowName(const QString& Folder, std::uint32_t Handle)
+QString windowName(const QString& folder, std::uint32_t handle)
 {
-    QString Path = Folder;
-    if (!Path.endsWith(QLatin1Char('/')))
-        Path += QLatin1Char('/');
-    return Path + PlayWindowClassName + QLatin1Char('-') + QString::number(Handle);
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + PlayWindowClassName + QLatin1Char('-') + QString::number(handle);
 }
 
-QString ClassNameOf(const QString& WindowName)
+QString classNameOf(const QString& windowName)
 {
-    const QString Name = QFileInfo(WindowName).fileName();
-    const qsizetype Dash = Name.lastIndexOf(QLatin1Char('-'));
-    return (Dash < 0 ? Name : Name.left(Dash)).left(224);
+    const QString name = QFileInfo(windowName).fileName();
+    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+    return (dash < 0 ? name : name.left(dash)).left(224);
 }
 
-QStringList TopLevelWindows(const QString& Folder)
+QStringList topLevelWindows(const QString& folder)
 {
-    const QDir Dir(Folder);
-    QStringList Result;
-    for (const QFileInfo& Info : Dir.entryInfoList(QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!Info.isDir() && !Info.isFile() && !Info.isSymLink())
-            Result.append(Info.absoluteFilePath());
+    const QDir dir(folder);
+    QStringList result;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!info.isDir() && !info.isFile() && !info.isSymLink())
+            result.append(info.absoluteFilePath());
     }
-    return Result;
+    return result;
 }
 
-std::uint32_t SendCopyData(const QString& Window, const TCopyDataStruct& Block, int TimeoutMs)
+std::uint32_t sendCopyData(const QString& window, const OpenListQuery& block, int timeoutMs)
 {
-    QLocalSocket Socket;
-    if (!Connect(Socket, Window, TimeoutMs))
+    QLocalSocket socket;
+    if (!connect(socket, window, timeoutMs))
         return 0;
-    std::uint32_t Answer = 0;
-    if (!Exchange(Socket, RequestBytes({ WM_COPYDATA, 0, Block }), TimeoutMs, Answer))
+    std::uint32_t answer = 0;
+    if (!exchange(socket, requestBytes({ WmCopydata, 0, block }), timeoutMs, answer))
         return 0;
-    return Answer;
+    return answer;
 }
 
-bool SendRestore(const QString& Window, int TimeoutMs)
+bool sendRestore(const QString& window, int timeoutMs)
 {
-    QLocalSocket Socket;
-    if (!Connect(Socket, Window, TimeoutMs))
+    QLocalSocket socket;
+    if (!connect(socket, window, timeoutMs))
         return false;
-    std::uint32_t Answer = 0;
-    return Exchange(Socket, RequestBytes({ WM_SYSCOMMAND, SC_RESTORE, {} }), TimeoutMs, Answer);
+    std::uint32_t answer = 0;
+    return exchange(socket, requestBytes({ WmSyscommand, ScRestore, {} }), timeoutMs, answer);
 }
 
-std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs)
+std::uint32_t sendActivateApp(const QString& window, bool active, int timeoutMs)
 {
-    QLocalSocket Socket;
-    if (!Connect(Socket, Window, TimeoutMs))
+    QLocalSocket socket;
+    if (!connect(socket, window, timeoutMs))
         return 0;
-    std::uint32_t Answer = 0;
-    if (!Exchange(Socket, RequestBytes({ WM_ACTIVATEAPP, Active ? 1u : 0u, {} }), TimeoutMs, Answer))
+    std::uint32_t answer = 0;
+    if (!exchange(socket, requestBytes({ WmActivateapp, active ? 1u : 0u, {} }), timeoutMs, answer))
         return 0;
-    return Answer;
+    return answer;
 }
 
 } // namespace InstanceChannel
 
 using namespace InstanceChannel;
 
-TInstanceServer::TInstanceServer(TCopyDataHandler OnCopyData, TRestoreHandler OnRestore, QObject* Parent)
-    : QObject(Parent)
-    , FOnCopyData(std::move(OnCopyData))
-    , FOnRestore(std::move(OnRestore))
-    , FServer(new QLocalServer(this))
+InstanceServer::InstanceServer(CopyDataHandler onCopyData, RestoreHandler onRestore, QObject* parent)
+    : QObject(parent)
+    , m_onCopyData(std::move(onCopyData))
+    , m_onRestore(std::move(onRestore))
+    , m_server(new QLocalServer(this))
 {
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(FServer, &QLocalServer::newConnection, this, &TInstanceServer::AcceptConnections);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
 }
 
-TInstanceServer::~TInstanceServer()
+InstanceServer::~InstanceServer()
 {
-    FServer->close(); // removes the socket file
+    m_server->close(); // removes the socket file
 }
 
-bool TInstanceServer::Listen(const QString& Folder, std::uint32_t Handle)
+bool InstanceServer::listen(const QString& folder, std::uint32_t handle)
 {
-    FServer->close();
-    QDir().mkpath(Folder);
-    const QString Name = WindowName(Folder, Handle);
-    QLocalServer::removeServer(Name);
-    return FServer->listen(Name);
+    m_server->close();
+    QDir().mkpath(folder);
+    const QString name = windowName(folder, handle);
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
 }
 
-QString TInstanceServer::FullServerName() const
+QString InstanceServer::fullServerName() const
 {
-    return FServer->isListening() ? FServer->fullServerName() : QString();
+    return m_server->isListening() ? m_server->fullServerName() : QString();
 }
 
-void TInstanceServer::AcceptConnections()
+void InstanceServer::acceptConnections()
 {
-    while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
-        connect(Socket, &QLocalSocket::disconnected, Socket, &QObject::deleteLater);
-        connect(Socket, &QLocalSocket::readyRead, this, [this, Socket] { ReadRequest(Socket); });
-        if (Socket->bytesAvailable() > 0)
-            ReadRequest(Socket);
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
     }
 }
 
-void TInstanceServer::ReadRequest(QLocalSocket* Socket)
+void InstanceServer::readRequest(QLocalSocket* socket)
 {
-    TRequest Request;
-    qsizetype Consumed = 0;
-    const TRequestState State
-        = InstanceChannel::ReadRequest(Socket->peek(HeaderSize + MaxDataLength), Request, Consumed);
-    if (State == TRequestState::Incomplete)
+    Request request;
+    qsizetype consumed = 0;
+    const RequestState state
+        = InstanceChannel::readRequest(socket->peek(HeaderSize + MaxDataLength), request, consumed);
+    if (state == RequestState::Incomplete)
         return; // the rest is on its way
-    if (State == TRequestState::Broken) {
-        Socket->abort();
+    if (state == RequestState::Broken) {
+        socket->abort();
         return;
     }
-    Socket->skip(Consumed);
+    socket->skip(consumed);
 
-    std::uint32_t Answer = 0;
-    if (Request.Message == WM_COPYDATA) {
-        if (FOnCopyData)
-            Answer = FOnCopyData(Request.Block);
-    } else if (Request.Message == WM_SYSCOMMAND) {
-        if (FOnRestore)
-            FOnRestore();
-    } else if (FOnActivate) {
-        Answer = FOnActivate(Request.Parameter != 0);
+    std::uint32_t answer = 0;
+    if (request.message == WmCopydata) {
+        if (m_onCopyData)
+            answer = m_onCopyData(request.block);
+    } else if (request.message == WmSyscommand) {
+        if (m_onRestore)
+            m_onRestore();
+    } else if (m_onActivate) {
+        answer = m_onActivate(request.parameter != 0);
     }
-    QByteArray Reply(4, Qt::Uninitialized);
-    qToLittleEndian<std::uint32_t>(Answer, Reply.data());
-    Socket->write(Reply);
-    Socket->flush();
-    Socket->disconnectFromServer();
+    QByteArray reply(4, Qt::Uninitialized);
+    qToLittleEndian<std::uint32_t>(answer, reply.data());
+    socket->write(reply);
+    socket->flush();
+    socket->disconnectFromServer();
 }

@@ -13,7 +13,7 @@ class QLocalServer;
 class QLocalSocket;
 
 // The channel between running copies of the program. Each running copy listens on a local
-// socket named after its play window's class name and its process id ("TFrmTumbalo-1234") in
+// socket named after its play window's class name and its process id ("PlayWindow-1234") in
 // the user's runtime folder; listing that folder is how a starting copy finds the play windows
 // of the running ones. Two requests travel on it, kept in the shape of the window messages
 // copies once exchanged:
@@ -31,10 +31,10 @@ class QLocalSocket;
 // copy's handle is its process id, which is never 0.
 namespace InstanceChannel {
 
-constexpr std::uint32_t WM_COPYDATA = 0x004A;
-constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
-constexpr std::uint32_t SC_RESTORE = 0xF120;
-constexpr std::uint32_t WM_ACTIVATEAPP = 0x001C;
+constexpr std::uint32_t WmCopydata = 0x004A;
+constexpr std::uint32_t WmSyscommand = 0x0112;
+constexpr std::uint32_t ScRestore = 0xF120;
+constexpr std::uint32_t WmActivateapp = 0x001C;
 
 // The class name of the play window, which names every copy's socket.
 inline const QString PlayWindowClassName = QStringLiteral("TFrmTumbalo");
@@ -44,33 +44,33 @@ constexpr std::uint32_t MaxDataLength = 64 * 1024;
 
 // The copy-data block of a query: the caller-defined number, the data length (the path's
 // bytes plus its terminating zero) and the data.
-struct TCopyDataStruct
+struct OpenListQuery
 {
     std::uint32_t dwData = 0;
     std::uint32_t cbData = 0;
     QByteArray lpData;
 };
 
-// The block for FileName: its UTF-8 bytes followed by a zero byte.
-TCopyDataStruct MakeCopyData(std::uint32_t Number, const QString& FileName);
+// The block for fileName: its UTF-8 bytes followed by a zero byte.
+OpenListQuery makeCopyData(std::uint32_t number, const QString& fileName);
 
 // The path a block carries: its data up to the first zero byte (all of it when there is none).
-QByteArray CopyDataPath(const TCopyDataStruct& Block);
+QByteArray copyDataPath(const OpenListQuery& block);
 
 // One request as a copy receives it: the message, its parameter and, for the copy-data query,
 // the block (empty for the other requests, whatever data they carried).
-struct TRequest
+struct Request
 {
-    std::uint32_t Message = 0;
-    std::uint32_t Parameter = 0;
-    TCopyDataStruct Block;
+    std::uint32_t message = 0;
+    std::uint32_t parameter = 0;
+    OpenListQuery block;
 };
 
-// The bytes of one request, as SendCopyData, SendRestore and SendActivateApp write them.
-QByteArray RequestBytes(const TRequest& Request);
+// The bytes of one request, as sendCopyData, sendRestore and sendActivateApp write them.
+QByteArray requestBytes(const Request& request);
 
 // What the bytes a copy has received so far make of the request at their start.
-enum class TRequestState {
+enum class RequestState {
     Incomplete, // a well-formed start; the rest is on its way
     Broken, // an unknown message, or more data than MaxDataLength: the request is refused
     Complete, // the request is whole
@@ -78,36 +78,36 @@ enum class TRequestState {
 
 // Reads the request at the start of Bytes, which come from any process of the user and may
 // be anything. When Complete, Request holds it and Consumed the number of its bytes.
-TRequestState ReadRequest(const QByteArray& Bytes, TRequest& Request, qsizetype& Consumed);
+RequestState readRequest(const QByteArray& bytes, Request& request, qsizetype& consumed);
 
 // The folder the sockets live in: the user's runtime folder (XDG_RUNTIME_DIR), ending in "/".
-QString DefaultFolder();
+QString defaultFolder();
 
 // This copy's handle: its process id.
-std::uint32_t OwnHandle();
+std::uint32_t ownHandle();
 
 // The socket name of the copy with Handle in Folder.
-QString WindowName(const QString& Folder, std::uint32_t Handle);
+QString windowName(const QString& folder, std::uint32_t handle);
 
 // The class name a socket name carries: the text before its last "-", at most 224 characters
 // (the rest of a longer name is cut, as a class-name buffer of 225 characters would cut it).
-QString ClassNameOf(const QString& WindowName);
+QString classNameOf(const QString& windowName);
 
 // Full paths of every socket in Folder, the candidates for play windows, in the order of
 // their names. Other entries of the folder are left out.
-QStringList TopLevelWindows(const QString& Folder);
+QStringList topLevelWindows(const QString& folder);
 
 // Sends the copy-data query to the socket Window and waits for the answer. A socket that
 // nobody listens on any more (a copy that died) is removed and answers 0; a copy that does
 // not answer within TimeoutMs also counts as 0.
-std::uint32_t SendCopyData(const QString& Window, const TCopyDataStruct& Block, int TimeoutMs);
+std::uint32_t sendCopyData(const QString& window, const OpenListQuery& block, int timeoutMs);
 
 // Sends the restore request to the socket Window; false when the copy could not be reached.
-bool SendRestore(const QString& Window, int TimeoutMs);
+bool sendRestore(const QString& window, int timeoutMs);
 
 // Sends the keyboard request to the socket Window: Active false asks the copy to let the
 // keyboard go, true to take it back. The copy's answer; 0 when it could not be reached.
-std::uint32_t SendActivateApp(const QString& Window, bool Active, int TimeoutMs);
+std::uint32_t sendActivateApp(const QString& window, bool active, int timeoutMs);
 
 // How long a starting copy waits for one running copy to answer. A copy that speaks answers
 // after its speech, which lasts seconds; one that says nothing for this long is taken to be
@@ -121,35 +121,35 @@ constexpr int AnswerTimeoutMs = 20000;
 // for the copy-data query (its result is the answer), OnRestore for the restore request.
 // Broken or oversized requests are dropped without an answer. The socket is removed again
 // when the server is destroyed.
-class TInstanceServer final : public QObject
+class InstanceServer final : public QObject
 {
     Q_OBJECT
 
 public:
-    using TCopyDataHandler = std::function<std::uint32_t(const InstanceChannel::TCopyDataStruct&)>;
-    using TRestoreHandler = std::function<void()>;
-    using TActivateHandler = std::function<std::uint32_t(bool Active)>;
+    using CopyDataHandler = std::function<std::uint32_t(const InstanceChannel::OpenListQuery&)>;
+    using RestoreHandler = std::function<void()>;
+    using ActivateHandler = std::function<std::uint32_t(bool active)>;
 
-    TInstanceServer(TCopyDataHandler OnCopyData, TRestoreHandler OnRestore, QObject* Parent = nullptr);
-    ~TInstanceServer() override;
+    InstanceServer(CopyDataHandler onCopyData, RestoreHandler onRestore, QObject* parent = nullptr);
+    ~InstanceServer() override;
 
-    // Starts listening as WindowName(Folder, Handle), replacing a leftover socket of that name
+    // Starts listening as windowName(Folder, Handle), replacing a leftover socket of that name
     // (a copy that died with the same process id). False when the socket cannot be made.
-    bool Listen(
-        const QString& Folder = InstanceChannel::DefaultFolder(), std::uint32_t Handle = InstanceChannel::OwnHandle());
+    bool listen(
+        const QString& folder = InstanceChannel::defaultFolder(), std::uint32_t handle = InstanceChannel::ownHandle());
 
     // The handler of the keyboard request; without one the request is answered with 0.
-    void SetActivateHandler(TActivateHandler OnActivate) { FOnActivate = std::move(OnActivate); }
+    void setActivateHandler(ActivateHandler onActivate) { m_onActivate = std::move(onActivate); }
 
     // The socket's full path; empty while not listening.
-    QString FullServerName() const;
+    QString fullServerName() const;
 
 private:
-    void AcceptConnections();
-    void ReadRequest(QLocalSocket* Socket);
+    void acceptConnections();
+    void readRequest(QLocalSocket* socket);
 
-    TCopyDataHandler FOnCopyData;
-    TRestoreHandler FOnRestore;
-    TActivateHandler FOnActivate;
-    QLocalServer* FServer;
+    CopyDataHandler m_onCopyData;
+    RestoreHandler m_onRestore;
+    ActivateHandler m_onActivate;
+    QLocalServer* m_server;
 };

@@ -8,93 +8,93 @@
 
 namespace {
 
-QString StartFolder(const QString& InitialFolder)
+QString startFolder(const QString& initialFolder)
 {
-    return InitialFolder.isEmpty() ? QDir::homePath() : InitialFolder;
+    return initialFolder.isEmpty() ? QDir::homePath() : initialFolder;
 }
 
 // Over the window the adult works in: a modal window (the editor, the audio clip window) when
 // one is up, else the given parent.
-QWidget* DialogParent(QWidget* Parent)
+QWidget* dialogParent(QWidget* parent)
 {
-    if (QWidget* Modal = QApplication::activeModalWidget())
-        return Modal;
-    return Parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return parent;
 }
 
 // The one chosen file of a finished dialog, or the empty text when it was cancelled.
-QString ChosenFile(QFileDialog& Dialog)
+QString chosenFile(QFileDialog& dialog)
 {
-    if (Dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QStringList Files = Dialog.selectedFiles();
-    return Files.isEmpty() ? QString() : Files.first();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
 }
 
 } // namespace
 
-QtFileDialogs::QtFileDialogs(QWidget* Parent)
-    : FParent(Parent)
+QtFileDialogs::QtFileDialogs(QWidget* parent)
+    : m_parent(parent)
 { }
 
-void QtFileDialogs::SetParent(QWidget* Parent)
+void QtFileDialogs::setParent(QWidget* parent)
 {
-    FParent = Parent;
+    m_parent = parent;
 }
 
-QStringList QtFileDialogs::NameFilters(const QString& Filter)
+QStringList QtFileDialogs::nameFilters(const QString& filter)
 {
-    QStringList Result;
-    const QStringList Parts = Filter.split(QLatin1Char('|'));
-    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
-        const QString Description = Parts.at(I).trimmed();
-        QStringList Patterns = Parts.at(I + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& Pattern : Patterns)
-            Pattern = Pattern.trimmed();
-        const QString Bracketed = QLatin1Char('(') + Patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts.at(i).trimmed();
+        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        const QString bracketed = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
         // Qt reads the patterns from the last brackets of a filter, so a description that
         // already shows them in brackets needs a blank before them and no second pair.
-        QString Compact = Description;
-        Compact.remove(QLatin1Char(' '));
-        QString CompactBracketed = Bracketed;
-        CompactBracketed.remove(QLatin1Char(' '));
-        const QString PatternsInDescription = QLatin1Char('(') + Patterns.join(QLatin1Char(';')) + QLatin1Char(')');
-        if (Compact.endsWith(CompactBracketed) || Compact.endsWith(PatternsInDescription)) {
-            QString Name = Description.left(Description.lastIndexOf(QLatin1Char('('))).trimmed();
-            Result.append((Name.isEmpty() ? QString() : Name + QLatin1Char(' ')) + Bracketed);
+        QString compact = description;
+        compact.remove(QLatin1Char(' '));
+        QString compactBracketed = bracketed;
+        compactBracketed.remove(QLatin1Char(' '));
+        const QString patternsInDescription = QLatin1Char('(') + patterns.join(QLatin1Char(';')) + QLatin1Char(')');
+        if (compact.endsWith(compactBracketed) || compact.endsWith(patternsInDescription)) {
+            QString name = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+            result.append((name.isEmpty() ? QString() : name + QLatin1Char(' ')) + bracketed);
         } else {
-            Result.append((Description.isEmpty() ? QString() : Description + QLatin1Char(' ')) + Bracketed);
+            result.append((description.isEmpty() ? QString() : description + QLatin1Char(' ')) + bracketed);
         }
     }
-    return Result;
+    return result;
 }
 
-QString QtFileDialogs::GetSaveFileName(
-    const QString& Filter, const QString& DefaultExt, const QString& InitialFolder, const QString& ProposedName)
+QString QtFileDialogs::getSaveFileName(
+    const QString& filter, const QString& defaultExt, const QString& initialFolder, const QString& proposedName)
 {
-    QFileDialog Dialog(DialogParent(FParent), QString(), StartFolder(InitialFolder));
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    Dialog.setNameFilters(NameFilters(Filter));
-    Dialog.setDefaultSuffix(DefaultExt);
-    if (!ProposedName.isEmpty())
-        Dialog.selectFile(QFileInfo(ProposedName).fileName());
-    return ChosenFile(Dialog);
+    QFileDialog dialog(dialogParent(m_parent), QString(), startFolder(initialFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters(nameFilters(filter));
+    dialog.setDefaultSuffix(defaultExt);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(QFileInfo(proposedName).fileName());
+    return chosenFile(dialog);
 }
 
-QString QtFileDialogs::GetOpenFileName(const QString& Filter, const QString& InitialFolder)
+QString QtFileDialogs::getOpenFileName(const QString& filter, const QString& initialFolder)
 {
-    QFileDialog Dialog(DialogParent(FParent), QString(), StartFolder(InitialFolder));
-    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QFileDialog dialog(dialogParent(m_parent), QString(), startFolder(initialFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a file that does not exist is taken too: opening it starts a new list
     // under that name, and a clip from it fails with the file's own error.
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    Dialog.setNameFilters(NameFilters(Filter));
-    return ChosenFile(Dialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters(filter));
+    return chosenFile(dialog);
 }
 
-QString QtFileDialogs::GetExistingFolder(const QString& InitialFolder)
+QString QtFileDialogs::getExistingFolder(const QString& initialFolder)
 {
-    return QFileDialog::getExistingDirectory(DialogParent(FParent), QString(), StartFolder(InitialFolder));
+    return QFileDialog::getExistingDirectory(dialogParent(m_parent), QString(), startFolder(initialFolder));
 }

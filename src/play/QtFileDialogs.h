@@ -16,21 +16,21 @@
 class QtFileDialogs final : public FileDialogs
 {
 public:
-    explicit QtFileDialogs(QWidget* Parent = nullptr);
+    explicit QtFileDialogs(QWidget* parent = nullptr);
 
-    void SetParent(QWidget* Parent);
+    void setParent(QWidget* parent);
 
-    QString GetSaveFileName(const QString& Filter, const QString& DefaultExt, const QString& InitialFolder,
-        const QString& ProposedName) override;
-    QString GetOpenFileName(const QString& Filter, const QString& InitialFolder) override;
-    QString GetExistingFolder(const QString& InitialFolder) override;
+    QString getSaveFileName(const QString& filter, const QString& defaultExt, const QString& initialFolder,
+        const QString& proposedName) override;
+    QString getOpenFileName(const QString& filter, const QString& initialFolder) override;
+    QString getExistingFolder(const QString& initialFolder) override;
 
     // The name filters for a "|" filter: each description with its patterns, the patterns
     // separated by blanks (a pattern list "*.a;*.b" gives "(*.a *.b)"). A description that
     // already ends with its patterns in brackets keeps them and gets no second pair. A
     // trailing description without pattern is dropped.
-    static QStringList NameFilters(const QString& Filter);
+    static QStringList nameFilters(const QString& filter);
 
 private:
-    QPointer<QWidget> FParent;
+    QPointer<QWidget> m_parent;
 };

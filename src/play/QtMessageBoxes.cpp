@@ -6,51 +6,51 @@
 
 namespace {
 
-QString CaptionOr(const QString& Caption)
+QString captionOr(const QString& caption)
 {
-    return Caption.isEmpty() ? QApplication::applicationDisplayName() : Caption;
+    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
 }
 
 // Over the window the adult works in: a modal window (the editor, the audio clip window) when
 // one is up, else the given parent.
-QWidget* BoxParent(QWidget* Parent)
+QWidget* boxParent(QWidget* parent)
 {
-    if (QWidget* Modal = QApplication::activeModalWidget())
-        return Modal;
-    return Parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return parent;
 }
 
 } // namespace
 
-QtMessageBoxes::QtMessageBoxes(QWidget* Parent)
-    : FParent(Parent)
+QtMessageBoxes::QtMessageBoxes(QWidget* parent)
+    : m_parent(parent)
 { }
 
-void QtMessageBoxes::SetParent(QWidget* Parent)
+void QtMessageBoxes::setParent(QWidget* parent)
 {
-    FParent = Parent;
+    m_parent = parent;
 }
 
-void QtMessageBoxes::ShowError(const QString& Text, const QString& Caption)
+void QtMessageBoxes::showError(const QString& text, const QString& caption)
 {
-    QMessageBox::critical(BoxParent(FParent), CaptionOr(Caption), Text);
+    QMessageBox::critical(boxParent(m_parent), captionOr(caption), text);
 }
 
-void QtMessageBoxes::ShowWarning(const QString& Text, const QString& Caption)
+void QtMessageBoxes::showWarning(const QString& text, const QString& caption)
 {
-    QMessageBox::warning(BoxParent(FParent), CaptionOr(Caption), Text);
+    QMessageBox::warning(boxParent(m_parent), captionOr(caption), text);
 }
 
-void QtMessageBoxes::ShowInformation(const QString& Text, const QString& Caption)
+void QtMessageBoxes::showInformation(const QString& text, const QString& caption)
 {
-    QMessageBox::information(BoxParent(FParent), CaptionOr(Caption), Text);
+    QMessageBox::information(boxParent(m_parent), captionOr(caption), text);
 }
 
-MessageBoxes::Answer QtMessageBoxes::Confirm(const QString& Text, const QString& Caption)
+MessageBoxes::Answer QtMessageBoxes::confirm(const QString& text, const QString& caption)
 {
-    const auto Button = QMessageBox::question(BoxParent(FParent), CaptionOr(Caption), Text,
+    const auto button = QMessageBox::question(boxParent(m_parent), captionOr(caption), text,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    switch (Button) {
+    switch (button) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

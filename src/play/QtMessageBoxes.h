@@ -12,15 +12,15 @@
 class QtMessageBoxes final : public MessageBoxes
 {
 public:
-    explicit QtMessageBoxes(QWidget* Parent = nullptr);
+    explicit QtMessageBoxes(QWidget* parent = nullptr);
 
-    void SetParent(QWidget* Parent);
+    void setParent(QWidget* parent);
 
-    void ShowError(const QString& Text, const QString& Caption = {}) override;
-    void ShowWarning(const QString& Text, const QString& Caption = {}) override;
-    void ShowInformation(const QString& Text, const QString& Caption = {}) override;
-    Answer Confirm(const QString& Text, const QString& Caption = {}) override;
+    void showError(const QString& text, const QString& caption = {}) override;
+    void showWarning(const QString& text, const QString& caption = {}) override;
+    void showInformation(const QString& text, const QString& caption = {}) override;
+    Answer confirm(const QString& text, const QString& caption = {}) override;
 
 private:
-    QPointer<QWidget> FParent;
+    QPointer<QWidget> m_parent;
 };

@@ -16,10 +16,10 @@
 
 // --- ScreenCover -----------------------------------------------------------------------------
 
-ScreenCover::ScreenCover(QScreen* Screen, QWidget* ForwardKeys)
+ScreenCover::ScreenCover(QScreen* screen, QWidget* forwardKeys)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    , FScreen(Screen)
-    , FForwardKeys(ForwardKeys)
+    , m_screen(screen)
+    , m_forwardKeys(forwardKeys)
 {
     setObjectName(QStringLiteral("ScreenCover"));
     setWindowTitle(QStringLiteral("Tumbalo"));
@@ -27,204 +27,204 @@ ScreenCover::ScreenCover(QScreen* Screen, QWidget* ForwardKeys)
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    if (Screen)
-        connect(Screen, &QScreen::geometryChanged, this, [this] {
+    if (screen)
+        connect(screen, &QScreen::geometryChanged, this, [this] {
             if (isVisible())
-                FitScreen();
+                fitScreen();
         });
 }
 
-void ScreenCover::FitScreen()
+void ScreenCover::fitScreen()
 {
-    if (!FScreen)
+    if (!m_screen)
         return;
-    const QRect Area = FScreen->geometry();
-    setScreen(FScreen);
-    setGeometry(Area);
+    const QRect area = m_screen->geometry();
+    setScreen(m_screen);
+    setGeometry(area);
     setWindowState(Qt::WindowFullScreen);
     if (!isVisible()) {
         show();
-        setGeometry(Area); // a window manager may have moved it on mapping
+        setGeometry(area); // a window manager may have moved it on mapping
     }
 }
 
-void ScreenCover::SetColor(const QColor& Color)
+void ScreenCover::setColor(const QColor& color)
 {
-    QPalette Colors = palette();
-    if (Colors.color(QPalette::Window) == Color)
+    QPalette colors = palette();
+    if (colors.color(QPalette::Window) == color)
         return;
-    Colors.setColor(QPalette::Window, Color);
-    setPalette(Colors);
+    colors.setColor(QPalette::Window, color);
+    setPalette(colors);
 }
 
-bool ScreenCover::event(QEvent* Event)
+bool ScreenCover::event(QEvent* event)
 {
     // Every key goes to the play window, Tab included, with the moment it went down: a key
     // here is a key there.
-    switch (Event->type()) {
+    switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (FForwardKeys) {
-            std::unique_ptr<QEvent> Copy(Event->clone());
-            QCoreApplication::sendEvent(FForwardKeys, Copy.get());
+        if (m_forwardKeys) {
+            std::unique_ptr<QEvent> copy(event->clone());
+            QCoreApplication::sendEvent(m_forwardKeys, copy.get());
         }
-        Event->accept();
+        event->accept();
         return true;
     default:
-        return QWidget::event(Event);
+        return QWidget::event(event);
     }
 }
 
-void ScreenCover::mousePressEvent(QMouseEvent* Event)
+void ScreenCover::mousePressEvent(QMouseEvent* event)
 {
-    Event->accept();
-    emit Clicked(Event->button());
+    event->accept();
+    emit clicked(event->button());
 }
 
-void ScreenCover::mouseDoubleClickEvent(QMouseEvent* Event)
+void ScreenCover::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click is a click of its own for a toddler.
-    Event->accept();
-    emit Clicked(Event->button());
+    event->accept();
+    emit clicked(event->button());
 }
 
-void ScreenCover::wheelEvent(QWheelEvent* Event)
+void ScreenCover::wheelEvent(QWheelEvent* event)
 {
-    Event->accept();
-    emit WheelTurned(Event->angleDelta().y());
+    event->accept();
+    emit wheelTurned(event->angleDelta().y());
 }
 
 // --- ScreenCovers ----------------------------------------------------------------------------
 
-ScreenCovers::ScreenCovers(QWidget* PlayWindow, KeyboardLock* Lock, std::function<bool()> Wanted)
-    : FPlayWindow(PlayWindow)
-    , FLock(Lock)
-    , FWanted(std::move(Wanted))
+ScreenCovers::ScreenCovers(QWidget* playWindow, KeyboardLock* lock, std::function<bool()> wanted)
+    : m_playWindow(playWindow)
+    , m_lock(lock)
+    , m_wanted(std::move(wanted))
 {
-    FPlayWindow->installEventFilter(this);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, &ScreenCovers::Update);
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenCovers::ScreenRemoved);
-    WatchHandle();
+    m_playWindow->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &ScreenCovers::update);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenCovers::screenRemoved);
+    watchHandle();
 }
 
 ScreenCovers::~ScreenCovers()
 {
-    FPlayWindow->removeEventFilter(this);
-    ReleaseAll();
+    m_playWindow->removeEventFilter(this);
+    releaseAll();
 }
 
-bool ScreenCovers::Covering() const
+bool ScreenCovers::covering() const
 {
-    return FWanted() && FPlayWindow->isVisible() && !FPlayWindow->isMinimized();
+    return m_wanted() && m_playWindow->isVisible() && !m_playWindow->isMinimized();
 }
 
-void ScreenCovers::Update()
+void ScreenCovers::update()
 {
-    if (!Covering()) {
-        ReleaseAll();
+    if (!covering()) {
+        releaseAll();
         return;
     }
-    WatchHandle();
-    const QScreen* Own = FPlayWindow->screen();
-    const QRect OwnArea = Own ? Own->geometry() : QRect();
-    const auto NeedsCover
-        = [&](const QScreen* Screen) { return Screen && Screen != Own && !Screen->geometry().intersects(OwnArea); };
+    watchHandle();
+    const QScreen* Own = m_playWindow->screen();
+    const QRect ownArea = Own ? Own->geometry() : QRect();
+    const auto needsCover
+        = [&](const QScreen* screen) { return screen && screen != Own && !screen->geometry().intersects(ownArea); };
     // Covers of monitors gone, or of the monitor the play window moved to.
-    for (std::size_t I = FCovers.size(); I-- > 0;)
-        if (!NeedsCover(FCovers[I]->CoveredScreen()))
-            Release(FCovers[I].get());
-    for (QScreen* Screen : QGuiApplication::screens()) {
-        if (!NeedsCover(Screen))
+    for (std::size_t i = m_covers.size(); i-- > 0;)
+        if (!needsCover(m_covers[i]->coveredScreen()))
+            release(m_covers[i].get());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (!needsCover(screen))
             continue;
-        const auto Found = std::find_if(FCovers.begin(), FCovers.end(),
-            [Screen](const std::unique_ptr<ScreenCover>& Cover) { return Cover->CoveredScreen() == Screen; });
-        if (Found != FCovers.end()) {
-            (*Found)->FitScreen();
+        const auto found = std::find_if(m_covers.begin(), m_covers.end(),
+            [screen](const std::unique_ptr<ScreenCover>& cover) { return cover->coveredScreen() == screen; });
+        if (found != m_covers.end()) {
+            (*found)->fitScreen();
             continue;
         }
-        auto Cover = std::make_unique<ScreenCover>(Screen, FPlayWindow);
-        Cover->SetColor(FColor);
-        connect(Cover.get(), &ScreenCover::Clicked, this, &ScreenCovers::Clicked);
-        connect(Cover.get(), &ScreenCover::WheelTurned, this, &ScreenCovers::WheelTurned);
-        if (FLock)
-            FLock->AddCover(Cover.get());
-        Cover->FitScreen();
-        FCovers.push_back(std::move(Cover));
+        auto cover = std::make_unique<ScreenCover>(screen, m_playWindow);
+        cover->setColor(m_color);
+        connect(cover.get(), &ScreenCover::clicked, this, &ScreenCovers::clicked);
+        connect(cover.get(), &ScreenCover::wheelTurned, this, &ScreenCovers::wheelTurned);
+        if (m_lock)
+            m_lock->addCover(cover.get());
+        cover->fitScreen();
+        m_covers.push_back(std::move(cover));
     }
 }
 
-void ScreenCovers::SetColor(const QColor& Color)
+void ScreenCovers::setColor(const QColor& color)
 {
-    FColor = Color;
-    for (const std::unique_ptr<ScreenCover>& Cover : FCovers)
-        Cover->SetColor(Color);
+    m_color = color;
+    for (const std::unique_ptr<ScreenCover>& cover : m_covers)
+        cover->setColor(color);
 }
 
-std::vector<ScreenCover*> ScreenCovers::Covers() const
+std::vector<ScreenCover*> ScreenCovers::covers() const
 {
-    std::vector<ScreenCover*> Result;
-    for (const std::unique_ptr<ScreenCover>& Cover : FCovers)
-        Result.push_back(Cover.get());
-    return Result;
+    std::vector<ScreenCover*> result;
+    for (const std::unique_ptr<ScreenCover>& cover : m_covers)
+        result.push_back(cover.get());
+    return result;
 }
 
-void ScreenCovers::Release(ScreenCover* Cover)
+void ScreenCovers::release(ScreenCover* cover)
 {
-    const auto Found = std::find_if(FCovers.begin(), FCovers.end(),
-        [Cover](const std::unique_ptr<ScreenCover>& Held) { return Held.get() == Cover; });
-    if (Found == FCovers.end())
+    const auto found = std::find_if(m_covers.begin(), m_covers.end(),
+        [cover](const std::unique_ptr<ScreenCover>& held) { return held.get() == cover; });
+    if (found == m_covers.end())
         return;
-    std::unique_ptr<ScreenCover> Going = std::move(*Found);
-    FCovers.erase(Found);
-    if (FLock)
-        FLock->RemoveCover(Going.get());
-    Going->hide();
+    std::unique_ptr<ScreenCover> going = std::move(*found);
+    m_covers.erase(found);
+    if (m_lock)
+        m_lock->removeCover(going.get());
+    going->hide();
 }
 
-void ScreenCovers::ReleaseAll()
+void ScreenCovers::releaseAll()
 {
-    while (!FCovers.empty())
-        Release(FCovers.back().get());
+    while (!m_covers.empty())
+        release(m_covers.back().get());
 }
 
-void ScreenCovers::ScreenRemoved(QScreen* Screen)
+void ScreenCovers::screenRemoved(QScreen* screen)
 {
     // Now, before Qt moves the windows of that monitor to another one, where this cover would
     // lie over the play window.
-    for (std::size_t I = FCovers.size(); I-- > 0;)
-        if (FCovers[I]->CoveredScreen() == Screen)
-            Release(FCovers[I].get());
+    for (std::size_t i = m_covers.size(); i-- > 0;)
+        if (m_covers[i]->coveredScreen() == screen)
+            release(m_covers[i].get());
     // The play window may be the one that moves: afterwards.
-    QTimer::singleShot(0, this, &ScreenCovers::Update);
+    QTimer::singleShot(0, this, &ScreenCovers::update);
 }
 
-void ScreenCovers::WatchHandle()
+void ScreenCovers::watchHandle()
 {
-    if (FHandleWatched || !FPlayWindow->windowHandle())
+    if (m_handleWatched || !m_playWindow->windowHandle())
         return;
-    FHandleWatched = true;
-    connect(FPlayWindow->windowHandle(), &QWindow::screenChanged, this, [this] {
-        emit PlayScreenChanged();
-        Update();
+    m_handleWatched = true;
+    connect(m_playWindow->windowHandle(), &QWindow::screenChanged, this, [this] {
+        emit playScreenChanged();
+        update();
     });
 }
 
-bool ScreenCovers::eventFilter(QObject* Watched, QEvent* Event)
+bool ScreenCovers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Watched == FPlayWindow) {
-        switch (Event->type()) {
+    if (watched == m_playWindow) {
+        switch (event->type()) {
         case QEvent::Hide:
             // At once: the program ends when its last window closes.
-            ReleaseAll();
+            releaseAll();
             break;
         case QEvent::Show:
         case QEvent::WindowStateChange:
             // When the window's state has settled.
-            QTimer::singleShot(0, this, &ScreenCovers::Update);
+            QTimer::singleShot(0, this, &ScreenCovers::update);
             break;
         default:
             break;
         }
     }
-    return QObject::eventFilter(Watched, Event);
+    return QObject::eventFilter(watched, event);
 }

@@ -16,34 +16,34 @@ class KeyboardLock;
 // A borderless full-screen surface over one monitor that is not the play window's, in the
 // entry's background colour, so that a child who moves the pointer there still plays: keys go
 // to the play window as if pressed there (ForwardKeys), and presses and the wheel are
-// reported as Clicked and WheelTurned, which the play window takes as it takes them on its
+// reported as Clicked and wheelTurned, which the play window takes as it takes them on its
 // word. Nothing under it (the desktop, another program's window) gets the click.
 class ScreenCover final : public QWidget
 {
     Q_OBJECT
 
 public:
-    ScreenCover(QScreen* Screen, QWidget* ForwardKeys);
+    ScreenCover(QScreen* screen, QWidget* forwardKeys);
 
-    QScreen* CoveredScreen() const { return FScreen; }
+    QScreen* coveredScreen() const { return m_screen; }
     // Puts the surface over its monitor's whole area; without a window manager nobody else
     // does (a full-screen window would stay at 640 x 480).
-    void FitScreen();
-    void SetColor(const QColor& Color);
+    void fitScreen();
+    void setColor(const QColor& color);
 
 signals:
-    void Clicked(Qt::MouseButton Button);
-    void WheelTurned(int Delta);
+    void clicked(Qt::MouseButton button);
+    void wheelTurned(int delta);
 
 protected:
-    bool event(QEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-    void wheelEvent(QWheelEvent* Event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QPointer<QScreen> FScreen;
-    QPointer<QWidget> FForwardKeys;
+    QPointer<QScreen> m_screen;
+    QPointer<QWidget> m_forwardKeys;
 };
 
 // Every monitor belongs to the program while the play window is full screen: the play window
@@ -63,36 +63,36 @@ class ScreenCovers final : public QObject
 
 public:
     // PlayWindow is watched and must outlive this; Lock may be null.
-    ScreenCovers(QWidget* PlayWindow, KeyboardLock* Lock, std::function<bool()> Wanted);
+    ScreenCovers(QWidget* playWindow, KeyboardLock* lock, std::function<bool()> wanted);
     ~ScreenCovers() override;
 
     // Covers the other monitors, or lets them go, as the play window's state asks.
-    void Update();
+    void update();
     // The colour of every cover, now and later.
-    void SetColor(const QColor& Color);
-    std::vector<ScreenCover*> Covers() const;
+    void setColor(const QColor& color);
+    std::vector<ScreenCover*> covers() const;
 
 signals:
-    void Clicked(Qt::MouseButton Button);
-    void WheelTurned(int Delta);
+    void clicked(Qt::MouseButton button);
+    void wheelTurned(int delta);
     // The play window is on another monitor now (its own was unplugged, or it was moved).
-    void PlayScreenChanged();
+    void playScreenChanged();
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Covering() const;
-    void Release(ScreenCover* Cover);
-    void ReleaseAll();
-    void ScreenRemoved(QScreen* Screen);
+    bool covering() const;
+    void release(ScreenCover* cover);
+    void releaseAll();
+    void screenRemoved(QScreen* screen);
     // The play window's own window handle, once it has one, tells when it changes monitor.
-    void WatchHandle();
+    void watchHandle();
 
-    QWidget* FPlayWindow;
-    KeyboardLock* FLock;
-    std::function<bool()> FWanted;
-    QColor FColor = Qt::black;
-    std::vector<std::unique_ptr<ScreenCover>> FCovers;
-    bool FHandleWatched = false;
+    QWidget* m_playWindow;
+    KeyboardLock* m_lock;
+    std::function<bool()> m_wanted;
+    QColor m_color = Qt::black;
+    std::vector<std::unique_ptr<ScreenCover>> m_covers;
+    bool m_handleWatched = false;
 };

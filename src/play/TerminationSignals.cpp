@@ -18,29 +18,29 @@ const int Handled[] = { SIGTERM, SIGHUP, SIGINT };
 // [0] is written by the handler, [1] read by the notifier.
 int SignalSockets[2] = { -1, -1 };
 
-extern "C" void WriteSignalNumber(int Signal)
+extern "C" void writeSignalNumber(int signal)
 {
-    const int Saved = errno;
-    const unsigned char Number = static_cast<unsigned char>(Signal);
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
     // Non-blocking: should the socket ever be full, the signal is dropped rather than the
     // handler blocking; one waiting number is enough to end the program.
-    [[maybe_unused]] const ssize_t Written = ::write(SignalSockets[0], &Number, 1);
-    errno = Saved;
+    [[maybe_unused]] const ssize_t written = ::write(SignalSockets[0], &number, 1);
+    errno = saved;
 }
 
-void SetHandler(int Signal, void (*Handler)(int))
+void setHandler(int signal, void (*handler)(int))
 {
-    struct sigaction Action = {};
-    Action.sa_handler = Handler;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESTART; // slow system calls elsewhere go on instead of failing
-    sigaction(Signal, &Action, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART; // slow system calls elsewhere go on instead of failing
+    sigaction(signal, &action, nullptr);
 }
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* Parent)
-    : QObject(Parent)
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
 {
     TUMBALO_ASSERT(SignalSockets[0] < 0, QStringLiteral("Only one TerminationSignals may exist"));
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalSockets) != 0) {
@@ -49,27 +49,27 @@ TerminationSignals::TerminationSignals(QObject* Parent)
     }
     ::fcntl(SignalSockets[0], F_SETFL, ::fcntl(SignalSockets[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(SignalSockets[1], F_SETFL, ::fcntl(SignalSockets[1], F_GETFL) | O_NONBLOCK);
-    FNotifier = new QSocketNotifier(SignalSockets[1], QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadSignals);
-    for (const int Signal : Handled)
-        SetHandler(Signal, WriteSignalNumber);
+    m_notifier = new QSocketNotifier(SignalSockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
+    for (const int signal : Handled)
+        setHandler(signal, writeSignalNumber);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (SignalSockets[0] < 0)
         return;
-    for (const int Signal : Handled)
-        SetHandler(Signal, SIG_DFL);
-    delete FNotifier;
+    for (const int signal : Handled)
+        setHandler(signal, SIG_DFL);
+    delete m_notifier;
     ::close(SignalSockets[0]);
     ::close(SignalSockets[1]);
     SignalSockets[0] = SignalSockets[1] = -1;
 }
 
-void TerminationSignals::ReadSignals()
+void TerminationSignals::readSignals()
 {
-    unsigned char Number = 0;
-    while (::read(SignalSockets[1], &Number, 1) == 1)
-        emit Received(Number);
+    unsigned char number = 0;
+    while (::read(SignalSockets[1], &number, 1) == 1)
+        emit received(number);
 }

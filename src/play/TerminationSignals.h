@@ -16,14 +16,14 @@ class TerminationSignals final : public QObject
     Q_OBJECT
 
 public:
-    explicit TerminationSignals(QObject* Parent = nullptr);
+    explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
 signals:
-    void Received(int Signal);
+    void received(int signal);
 
 private:
-    void ReadSignals();
+    void readSignals();
 
-    QSocketNotifier* FNotifier = nullptr; // Qt child
+    QSocketNotifier* m_notifier = nullptr; // Qt child
 };

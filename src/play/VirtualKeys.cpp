@@ -8,9 +8,9 @@ namespace VirtualKeys {
 namespace {
 
 // Keys of the keypad that are not digits: multiply, add, separator, subtract, decimal, divide.
-int KeypadOperator(int Key)
+int keypadOperator(int key)
 {
-    switch (Key) {
+    switch (key) {
     case Qt::Key_Asterisk:
         return 106;
     case Qt::Key_Plus:
@@ -24,37 +24,37 @@ int KeypadOperator(int Key)
     case Qt::Key_Slash:
         return 111;
     case Qt::Key_Enter:
-        return VK_RETURN;
+        return VkReturn;
     default:
         return -1;
     }
 }
 
-const QHash<int, int>& OtherKeys()
+const QHash<int, int>& otherKeys()
 {
     static const QHash<int, int> Table {
         { Qt::Key_Backspace, 8 },
         { Qt::Key_Tab, 9 },
         { Qt::Key_Backtab, 9 },
         { Qt::Key_Clear, 12 },
-        { Qt::Key_Return, VK_RETURN },
-        { Qt::Key_Enter, VK_RETURN },
-        { Qt::Key_Shift, VK_SHIFT },
-        { Qt::Key_Control, VK_CONTROL },
-        { Qt::Key_Alt, VK_MENU },
-        { Qt::Key_AltGr, VK_MENU },
+        { Qt::Key_Return, VkReturn },
+        { Qt::Key_Enter, VkReturn },
+        { Qt::Key_Shift, VkShift },
+        { Qt::Key_Control, VkControl },
+        { Qt::Key_Alt, VkMenu },
+        { Qt::Key_AltGr, VkMenu },
         { Qt::Key_Pause, 19 },
         { Qt::Key_CapsLock, 20 },
-        { Qt::Key_Escape, VK_ESCAPE },
-        { Qt::Key_Space, VK_SPACE },
+        { Qt::Key_Escape, VkEscape },
+        { Qt::Key_Space, VkSpace },
         { Qt::Key_PageUp, 33 },
         { Qt::Key_PageDown, 34 },
         { Qt::Key_End, 35 },
         { Qt::Key_Home, 36 },
-        { Qt::Key_Left, VK_LEFT },
-        { Qt::Key_Up, VK_UP },
-        { Qt::Key_Right, VK_RIGHT },
-        { Qt::Key_Down, VK_DOWN },
+        { Qt::Key_Left, VkLeft },
+        { Qt::Key_Up, VkUp },
+        { Qt::Key_Right, VkRight },
+        { Qt::Key_Down, VkDown },
         { Qt::Key_Print, 44 },
         { Qt::Key_Insert, 45 },
         { Qt::Key_Delete, 46 },
@@ -104,21 +104,21 @@ const QHash<int, int>& OtherKeys()
 
 } // namespace
 
-int FromQt(int Key, Qt::KeyboardModifiers Modifiers)
+int fromQt(int key, Qt::KeyboardModifiers modifiers)
 {
-    const bool Keypad = Modifiers.testFlag(Qt::KeypadModifier);
-    if (Key >= Qt::Key_0 && Key <= Qt::Key_9)
-        return Keypad ? VK_NUMPAD0 + (Key - Qt::Key_0) : Key; // Qt's digits are their ASCII codes
-    if (Keypad) {
-        const int Operator = KeypadOperator(Key);
-        if (Operator >= 0)
-            return Operator;
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? VkNumpaD0 + (key - Qt::Key_0) : key; // Qt's digits are their ASCII codes
+    if (keypad) {
+        const int keypadOp = keypadOperator(key);
+        if (keypadOp >= 0)
+            return keypadOp;
     }
-    if (Key >= Qt::Key_A && Key <= Qt::Key_Z)
-        return Key; // Qt's letters are their upper-case ASCII codes, as the virtual keys are
-    if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
-        return VK_F1 + (Key - Qt::Key_F1);
-    return OtherKeys().value(Key, 0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key; // Qt's letters are their upper-case ASCII codes, as the virtual keys are
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VkF1 + (key - Qt::Key_F1);
+    return otherKeys().value(key, 0);
 }
 
 } // namespace VirtualKeys

@@ -12,38 +12,38 @@
 // itself is the same. Keys without a code of their own give 0.
 namespace VirtualKeys {
 
-constexpr int VK_RETURN = 13;
-constexpr int VK_SHIFT = 16;
-constexpr int VK_CONTROL = 17;
-constexpr int VK_MENU = 18;
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_SPACE = 32;
-constexpr int VK_LEFT = 37;
-constexpr int VK_UP = 38;
-constexpr int VK_RIGHT = 39;
-constexpr int VK_DOWN = 40;
-constexpr int VK_4 = 52;
-constexpr int VK_5 = 53;
-constexpr int VK_LWIN = 91;
-constexpr int VK_RWIN = 92;
-constexpr int VK_NUMPAD0 = 96;
-constexpr int VK_F1 = 112;
-constexpr int VK_F2 = 113;
-constexpr int VK_F4 = 115;
-constexpr int VK_F5 = 116;
-constexpr int VK_F6 = 117;
-constexpr int VK_F7 = 118;
-constexpr int VK_F8 = 119;
-constexpr int VK_F9 = 120;
-constexpr int VK_F10 = 121;
-constexpr int VK_F11 = 122;
-constexpr int VK_F12 = 123;
+constexpr int VkReturn = 13;
+constexpr int VkShift = 16;
+constexpr int VkControl = 17;
+constexpr int VkMenu = 18;
+constexpr int VkEscape = 27;
+constexpr int VkSpace = 32;
+constexpr int VkLeft = 37;
+constexpr int VkUp = 38;
+constexpr int VkRight = 39;
+constexpr int VkDown = 40;
+constexpr int Vk4 = 52;
+constexpr int Vk5 = 53;
+constexpr int VkLwin = 91;
+constexpr int VkRwin = 92;
+constexpr int VkNumpaD0 = 96;
+constexpr int VkF1 = 112;
+constexpr int VkF2 = 113;
+constexpr int VkF4 = 115;
+constexpr int VkF5 = 116;
+constexpr int VkF6 = 117;
+constexpr int VkF7 = 118;
+constexpr int VkF8 = 119;
+constexpr int VkF9 = 120;
+constexpr int VkF10 = 121;
+constexpr int VkF11 = 122;
+constexpr int VkF12 = 123;
 
-int FromQt(int Key, Qt::KeyboardModifiers Modifiers);
+int fromQt(int key, Qt::KeyboardModifiers modifiers);
 
-inline int FromQt(const QKeyEvent& Event)
+inline int fromQt(const QKeyEvent& event)
 {
-    return FromQt(Event.key(), Event.modifiers());
+    return fromQt(event.key(), event.modifiers());
 }
 
 } // namespace VirtualKeys

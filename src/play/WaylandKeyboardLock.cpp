@@ -16,16 +16,16 @@
 #ifdef TUMBALO_HAVE_WAYLAND
 
 // The compositor's inhibitor manager, bound from the registry when the compositor offers it.
-class WaylandKeyboardLock::TManager final : public QWaylandClientExtensionTemplate<WaylandKeyboardLock::TManager>,
-                                            public QtWayland::zwp_keyboard_shortcuts_inhibit_manager_v1
+class WaylandKeyboardLock::Manager final : public QWaylandClientExtensionTemplate<WaylandKeyboardLock::Manager>,
+                                           public QtWayland::zwp_keyboard_shortcuts_inhibit_manager_v1
 {
 public:
-    TManager()
-        : QWaylandClientExtensionTemplate<TManager>(1)
+    Manager()
+        : QWaylandClientExtensionTemplate<Manager>(1)
     {
         initialize();
     }
-    ~TManager() override
+    ~Manager() override
     {
         if (isInitialized())
             destroy();
@@ -34,115 +34,115 @@ public:
 
 // One window's inhibitor; the compositor says when it takes effect (the window has the focus
 // and the user allowed it) and when it stops.
-class WaylandKeyboardLock::TInhibitor final : public QtWayland::zwp_keyboard_shortcuts_inhibitor_v1
+class WaylandKeyboardLock::Inhibitor final : public QtWayland::zwp_keyboard_shortcuts_inhibitor_v1
 {
 public:
-    TInhibitor(::zwp_keyboard_shortcuts_inhibitor_v1* Object, std::function<void(bool)> Changed)
-        : QtWayland::zwp_keyboard_shortcuts_inhibitor_v1(Object)
-        , FChanged(std::move(Changed))
+    Inhibitor(::zwp_keyboard_shortcuts_inhibitor_v1* object, std::function<void(bool)> changed)
+        : QtWayland::zwp_keyboard_shortcuts_inhibitor_v1(object)
+        , m_changed(std::move(changed))
     { }
-    ~TInhibitor() override { destroy(); }
+    ~Inhibitor() override { destroy(); }
 
-    bool Active = false;
+    bool active = false;
 
 protected:
     void zwp_keyboard_shortcuts_inhibitor_v1_active() override
     {
-        Active = true;
-        FChanged(true);
+        active = true;
+        m_changed(true);
     }
     void zwp_keyboard_shortcuts_inhibitor_v1_inactive() override
     {
-        Active = false;
-        FChanged(false);
+        active = false;
+        m_changed(false);
     }
 
 private:
-    std::function<void(bool)> FChanged;
+    std::function<void(bool)> m_changed;
 };
 
 #else
 
-class WaylandKeyboardLock::TManager
+class WaylandKeyboardLock::Manager
 { };
-class WaylandKeyboardLock::TInhibitor
+class WaylandKeyboardLock::Inhibitor
 {
 public:
-    bool Active = false;
+    bool active = false;
 };
 
 #endif
 
-WaylandKeyboardLock::WaylandKeyboardLock(TUnlockedHandler Unlocked)
-    : FUnlocked(std::move(Unlocked))
+WaylandKeyboardLock::WaylandKeyboardLock(UnlockedHandler unlocked)
+    : m_unlocked(std::move(unlocked))
 {
 #ifdef TUMBALO_HAVE_WAYLAND
-    FManager = std::make_unique<TManager>();
+    m_manager = std::make_unique<Manager>();
 #endif
-    FGrantWait.setSingleShot(true);
-    FGrantWait.setInterval(GrantTimeoutMs);
-    connect(&FGrantWait, &QTimer::timeout, this, [this] {
-        if (Holds() && !IsInhibiting() && PlayWindow() && PlayWindow()->isActiveWindow())
-            ReportUnlocked();
+    m_grantWait.setSingleShot(true);
+    m_grantWait.setInterval(GrantTimeoutMs);
+    connect(&m_grantWait, &QTimer::timeout, this, [this] {
+        if (holds() && !isInhibiting() && playWindow() && playWindow()->isActiveWindow())
+            reportUnlocked();
     });
 }
 
 WaylandKeyboardLock::~WaylandKeyboardLock()
 {
-    EndHook();
+    endHook();
 }
 
-QString WaylandKeyboardLock::UnlockedText()
+QString WaylandKeyboardLock::unlockedText()
 {
     return QObject::tr("这个桌面不让本程序锁住它自己的快捷键，宝宝按 Super 键或 Alt+Tab 等组合键可能会离开游戏。"
                        "请大人留在旁边。");
 }
 
-bool WaylandKeyboardLock::IsInhibiting() const
+bool WaylandKeyboardLock::isInhibiting() const
 {
-    return std::any_of(FInhibitors.begin(), FInhibitors.end(),
-        [](const TSurfaceInhibitor& Entry) { return Entry.Inhibitor && Entry.Inhibitor->Active; });
+    return std::any_of(m_inhibitors.begin(), m_inhibitors.end(),
+        [](const SurfaceInhibitor& entry) { return entry.inhibitor && entry.inhibitor->active; });
 }
 
-void WaylandKeyboardLock::Take()
+void WaylandKeyboardLock::take()
 {
     // Until the compositor grants the play window's inhibitor, the adult may need telling.
-    if (Inhibit(PlayWindow()))
-        FGrantWait.start();
+    if (inhibit(playWindow()))
+        m_grantWait.start();
 }
 
-void WaylandKeyboardLock::TakeFor(QWidget* Cover)
+void WaylandKeyboardLock::takeFor(QWidget* cover)
 {
-    Inhibit(Cover);
+    inhibit(cover);
 }
 
-bool WaylandKeyboardLock::Inhibit(QWidget* Window)
+bool WaylandKeyboardLock::inhibit(QWidget* window)
 {
 #ifdef TUMBALO_HAVE_WAYLAND
-    if (!Window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return false;
-    if (!FManager->isActive()) {
-        ReportUnlocked(); // the compositor does not offer the protocol
+    if (!m_manager->isActive()) {
+        reportUnlocked(); // the compositor does not offer the protocol
         return false;
     }
-    QWindow* Handle = Window->windowHandle();
-    QPlatformNativeInterface* Native = QGuiApplication::platformNativeInterface();
-    if (!Handle || !Native)
+    QWindow* handle = window->windowHandle();
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!handle || !native)
         return false;
-    auto* Surface = static_cast<::wl_surface*>(Native->nativeResourceForWindow("surface", Handle));
-    auto* Seat = static_cast<::wl_seat*>(Native->nativeResourceForIntegration("wl_seat"));
-    if (!Surface || !Seat)
+    auto* surface = static_cast<::wl_surface*>(native->nativeResourceForWindow("surface", handle));
+    auto* seat = static_cast<::wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
+    if (!surface || !seat)
         return false; // not yet on screen: Expose tries again
-    const auto Found = std::find_if(FInhibitors.begin(), FInhibitors.end(),
-        [Window](const TSurfaceInhibitor& Entry) { return Entry.Window == Window; });
-    if (Found != FInhibitors.end() && Found->Surface == Surface)
+    const auto found = std::find_if(m_inhibitors.begin(), m_inhibitors.end(),
+        [window](const SurfaceInhibitor& entry) { return entry.window == window; });
+    if (found != m_inhibitors.end() && found->surface == surface)
         return false;
-    LetGoOf(Window);
-    auto Inhibitor = std::make_unique<TInhibitor>(FManager->inhibit_shortcuts(Surface, Seat), [this](bool Active) {
-        if (Active)
-            FGrantWait.stop();
+    letGoOf(window);
+    auto inhibitor = std::make_unique<Inhibitor>(m_manager->inhibit_shortcuts(surface, seat), [this](bool active) {
+        if (active)
+            m_grantWait.stop();
     });
-    FInhibitors.push_back({ Window, Surface, std::move(Inhibitor) });
+    m_inhibitors.push_back({ window, surface, std::move(inhibitor) });
     return true;
 #else
     (void)Window;
@@ -151,26 +151,26 @@ bool WaylandKeyboardLock::Inhibit(QWidget* Window)
 #endif
 }
 
-void WaylandKeyboardLock::LetGo()
+void WaylandKeyboardLock::letGo()
 {
-    FGrantWait.stop();
-    FInhibitors.clear();
+    m_grantWait.stop();
+    m_inhibitors.clear();
 }
 
-void WaylandKeyboardLock::LetGoOf(QWidget* Window)
+void WaylandKeyboardLock::letGoOf(QWidget* window)
 {
-    if (Window == PlayWindow())
-        FGrantWait.stop();
-    FInhibitors.erase(std::remove_if(FInhibitors.begin(), FInhibitors.end(),
-                          [Window](const TSurfaceInhibitor& Entry) { return Entry.Window == Window; }),
-        FInhibitors.end());
+    if (window == playWindow())
+        m_grantWait.stop();
+    m_inhibitors.erase(std::remove_if(m_inhibitors.begin(), m_inhibitors.end(),
+                           [window](const SurfaceInhibitor& entry) { return entry.window == window; }),
+        m_inhibitors.end());
 }
 
-void WaylandKeyboardLock::ReportUnlocked()
+void WaylandKeyboardLock::reportUnlocked()
 {
-    if (FReported)
+    if (m_reported)
         return;
-    FReported = true;
-    if (FUnlocked)
-        QTimer::singleShot(0, this, [this] { FUnlocked(UnlockedText()); });
+    m_reported = true;
+    if (m_unlocked)
+        QTimer::singleShot(0, this, [this] { m_unlocked(unlockedText()); });
 }

@@ -26,47 +26,47 @@ class WaylandKeyboardLock final : public WindowKeyboardLock
     Q_OBJECT
 
 public:
-    using TUnlockedHandler = std::function<void(const QString& Text)>;
+    using UnlockedHandler = std::function<void(const QString& text)>;
 
-    explicit WaylandKeyboardLock(TUnlockedHandler Unlocked = {});
+    explicit WaylandKeyboardLock(UnlockedHandler unlocked = {});
     ~WaylandKeyboardLock() override;
 
     // True while the compositor reports the inhibitor active (the window has the focus and
     // the compositor's shortcuts are off).
-    bool IsInhibiting() const;
+    bool isInhibiting() const;
 
     // How long the window may be in front without the compositor granting the inhibitor
     // before the adult is told that the keys are not locked.
     static constexpr int GrantTimeoutMs = 5000;
 
     // The text for the adult when the desktop keys cannot be locked.
-    static QString UnlockedText();
+    static QString unlockedText();
 
 private:
-    class TManager;
-    class TInhibitor;
+    class Manager;
+    class Inhibitor;
 
     // One surface's inhibitor and the surface it was made for.
-    struct TSurfaceInhibitor
+    struct SurfaceInhibitor
     {
-        QWidget* Window = nullptr;
-        void* Surface = nullptr;
-        std::unique_ptr<TInhibitor> Inhibitor;
+        QWidget* window = nullptr;
+        void* surface = nullptr;
+        std::unique_ptr<Inhibitor> inhibitor;
     };
 
-    void Take() override;
-    void LetGo() override;
-    void Hidden() override { LetGoOf(PlayWindow()); }
-    void TakeFor(QWidget* Cover) override;
-    void LetGoOf(QWidget* Cover) override;
+    void take() override;
+    void letGo() override;
+    void hidden() override { letGoOf(playWindow()); }
+    void takeFor(QWidget* cover) override;
+    void letGoOf(QWidget* cover) override;
     // Asks the compositor to inhibit its shortcuts while Window's surface has the focus;
     // gives whether a new inhibitor was made.
-    bool Inhibit(QWidget* Window);
-    void ReportUnlocked();
+    bool inhibit(QWidget* window);
+    void reportUnlocked();
 
-    TUnlockedHandler FUnlocked;
-    std::unique_ptr<TManager> FManager;
-    std::vector<TSurfaceInhibitor> FInhibitors; // the play window's and the covers'
-    QTimer FGrantWait;
-    bool FReported = false;
+    UnlockedHandler m_unlocked;
+    std::unique_ptr<Manager> m_manager;
+    std::vector<SurfaceInhibitor> m_inhibitors; // the play window's and the covers'
+    QTimer m_grantWait;
+    bool m_reported = false;
 };

@@ -4,81 +4,81 @@
 #include <QEvent>
 #include <QTimer>
 
-void WindowKeyboardLock::BeginHook(QWidget* Window)
+void WindowKeyboardLock::beginHook(QWidget* window)
 {
-    if (FActive || !Window)
+    if (m_active || !window)
         return;
-    FWindow = Window;
-    FActive = true;
-    FYielded = false;
-    FWindow->installEventFilter(this);
-    TakeWhenShown();
+    m_window = window;
+    m_active = true;
+    m_yielded = false;
+    m_window->installEventFilter(this);
+    takeWhenShown();
 }
 
-void WindowKeyboardLock::EndHook()
+void WindowKeyboardLock::endHook()
 {
-    if (!FActive)
+    if (!m_active)
         return;
-    FActive = false;
-    if (FWindow)
-        FWindow->removeEventFilter(this);
-    for (const QPointer<QWidget>& Cover : std::as_const(FCovers))
-        if (Cover)
-            Cover->removeEventFilter(this);
-    FCovers.clear();
-    LetGo();
+    m_active = false;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    for (const QPointer<QWidget>& cover : std::as_const(m_covers))
+        if (cover)
+            cover->removeEventFilter(this);
+    m_covers.clear();
+    letGo();
 }
 
-void WindowKeyboardLock::AddCover(QWidget* Cover)
+void WindowKeyboardLock::addCover(QWidget* cover)
 {
-    if (!FActive || !Cover || FCovers.contains(Cover))
+    if (!m_active || !cover || m_covers.contains(cover))
         return;
-    FCovers.append(Cover);
-    Cover->installEventFilter(this);
-    TakeWhenShown();
+    m_covers.append(cover);
+    cover->installEventFilter(this);
+    takeWhenShown();
 }
 
-void WindowKeyboardLock::RemoveCover(QWidget* Cover)
+void WindowKeyboardLock::removeCover(QWidget* cover)
 {
-    if (!Cover || !FCovers.removeAll(Cover))
+    if (!cover || !m_covers.removeAll(cover))
         return;
-    Cover->removeEventFilter(this);
-    LetGoOf(Cover);
+    cover->removeEventFilter(this);
+    letGoOf(cover);
 }
 
-void WindowKeyboardLock::Yield()
+void WindowKeyboardLock::yield()
 {
-    if (!FActive || FYielded)
+    if (!m_active || m_yielded)
         return;
-    FYielded = true;
-    LetGo();
+    m_yielded = true;
+    letGo();
 }
 
-void WindowKeyboardLock::Resume()
+void WindowKeyboardLock::resume()
 {
-    if (!FActive || !FYielded)
+    if (!m_active || !m_yielded)
         return;
-    FYielded = false;
-    TakeWhenShown();
+    m_yielded = false;
+    takeWhenShown();
 }
 
-void WindowKeyboardLock::TakeWhenShown()
+void WindowKeyboardLock::takeWhenShown()
 {
-    if (!Holds())
+    if (!holds())
         return;
     // What is not on screen yet is tried again at its next Show, Expose or state change.
-    if (FWindow && FWindow->isVisible() && !FWindow->isMinimized())
-        Take();
-    FCovers.removeAll(nullptr);
-    for (const QPointer<QWidget>& Cover : std::as_const(FCovers))
-        if (Cover->isVisible())
-            TakeFor(Cover);
+    if (m_window && m_window->isVisible() && !m_window->isMinimized())
+        take();
+    m_covers.removeAll(nullptr);
+    for (const QPointer<QWidget>& cover : std::as_const(m_covers))
+        if (cover->isVisible())
+            takeFor(cover);
 }
 
-bool WindowKeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
+bool WindowKeyboardLock::eventFilter(QObject* watched, QEvent* event)
 {
-    if (Watched == FWindow) {
-        switch (Event->type()) {
+    if (watched == m_window) {
+        switch (event->type()) {
         case QEvent::Show:
         case QEvent::Expose:
         case QEvent::WindowActivate:
@@ -86,27 +86,27 @@ bool WindowKeyboardLock::eventFilter(QObject* Watched, QEvent* Event)
             // The lock may have been lost while the window was hidden or minimised, or the
             // window may have a new surface; taking it again while it holds changes nothing.
             // After the event, when the window's state is settled.
-            QTimer::singleShot(0, this, &WindowKeyboardLock::TakeWhenShown);
+            QTimer::singleShot(0, this, &WindowKeyboardLock::takeWhenShown);
             break;
         case QEvent::Hide:
-            Hidden();
+            hidden();
             break;
         default:
             break;
         }
-    } else if (auto* Cover = qobject_cast<QWidget*>(Watched); Cover && FCovers.contains(Cover)) {
-        switch (Event->type()) {
+    } else if (auto* cover = qobject_cast<QWidget*>(watched); cover && m_covers.contains(cover)) {
+        switch (event->type()) {
         case QEvent::Show:
         case QEvent::Expose:
         case QEvent::WindowActivate:
-            QTimer::singleShot(0, this, &WindowKeyboardLock::TakeWhenShown);
+            QTimer::singleShot(0, this, &WindowKeyboardLock::takeWhenShown);
             break;
         case QEvent::Hide:
-            LetGoOf(Cover);
+            letGoOf(cover);
             break;
         default:
             break;
         }
     }
-    return QObject::eventFilter(Watched, Event);
+    return QObject::eventFilter(watched, event);
 }

@@ -17,48 +17,48 @@ constexpr int RetryMilliseconds = 200;
 
 X11KeyboardLock::X11KeyboardLock()
 {
-    FRetry.setInterval(RetryMilliseconds);
-    FRetry.setSingleShot(true);
-    connect(&FRetry, &QTimer::timeout, this, &X11KeyboardLock::TakeWhenShown);
+    m_retry.setInterval(RetryMilliseconds);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &X11KeyboardLock::takeWhenShown);
 }
 
 X11KeyboardLock::~X11KeyboardLock()
 {
-    EndHook();
+    endHook();
 }
 
-void X11KeyboardLock::Take()
+void X11KeyboardLock::take()
 {
-    QWindow* Handle = PlayWindow()->windowHandle();
-    if (!Handle)
+    QWindow* handle = playWindow()->windowHandle();
+    if (!handle)
         return;
-    FGrabbed = Handle->setKeyboardGrabEnabled(true);
+    m_grabbed = handle->setKeyboardGrabEnabled(true);
     // Refused while another client (another copy that is letting go) still holds a grab.
-    if (!FGrabbed && QGuiApplication::platformName() == QLatin1String("xcb"))
-        FRetry.start();
+    if (!m_grabbed && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_retry.start();
 }
 
-void X11KeyboardLock::Hidden()
+void X11KeyboardLock::hidden()
 {
     // The X server dropped the grab with the window's mapping.
-    FGrabbed = false;
-    FRetry.stop();
+    m_grabbed = false;
+    m_retry.stop();
 }
 
-void X11KeyboardLock::LetGo()
+void X11KeyboardLock::letGo()
 {
-    FRetry.stop();
-    FGrabbed = false;
-    QWidget* Window = PlayWindow();
-    if (Window && Window->windowHandle())
-        Window->windowHandle()->setKeyboardGrabEnabled(false);
+    m_retry.stop();
+    m_grabbed = false;
+    QWidget* window = playWindow();
+    if (window && window->windowHandle())
+        window->windowHandle()->setKeyboardGrabEnabled(false);
 #ifdef TUMBALO_HAVE_XCB
     // The release waits in the connection's buffer until the next turn of the event loop;
     // the desktop gets its keys back now, not after whatever this thread does next.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (X11 && X11->connection())
-            xcb_flush(X11->connection());
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 && x11->connection())
+            xcb_flush(x11->connection());
     }
 #endif
 }

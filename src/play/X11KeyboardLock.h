@@ -24,13 +24,13 @@ public:
     ~X11KeyboardLock() override;
 
     // True while the X server has granted the grab.
-    bool IsGrabbed() const { return FGrabbed; }
+    bool isGrabbed() const { return m_grabbed; }
 
 private:
-    void Take() override;
-    void LetGo() override;
-    void Hidden() override;
+    void take() override;
+    void letGo() override;
+    void hidden() override;
 
-    bool FGrabbed = false;
-    QTimer FRetry;
+    bool m_grabbed = false;
+    QTimer m_retry;
 };

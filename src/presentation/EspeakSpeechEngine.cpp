@@ -25,87 +25,87 @@ QByteArray VoiceInEspeak; // the voice last set in espeak, to skip reloading it
 // espeak_Synth as the user data, and espeak gives it back with every event of the callback.
 struct SampleCollector
 {
-    std::vector<std::int16_t>* Samples;
-    const std::function<void()>* OnFirstSample;
-    bool Seen;
+    std::vector<std::int16_t>* samples;
+    const std::function<void()>* onFirstSample;
+    bool seen;
 };
 
-int CollectSamples(short* Wave, int Count, espeak_EVENT* Events)
+int collectSamples(short* wave, int count, espeak_EVENT* events)
 {
     // The event list always holds at least its terminating event, which carries the user data.
-    auto* Collector = Events ? static_cast<SampleCollector*>(Events->user_data) : nullptr;
-    if (!Collector || !Wave || Count <= 0)
+    auto* collector = events ? static_cast<SampleCollector*>(events->user_data) : nullptr;
+    if (!collector || !wave || count <= 0)
         return 0;
-    if (!Collector->Seen) {
-        Collector->Seen = true;
-        if (*Collector->OnFirstSample)
-            (*Collector->OnFirstSample)();
+    if (!collector->seen) {
+        collector->seen = true;
+        if (*collector->onFirstSample)
+            (*collector->onFirstSample)();
     }
-    Collector->Samples->insert(Collector->Samples->end(), Wave, Wave + Count);
+    collector->samples->insert(collector->samples->end(), wave, wave + count);
     return 0;
 }
 
-bool IsChineseCharacter(uint Code)
+bool isChineseCharacter(uint code)
 {
-    const QChar::Script Script = QChar::script(Code);
-    return Script == QChar::Script_Han || Script == QChar::Script_Bopomofo;
+    const QChar::Script script = QChar::script(code);
+    return script == QChar::Script_Han || script == QChar::Script_Bopomofo;
 }
 
 // espeak's language list: a priority byte, a language name, a zero byte; repeated; ended by
 // a zero priority. The first language describes the voice.
-QString FirstLanguage(const char* Languages)
+QString firstLanguage(const char* languages)
 {
-    if (!Languages || !Languages[0])
+    if (!languages || !languages[0])
         return {};
-    return QString::fromUtf8(Languages + 1);
+    return QString::fromUtf8(languages + 1);
 }
 
 // espeak is started once and stays started until the process ends: this version cannot be
 // started again after espeak_Terminate (the second termination deadlocks on its own thread).
 // The caller holds EspeakLock.
-void StartEspeak()
+void startEspeak()
 {
     if (EspeakStarted)
         return;
-    const int Rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (Rate != EspeakSpeechEngine::SampleRate)
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    if (rate != EspeakSpeechEngine::SampleRate)
         throw Error(QCoreApplication::translate(
             "EspeakSpeechEngine", "The speech engine cannot be started (espeak-ng data missing?)."));
-    espeak_SetSynthCallback(CollectSamples);
+    espeak_SetSynthCallback(collectSamples);
     VoiceInEspeak.clear();
     EspeakStarted = true;
 }
 
 // Sets Voice in espeak, starting it first. The caller holds EspeakLock.
-void UseVoice(const QByteArray& Voice)
+void useVoice(const QByteArray& voice)
 {
-    StartEspeak();
-    if (Voice == VoiceInEspeak)
+    startEspeak();
+    if (voice == VoiceInEspeak)
         return;
-    if (espeak_SetVoiceByName(Voice.constData()) != EE_OK) {
+    if (espeak_SetVoiceByName(voice.constData()) != EE_OK) {
         VoiceInEspeak.clear();
         throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" cannot be loaded.")
-                        .arg(QString::fromUtf8(Voice)));
+                        .arg(QString::fromUtf8(voice)));
     }
-    VoiceInEspeak = Voice;
+    VoiceInEspeak = voice;
 }
 
-std::vector<std::int16_t> SynthesizeWith(
-    const QString& Text, const QByteArray& Voice, const std::function<void()>& OnFirstSample)
+std::vector<std::int16_t> synthesizeWith(
+    const QString& text, const QByteArray& voice, const std::function<void()>& onFirstSample)
 {
-    std::vector<std::int16_t> Samples;
-    if (Text.isEmpty())
-        return Samples;
-    const std::lock_guard<std::mutex> Hold(EspeakLock);
-    UseVoice(Voice);
-    const QByteArray Utf8 = Text.toUtf8();
-    SampleCollector Collector { &Samples, &OnFirstSample, false };
-    const espeak_ERROR Result = espeak_Synth(
-        Utf8.constData(), size_t(Utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &Collector);
-    if (Result != EE_OK)
+    std::vector<std::int16_t> samples;
+    if (text.isEmpty())
+        return samples;
+    const std::lock_guard<std::mutex> hold(EspeakLock);
+    useVoice(voice);
+    const QByteArray utf8 = text.toUtf8();
+    SampleCollector collector { &samples, &onFirstSample, false };
+    const espeak_ERROR result = espeak_Synth(
+        utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &collector);
+    if (result != EE_OK)
         throw Error(
-            QCoreApplication::translate("EspeakSpeechEngine", "The speech engine failed to speak \"%1\".").arg(Text));
-    return Samples;
+            QCoreApplication::translate("EspeakSpeechEngine", "The speech engine failed to speak \"%1\".").arg(text));
+    return samples;
 }
 
 } // namespace
@@ -113,194 +113,194 @@ std::vector<std::int16_t> SynthesizeWith(
 // The installed voices as the player thread read them, handed to the engine's thread.
 struct EspeakSpeechEngine::VoiceListing
 {
-    std::mutex Lock;
-    std::condition_variable Done;
-    bool Read = false;
-    QList<InstalledVoice> Voices;
-    QString Failure;
+    std::mutex lock;
+    std::condition_variable done;
+    bool read = false;
+    QList<InstalledVoice> voices;
+    QString failure;
 
     // On the player thread: starts espeak and reads its voices, sorted by name.
-    void ReadVoices()
+    void readVoices()
     {
-        QList<InstalledVoice> Found;
-        QString Failed;
+        QList<InstalledVoice> found;
+        QString failed;
         try {
-            const std::lock_guard<std::mutex> Hold(EspeakLock);
-            StartEspeak();
-            const espeak_VOICE** List = espeak_ListVoices(nullptr);
-            for (int I = 0; List && List[I]; ++I) {
-                const espeak_VOICE* Voice = List[I];
-                if (!Voice->name || !Voice->identifier)
+            const std::lock_guard<std::mutex> hold(EspeakLock);
+            startEspeak();
+            const espeak_VOICE** list = espeak_ListVoices(nullptr);
+            for (int i = 0; list && list[i]; ++i) {
+                const espeak_VOICE* voice = list[i];
+                if (!voice->name || !voice->identifier)
                     continue;
-                Found.append({ { QString::fromUtf8(Voice->name), FirstLanguage(Voice->languages) },
-                    QByteArray(Voice->identifier) });
+                found.append({ { QString::fromUtf8(voice->name), firstLanguage(voice->languages) },
+                    QByteArray(voice->identifier) });
             }
-        } catch (const std::exception& Failure) {
-            Failed = ErrorText(Failure);
+        } catch (const std::exception& failure) {
+            failed = errorText(failure);
         }
-        std::sort(Found.begin(), Found.end(), [](const InstalledVoice& A, const InstalledVoice& B) {
-            const int ByName = A.Voice.Name.compare(B.Voice.Name, Qt::CaseInsensitive);
-            return ByName != 0 ? ByName < 0 : A.Identifier < B.Identifier;
+        std::sort(found.begin(), found.end(), [](const InstalledVoice& a, const InstalledVoice& b) {
+            const int byName = a.voice.name.compare(b.voice.name, Qt::CaseInsensitive);
+            return byName != 0 ? byName < 0 : a.identifier < b.identifier;
         });
         {
-            const std::lock_guard<std::mutex> Hold(Lock);
-            Voices = std::move(Found);
-            Failure = Failed;
-            Read = true;
+            const std::lock_guard<std::mutex> hold(lock);
+            voices = std::move(found);
+            failure = failed;
+            read = true;
         }
-        Done.notify_all();
+        done.notify_all();
     }
 
-    bool IsRead()
+    bool isRead()
     {
-        const std::lock_guard<std::mutex> Hold(Lock);
-        return Read;
+        const std::lock_guard<std::mutex> hold(lock);
+        return read;
     }
 
-    void Wait()
+    void wait()
     {
-        std::unique_lock<std::mutex> Hold(Lock);
-        Done.wait(Hold, [this] { return Read; });
+        std::unique_lock<std::mutex> hold(lock);
+        done.wait(hold, [this] { return read; });
     }
 };
 
 EspeakSpeechEngine::EspeakSpeechEngine()
-    : FListing(std::make_shared<VoiceListing>())
-    , FPlayer(std::make_unique<PcmPlayer>([this](const QString& Failure) { NotifyFinished(Failure); }))
+    : m_listing(std::make_shared<VoiceListing>())
+    , m_player(std::make_unique<PcmPlayer>([this](const QString& failure) { notifyFinished(failure); }))
 {
-    std::shared_ptr<VoiceListing> Listing = FListing;
-    FPlayer->Run([Listing] { Listing->ReadVoices(); }, [this] { VoicesRead(); });
+    std::shared_ptr<VoiceListing> listing = m_listing;
+    m_player->run([listing] { listing->readVoices(); }, [this] { voicesRead(); });
 }
 
 EspeakSpeechEngine::~EspeakSpeechEngine()
 {
-    FPlayer.reset(); // cuts off the word being spoken and ends the player thread
+    m_player.reset(); // cuts off the word being spoken and ends the player thread
 }
 
-void EspeakSpeechEngine::VoicesRead()
+void EspeakSpeechEngine::voicesRead()
 {
-    if (FWaitingForVoices.isEmpty())
+    if (m_waitingForVoices.isEmpty())
         return;
-    Installed(); // at once: the listing is done
-    const QList<std::function<void()>> Waiting = std::exchange(FWaitingForVoices, {});
-    for (const std::function<void()>& Known : Waiting)
-        Known();
+    installed(); // at once: the listing is done
+    const QList<std::function<void()>> waiting = std::exchange(m_waitingForVoices, {});
+    for (const std::function<void()>& known : waiting)
+        known();
 }
 
-const QList<EspeakSpeechEngine::InstalledVoice>& EspeakSpeechEngine::Installed()
+const QList<EspeakSpeechEngine::InstalledVoice>& EspeakSpeechEngine::installed()
 {
-    if (!FInstalledKnown) {
-        FListing->Wait();
-        if (!FListing->Failure.isEmpty())
-            throw Error(FListing->Failure);
-        FInstalled = FListing->Voices;
-        FInstalledKnown = true;
+    if (!m_installedKnown) {
+        m_listing->wait();
+        if (!m_listing->failure.isEmpty())
+            throw Error(m_listing->failure);
+        m_installed = m_listing->voices;
+        m_installedKnown = true;
     }
-    return FInstalled;
+    return m_installed;
 }
 
-QList<SpeechVoice> EspeakSpeechEngine::Voices()
+QList<SpeechVoice> EspeakSpeechEngine::voices()
 {
-    QList<SpeechVoice> Result;
-    for (const InstalledVoice& Voice : Installed())
-        Result.append(Voice.Voice);
-    return Result;
+    QList<SpeechVoice> result;
+    for (const InstalledVoice& voice : installed())
+        result.append(voice.voice);
+    return result;
 }
 
-bool EspeakSpeechEngine::VoicesKnown() const
+bool EspeakSpeechEngine::voicesKnown() const
 {
-    return FInstalledKnown || FListing->IsRead();
+    return m_installedKnown || m_listing->isRead();
 }
 
-void EspeakSpeechEngine::WhenVoicesKnown(std::function<void()> Known)
+void EspeakSpeechEngine::whenVoicesKnown(std::function<void()> known)
 {
-    if (VoicesKnown())
-        Known();
+    if (voicesKnown())
+        known();
     else
-        FWaitingForVoices.append(std::move(Known));
+        m_waitingForVoices.append(std::move(known));
 }
 
-QString EspeakSpeechEngine::CurrentVoice() const
+QString EspeakSpeechEngine::currentVoice() const
 {
-    return FChosenName;
+    return m_chosenName;
 }
 
-void EspeakSpeechEngine::SelectVoice(const QString& Name)
+void EspeakSpeechEngine::selectVoice(const QString& name)
 {
-    if (Name.isEmpty()) {
-        FChosenName.clear();
-        FChosenIdentifier.clear();
+    if (name.isEmpty()) {
+        m_chosenName.clear();
+        m_chosenIdentifier.clear();
         return;
     }
-    for (const InstalledVoice& Voice : Installed()) {
-        if (Voice.Voice.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-            FChosenName = Voice.Voice.Name;
-            FChosenIdentifier = Voice.Identifier;
+    for (const InstalledVoice& voice : installed()) {
+        if (voice.voice.name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_chosenName = voice.voice.name;
+            m_chosenIdentifier = voice.identifier;
             return;
         }
     }
-    throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" is not installed.").arg(Name));
+    throw Error(QCoreApplication::translate("EspeakSpeechEngine", "The voice \"%1\" is not installed.").arg(name));
 }
 
-QByteArray EspeakSpeechEngine::VoiceFor(const QString& Text, const QByteArray& Chosen)
+QByteArray EspeakSpeechEngine::voiceFor(const QString& text, const QByteArray& chosen)
 {
-    if (!Chosen.isEmpty())
-        return Chosen;
-    const QList<uint> Characters = Text.toUcs4();
-    const bool Chinese = std::any_of(Characters.begin(), Characters.end(), IsChineseCharacter);
-    return Chinese ? MandarinVoice : DefaultVoice;
+    if (!chosen.isEmpty())
+        return chosen;
+    const QList<uint> characters = text.toUcs4();
+    const bool chinese = std::any_of(characters.begin(), characters.end(), isChineseCharacter);
+    return chinese ? MandarinVoice : DefaultVoice;
 }
 
-std::vector<std::int16_t> EspeakSpeechEngine::Synthesize(
-    const QString& Text, const std::function<void()>& OnFirstSample)
+std::vector<std::int16_t> EspeakSpeechEngine::synthesize(
+    const QString& text, const std::function<void()>& onFirstSample)
 {
-    return SynthesizeWith(Text, VoiceFor(Text, FChosenIdentifier), OnFirstSample);
+    return synthesizeWith(text, voiceFor(text, m_chosenIdentifier), onFirstSample);
 }
 
-QString EspeakSpeechEngine::Phonemes(const QString& Text)
+QString EspeakSpeechEngine::phonemes(const QString& text)
 {
-    const std::lock_guard<std::mutex> Hold(EspeakLock);
-    UseVoice(VoiceFor(Text, FChosenIdentifier));
-    const QByteArray Utf8 = Text.toUtf8();
-    const void* Rest = Utf8.constData();
-    QStringList Clauses;
-    while (Rest) {
-        const char* Clause = espeak_TextToPhonemes(&Rest, espeakCHARS_UTF8, 0);
-        if (Clause && Clause[0])
-            Clauses.append(QString::fromUtf8(Clause));
+    const std::lock_guard<std::mutex> hold(EspeakLock);
+    useVoice(voiceFor(text, m_chosenIdentifier));
+    const QByteArray utf8 = text.toUtf8();
+    const void* rest = utf8.constData();
+    QStringList clauses;
+    while (rest) {
+        const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0);
+        if (clause && clause[0])
+            clauses.append(QString::fromUtf8(clause));
     }
-    return Clauses.join(QLatin1Char(' '));
+    return clauses.join(QLatin1Char(' '));
 }
 
-void EspeakSpeechEngine::Speak(const QString& Text)
+void EspeakSpeechEngine::speak(const QString& text)
 {
-    if (Text.isEmpty())
+    if (text.isEmpty())
         return;
-    const QByteArray Voice = VoiceFor(Text, FChosenIdentifier);
-    FPlayer->Play([Text, Voice]() -> PcmPlayer::Sound {
-        auto Samples = std::make_shared<std::vector<std::int16_t>>(SynthesizeWith(Text, Voice, {}));
-        if (Samples->empty())
+    const QByteArray voice = voiceFor(text, m_chosenIdentifier);
+    m_player->play([text, voice]() -> PcmPlayer::Sound {
+        auto samples = std::make_shared<std::vector<std::int16_t>>(synthesizeWith(text, voice, {}));
+        if (samples->empty())
             return {};
-        QAudioFormat Format;
-        Format.setSampleRate(SampleRate);
-        Format.setChannelCount(1);
-        Format.setSampleFormat(QAudioFormat::Int16);
-        auto Next = std::make_shared<std::size_t>(0);
-        return { Format, [Samples, Next](char* Buffer, qint64 MaxBytes) -> qint64 {
-                    const std::size_t Count = std::min<std::size_t>(Samples->size() - *Next, std::size_t(MaxBytes) / 2);
-                    std::memcpy(Buffer, Samples->data() + *Next, Count * 2);
-                    *Next += Count;
-                    return qint64(Count * 2);
+        QAudioFormat format;
+        format.setSampleRate(SampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        auto next = std::make_shared<std::size_t>(0);
+        return { format, [samples, next](char* buffer, qint64 maxBytes) -> qint64 {
+                    const std::size_t count = std::min<std::size_t>(samples->size() - *next, std::size_t(maxBytes) / 2);
+                    std::memcpy(buffer, samples->data() + *next, count * 2);
+                    *next += count;
+                    return qint64(count * 2);
                 } };
     });
 }
 
-bool EspeakSpeechEngine::Speaking() const
+bool EspeakSpeechEngine::speaking() const
 {
-    return FPlayer->Active();
+    return m_player->active();
 }
 
-void EspeakSpeechEngine::Stop()
+void EspeakSpeechEngine::stop()
 {
-    FPlayer->Stop();
+    m_player->stop();
 }

@@ -32,30 +32,30 @@ public:
     EspeakSpeechEngine(const EspeakSpeechEngine&) = delete;
     EspeakSpeechEngine& operator=(const EspeakSpeechEngine&) = delete;
 
-    void Speak(const QString& Text) override;
-    bool Speaking() const override;
-    void Stop() override;
-    QList<SpeechVoice> Voices() override;
-    bool VoicesKnown() const override;
-    void WhenVoicesKnown(std::function<void()> Known) override;
-    QString CurrentVoice() const override;
-    void SelectVoice(const QString& Name) override;
+    void speak(const QString& text) override;
+    bool speaking() const override;
+    void stop() override;
+    QList<SpeechVoice> voices() override;
+    bool voicesKnown() const override;
+    void whenVoicesKnown(std::function<void()> known) override;
+    QString currentVoice() const override;
+    void selectVoice(const QString& name) override;
 
     // The samples Speak would play for Text, synthesised with the voice Speak would use, on
     // the calling thread.
     // OnFirstSample, when given, is called as soon as the first samples exist (the latency
     // benchmark measures up to there); it runs inside espeak and must not throw.
-    std::vector<std::int16_t> Synthesize(const QString& Text, const std::function<void()>& OnFirstSample = {});
+    std::vector<std::int16_t> synthesize(const QString& text, const std::function<void()>& onFirstSample = {});
 
     // The phonemes the engine would speak for Text (espeak's phoneme mnemonics, clauses
     // separated by blanks): shows which language a voice really speaks.
-    QString Phonemes(const QString& Text);
+    QString phonemes(const QString& text);
 
     // The voice for a text: the chosen voice (an espeak voice name or identifier) when there
     // is one; otherwise the Mandarin voice for a text with Chinese characters and the
     // default voice for every other text. The plain "cmn" voice of this espeak version reads
     // characters as pinyin spelled out in English, so Mandarin means "cmn-Latn-pinyin".
-    static QByteArray VoiceFor(const QString& Text, const QByteArray& Chosen);
+    static QByteArray voiceFor(const QString& text, const QByteArray& chosen);
 
     static constexpr int SampleRate = 22050;
     static inline const QByteArray MandarinVoice = "cmn-Latn-pinyin";
@@ -64,19 +64,19 @@ public:
 private:
     struct InstalledVoice
     {
-        SpeechVoice Voice;
-        QByteArray Identifier;
+        SpeechVoice voice;
+        QByteArray identifier;
     };
     struct VoiceListing;
 
-    const QList<InstalledVoice>& Installed();
-    void VoicesRead();
+    const QList<InstalledVoice>& installed();
+    void voicesRead();
 
-    std::shared_ptr<VoiceListing> FListing; // filled on the player thread
-    QList<InstalledVoice> FInstalled;
-    bool FInstalledKnown = false;
-    QList<std::function<void()>> FWaitingForVoices;
-    QString FChosenName;
-    QByteArray FChosenIdentifier;
-    std::unique_ptr<PcmPlayer> FPlayer; // last member: its thread ends first
+    std::shared_ptr<VoiceListing> m_listing; // filled on the player thread
+    QList<InstalledVoice> m_installed;
+    bool m_installedKnown = false;
+    QList<std::function<void()>> m_waitingForVoices;
+    QString m_chosenName;
+    QByteArray m_chosenIdentifier;
+    std::unique_ptr<PcmPlayer> m_player; // last member: its thread ends first
 };

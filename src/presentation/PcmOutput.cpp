@@ -16,121 +16,121 @@ constexpr qint64 ChunkBytes = 16384;
 
 } // namespace
 
-void PcmOutput::LaterDeleter::operator()(QObject* Object) const
+void PcmOutput::LaterDeleter::operator()(QObject* object) const
 {
-    Object->deleteLater();
+    object->deleteLater();
 }
 
 PcmOutput::PcmOutput() = default;
 
 PcmOutput::~PcmOutput()
 {
-    Stop();
+    stop();
 }
 
-void PcmOutput::Start(const QAudioFormat& Format, Source Read)
+void PcmOutput::start(const QAudioFormat& format, Source read)
 {
-    Stop();
-    const QAudioDevice Device = QMediaDevices::defaultAudioOutput();
-    if (Device.isNull())
+    stop();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
         throw Error(QCoreApplication::translate("PcmOutput", "No sound output is available."));
-    if (!FSink || FDevice != Device || FSink->format() != Format) {
-        FSink.reset(new QAudioSink(Device, Format));
-        FDevice = Device;
+    if (!m_sink || m_device != device || m_sink->format() != format) {
+        m_sink.reset(new QAudioSink(device, format));
+        m_device = device;
     }
     // The output remembers the buffer the server granted its last stream and asks for that
     // much again on the next start; the server grants a little less each time, until after a
     // dozen sounds the buffer is too small to play from and every sound comes out stretched.
     // Asking for the same buffer every time keeps the thousandth sound like the first.
-    FSink->setBufferSize(Format.bytesForDuration(BufferUSecs));
-    FInput = FSink->start();
-    if (!FInput || FSink->error() != QAudio::NoError) {
-        FInput = nullptr;
-        FSink->stop();
+    m_sink->setBufferSize(format.bytesForDuration(BufferUSecs));
+    m_input = m_sink->start();
+    if (!m_input || m_sink->error() != QAudio::NoError) {
+        m_input = nullptr;
+        m_sink->stop();
         throw Error(QCoreApplication::translate("PcmOutput", "The sound output \"%1\" cannot be opened.")
-                        .arg(Device.description()));
+                        .arg(device.description()));
     }
-    FRead = std::move(Read);
-    FPending.clear();
-    FContentBytes = 0;
-    FPaddingLeft = 0;
-    FLastProcessed = 0;
-    FEnded = false;
-    FActive = true;
-    FSinceProgress.start();
+    m_read = std::move(read);
+    m_pending.clear();
+    m_contentBytes = 0;
+    m_paddingLeft = 0;
+    m_lastProcessed = 0;
+    m_ended = false;
+    m_active = true;
+    m_sinceProgress.start();
 }
 
-bool PcmOutput::Pump()
+bool PcmOutput::pump()
 {
-    if (!FActive)
+    if (!m_active)
         return false;
-    const QAudio::Error State = FSink->error();
-    if (State == QAudio::OpenError || State == QAudio::IOError || State == QAudio::FatalError
-        || FSink->state() == QAudio::StoppedState)
-        Fail(QCoreApplication::translate("PcmOutput", "The sound output failed while playing."));
+    const QAudio::Error state = m_sink->error();
+    if (state == QAudio::OpenError || state == QAudio::IOError || state == QAudio::FatalError
+        || m_sink->state() == QAudio::StoppedState)
+        fail(QCoreApplication::translate("PcmOutput", "The sound output failed while playing."));
 
-    const QAudioFormat Format = FSink->format();
-    const int FrameBytes = std::max(1, Format.bytesPerFrame());
-    qint64 Free = FSink->bytesFree();
-    while (Free >= FrameBytes) {
-        if (FPending.isEmpty()) {
-            const qint64 Want = std::min(Free, ChunkBytes) / FrameBytes * FrameBytes;
-            if (!FEnded) {
-                FPending.resize(Want);
-                const qint64 Got = FRead(FPending.data(), Want);
-                FPending.resize(std::max<qint64>(0, Got));
-                if (Got <= 0) {
-                    FEnded = true;
-                    FPaddingLeft = std::max<qint64>(FSink->bufferSize(), Format.bytesForDuration(2 * TailUSecs));
-                    FPaddingLeft -= FPaddingLeft % FrameBytes;
+    const QAudioFormat format = m_sink->format();
+    const int frameBytes = std::max(1, format.bytesPerFrame());
+    qint64 free = m_sink->bytesFree();
+    while (free >= frameBytes) {
+        if (m_pending.isEmpty()) {
+            const qint64 want = std::min(free, ChunkBytes) / frameBytes * frameBytes;
+            if (!m_ended) {
+                m_pending.resize(want);
+                const qint64 got = m_read(m_pending.data(), want);
+                m_pending.resize(std::max<qint64>(0, got));
+                if (got <= 0) {
+                    m_ended = true;
+                    m_paddingLeft = std::max<qint64>(m_sink->bufferSize(), format.bytesForDuration(2 * TailUSecs));
+                    m_paddingLeft -= m_paddingLeft % frameBytes;
                     continue;
                 }
-                FContentBytes += Got;
-            } else if (FPaddingLeft > 0) {
-                FPending = QByteArray(std::min(Want, FPaddingLeft), '\0');
-                FPaddingLeft -= FPending.size();
+                m_contentBytes += got;
+            } else if (m_paddingLeft > 0) {
+                m_pending = QByteArray(std::min(want, m_paddingLeft), '\0');
+                m_paddingLeft -= m_pending.size();
             } else {
                 break;
             }
         }
-        const qint64 Written = FInput->write(FPending.constData(), FPending.size());
-        if (Written <= 0)
+        const qint64 written = m_input->write(m_pending.constData(), m_pending.size());
+        if (written <= 0)
             break;
-        FPending.remove(0, Written);
-        Free -= Written;
-        FSinceProgress.restart();
+        m_pending.remove(0, written);
+        free -= written;
+        m_sinceProgress.restart();
     }
 
-    const qint64 Processed = FSink->processedUSecs();
-    if (Processed > FLastProcessed) {
-        FLastProcessed = Processed;
-        FSinceProgress.restart();
+    const qint64 processed = m_sink->processedUSecs();
+    if (processed > m_lastProcessed) {
+        m_lastProcessed = processed;
+        m_sinceProgress.restart();
     }
-    if (FEnded && FPending.isEmpty() && Processed >= Format.durationForBytes(FContentBytes) + TailUSecs) {
-        Stop();
+    if (m_ended && m_pending.isEmpty() && processed >= format.durationForBytes(m_contentBytes) + TailUSecs) {
+        stop();
         return false;
     }
-    if (FEnded && FContentBytes == 0) {
-        Stop();
+    if (m_ended && m_contentBytes == 0) {
+        stop();
         return false;
     }
-    if (FSinceProgress.elapsed() > StallLimitMs)
-        Fail(QCoreApplication::translate("PcmOutput", "The sound output stopped playing."));
+    if (m_sinceProgress.elapsed() > StallLimitMs)
+        fail(QCoreApplication::translate("PcmOutput", "The sound output stopped playing."));
     return true;
 }
 
-void PcmOutput::Stop()
+void PcmOutput::stop()
 {
-    if (FSink && FActive)
-        FSink->stop();
-    FInput = nullptr;
-    FActive = false;
-    FRead = nullptr;
-    FPending.clear();
+    if (m_sink && m_active)
+        m_sink->stop();
+    m_input = nullptr;
+    m_active = false;
+    m_read = nullptr;
+    m_pending.clear();
 }
 
-void PcmOutput::Fail(const QString& Text)
+void PcmOutput::fail(const QString& text)
 {
-    Stop();
-    throw Error(Text);
+    stop();
+    throw Error(text);
 }

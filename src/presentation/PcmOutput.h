@@ -29,7 +29,7 @@ class PcmOutput
 {
 public:
     // Fills Buffer with up to MaxBytes of sound (whole frames); 0 at the end of the sound.
-    using Source = std::function<qint64(char* Buffer, qint64 MaxBytes)>;
+    using Source = std::function<qint64(char* buffer, qint64 maxBytes)>;
 
     PcmOutput();
     ~PcmOutput();
@@ -39,17 +39,17 @@ public:
     // Starts playing the sound that Read delivers in Format (Int16 samples) on the default
     // output, stopping a sound that still plays. Raises Error when there is no sound output
     // (no sound server) or it refuses the stream; nothing plays then.
-    void Start(const QAudioFormat& Format, Source Read);
+    void start(const QAudioFormat& format, Source read);
 
     // Feeds the output. True while sound remains to be heard; false once the whole sound
     // has been played (or nothing was started). Raises Error, after stopping, when the
     // output fails or makes no progress for StallLimitMs.
-    bool Pump();
+    bool pump();
 
     // Cuts the sound off at once.
-    void Stop();
+    void stop();
 
-    bool Active() const { return FActive; }
+    bool active() const { return m_active; }
 
     static constexpr int StallLimitMs = 2000;
     // The output's buffer. A whole sound is at hand when it starts, so the buffer adds nothing
@@ -62,20 +62,20 @@ public:
 private:
     struct LaterDeleter
     {
-        void operator()(QObject* Object) const;
+        void operator()(QObject* object) const;
     };
 
-    void Fail(const QString& Text);
+    void fail(const QString& text);
 
-    std::unique_ptr<QAudioSink, LaterDeleter> FSink;
-    QAudioDevice FDevice;
-    QIODevice* FInput = nullptr; // owned by FSink
-    Source FRead;
-    QByteArray FPending; // read from the source, not yet taken by the output
-    qint64 FContentBytes = 0;
-    qint64 FPaddingLeft = 0;
-    qint64 FLastProcessed = 0;
-    bool FEnded = false;
-    bool FActive = false;
-    QElapsedTimer FSinceProgress;
+    std::unique_ptr<QAudioSink, LaterDeleter> m_sink;
+    QAudioDevice m_device;
+    QIODevice* m_input = nullptr; // owned by m_sink
+    Source m_read;
+    QByteArray m_pending; // read from the source, not yet taken by the output
+    qint64 m_contentBytes = 0;
+    qint64 m_paddingLeft = 0;
+    qint64 m_lastProcessed = 0;
+    bool m_ended = false;
+    bool m_active = false;
+    QElapsedTimer m_sinceProgress;
 };

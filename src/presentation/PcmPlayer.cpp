@@ -18,133 +18,133 @@ constexpr int FeedIntervalMs = 10;
 class PcmPlayer::Worker final : public QObject
 {
 public:
-    Worker(PcmPlayer* Owner, QObject* Receiver)
-        : FOwner(Owner)
-        , FReceiver(Receiver)
-        , FFeed(new QTimer(this))
+    Worker(PcmPlayer* owner, QObject* receiver)
+        : m_owner(owner)
+        , m_receiver(receiver)
+        , m_feed(new QTimer(this))
     {
-        FFeed->setInterval(FeedIntervalMs);
-        connect(FFeed, &QTimer::timeout, this, &Worker::Feed);
+        m_feed->setInterval(FeedIntervalMs);
+        connect(m_feed, &QTimer::timeout, this, &Worker::feed);
     }
 
-    void Play(std::uint64_t Serial, const Prepare& Make)
+    void play(std::uint64_t serial, const Prepare& make)
     {
-        Cut();
-        FSerial = Serial;
+        cut();
+        m_serial = serial;
         try {
-            Sound Made = Make();
-            if (!Made.Read) {
-                Report(Serial, {});
+            Sound made = make();
+            if (!made.read) {
+                report(serial, {});
                 return;
             }
-            FOutput.Start(Made.Format, std::move(Made.Read));
-        } catch (const std::exception& Failure) {
-            Report(Serial, ErrorText(Failure));
+            m_output.start(made.format, std::move(made.read));
+        } catch (const std::exception& failure) {
+            report(serial, errorText(failure));
             return;
         }
-        FPlaying = true;
-        Feed();
-        if (FPlaying)
-            FFeed->start();
+        m_playing = true;
+        feed();
+        if (m_playing)
+            m_feed->start();
     }
 
-    void Cut()
+    void cut()
     {
-        FFeed->stop();
-        FOutput.Stop();
-        FPlaying = false;
+        m_feed->stop();
+        m_output.stop();
+        m_playing = false;
     }
 
 private:
-    void Feed()
+    void feed()
     {
-        if (!FPlaying)
+        if (!m_playing)
             return;
         try {
-            if (FOutput.Pump())
+            if (m_output.pump())
                 return;
-            Cut();
-            Report(FSerial, {});
-        } catch (const std::exception& Failure) {
-            Cut();
-            Report(FSerial, ErrorText(Failure));
+            cut();
+            report(m_serial, {});
+        } catch (const std::exception& failure) {
+            cut();
+            report(m_serial, errorText(failure));
         }
     }
 
-    void Report(std::uint64_t Serial, const QString& Failure)
+    void report(std::uint64_t serial, const QString& failure)
     {
-        PcmPlayer* Owner = FOwner;
+        PcmPlayer* owner = m_owner;
         QMetaObject::invokeMethod(
-            FReceiver, [Owner, Serial, Failure] { Owner->Report(Serial, Failure); }, Qt::QueuedConnection);
+            m_receiver, [owner, serial, failure] { owner->report(serial, failure); }, Qt::QueuedConnection);
     }
 
-    PcmPlayer* FOwner;
-    QObject* FReceiver;
-    QTimer* FFeed; // Qt child
-    PcmOutput FOutput;
-    std::uint64_t FSerial = 0;
-    bool FPlaying = false;
+    PcmPlayer* m_owner;
+    QObject* m_receiver;
+    QTimer* m_feed; // Qt child
+    PcmOutput m_output;
+    std::uint64_t m_serial = 0;
+    bool m_playing = false;
 };
 
-PcmPlayer::PcmPlayer(Ended OnEnded)
-    : FOnEnded(std::move(OnEnded))
-    , FReceiver(std::make_unique<QObject>())
+PcmPlayer::PcmPlayer(Ended onEnded)
+    : m_onEnded(std::move(onEnded))
+    , m_receiver(std::make_unique<QObject>())
 {
-    FWorker = new Worker(this, FReceiver.get());
-    FWorker->moveToThread(&FThread);
-    FThread.setObjectName(QStringLiteral("PcmPlayer"));
-    FThread.start();
+    m_worker = new Worker(this, m_receiver.get());
+    m_worker->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("PcmPlayer"));
+    m_thread.start();
 }
 
 PcmPlayer::~PcmPlayer()
 {
     // The worker goes on its own thread, where its output lives; the output's sink is deleted
     // from that thread's event loop as the thread finishes.
-    Worker* Gone = FWorker;
+    Worker* gone = m_worker;
     QMetaObject::invokeMethod(
-        Gone, [Gone] { delete Gone; }, Qt::BlockingQueuedConnection);
-    FThread.quit();
-    FThread.wait();
+        gone, [gone] { delete gone; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
     // Reports still on their way go with the receiver.
-    FReceiver.reset();
+    m_receiver.reset();
 }
 
-void PcmPlayer::Play(Prepare Make)
+void PcmPlayer::play(Prepare make)
 {
-    const std::uint64_t Serial = ++FSerial;
-    FActive = true;
-    Worker* Target = FWorker;
+    const std::uint64_t serial = ++m_serial;
+    m_active = true;
+    Worker* target = m_worker;
     QMetaObject::invokeMethod(
-        Target, [Target, Serial, Make = std::move(Make)] { Target->Play(Serial, Make); }, Qt::QueuedConnection);
+        target, [target, serial, make = std::move(make)] { target->play(serial, make); }, Qt::QueuedConnection);
 }
 
-void PcmPlayer::Stop()
+void PcmPlayer::stop()
 {
-    ++FSerial; // whatever the worker still reports is old
-    FActive = false;
-    Worker* Target = FWorker;
+    ++m_serial; // whatever the worker still reports is old
+    m_active = false;
+    Worker* target = m_worker;
     QMetaObject::invokeMethod(
-        Target, [Target] { Target->Cut(); }, Qt::QueuedConnection);
+        target, [target] { target->cut(); }, Qt::QueuedConnection);
 }
 
-void PcmPlayer::Run(std::function<void()> Task, std::function<void()> Then)
+void PcmPlayer::run(std::function<void()> task, std::function<void()> then)
 {
-    QObject* Receiver = FReceiver.get();
+    QObject* receiver = m_receiver.get();
     QMetaObject::invokeMethod(
-        FWorker,
-        [Receiver, Task = std::move(Task), Then = std::move(Then)] {
-            Task();
-            if (Then)
-                QMetaObject::invokeMethod(Receiver, Then, Qt::QueuedConnection);
+        m_worker,
+        [receiver, task = std::move(task), then = std::move(then)] {
+            task();
+            if (then)
+                QMetaObject::invokeMethod(receiver, then, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-void PcmPlayer::Report(std::uint64_t Serial, const QString& Failure)
+void PcmPlayer::report(std::uint64_t serial, const QString& failure)
 {
-    if (Serial != FSerial || !FActive)
+    if (serial != m_serial || !m_active)
         return;
-    FActive = false;
-    if (FOnEnded)
-        FOnEnded(Failure);
+    m_active = false;
+    if (m_onEnded)
+        m_onEnded(failure);
 }

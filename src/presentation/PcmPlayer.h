@@ -29,41 +29,41 @@ public:
     // missing Read means there is nothing to play.
     struct Sound
     {
-        QAudioFormat Format;
-        PcmOutput::Source Read;
+        QAudioFormat format;
+        PcmOutput::Source read;
     };
     // Runs on the player's thread and makes the sound; may raise Error.
     using Prepare = std::function<Sound()>;
     // Runs on the owner's thread when the sound last asked for has been heard to its end (an
     // empty Failure) or could not be made or played (Failure says why). A sound cut off by
     // Stop or by the next Play ends without it.
-    using Ended = std::function<void(const QString& Failure)>;
+    using Ended = std::function<void(const QString& failure)>;
 
-    explicit PcmPlayer(Ended OnEnded);
+    explicit PcmPlayer(Ended onEnded);
     ~PcmPlayer();
     PcmPlayer(const PcmPlayer&) = delete;
     PcmPlayer& operator=(const PcmPlayer&) = delete;
 
     // Cuts off the sound that plays, then prepares and plays Make's sound on the player's
     // thread.
-    void Play(Prepare Make);
+    void play(Prepare make);
     // Cuts off the sound that plays; Active is false from here on.
-    void Stop();
+    void stop();
     // True from Play until the sound's end was reported or it was stopped.
-    bool Active() const { return FActive; }
+    bool active() const { return m_active; }
     // Runs Task on the player's thread (say, starting an engine there), then Then on the
     // owner's thread.
-    void Run(std::function<void()> Task, std::function<void()> Then = {});
+    void run(std::function<void()> task, std::function<void()> then = {});
 
 private:
     class Worker;
 
-    void Report(std::uint64_t Serial, const QString& Failure);
+    void report(std::uint64_t serial, const QString& failure);
 
-    Ended FOnEnded;
-    std::uint64_t FSerial = 0; // the sound asked for last; older reports are ignored
-    bool FActive = false;
-    std::unique_ptr<QObject> FReceiver; // on the owner's thread: takes the worker's reports
-    QThread FThread;
-    Worker* FWorker = nullptr; // lives on FThread, deleted there
+    Ended m_onEnded;
+    std::uint64_t m_serial = 0; // the sound asked for last; older reports are ignored
+    bool m_active = false;
+    std::unique_ptr<QObject> m_receiver; // on the owner's thread: takes the worker's reports
+    QThread m_thread;
+    Worker* m_worker = nullptr; // lives on m_thread, deleted there
 };

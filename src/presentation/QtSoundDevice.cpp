@@ -2,8 +2,8 @@
 #include "QtSoundDevice.h"
 
 #include "Error.h"
-#include "uPathUtils.h"
-#include "uWaveFile.h"
+#include "PathUtils.h"
+#include "WaveFile.h"
 
 #include <QAudioSource>
 #include <QCoreApplication>
@@ -19,251 +19,251 @@ namespace {
 
 // Up to MaxBytes of the clip Reader as 16-bit samples of at most two channels (of more, the
 // first two); 0 at its end.
-qint64 ReadSound(SNDFILE* Reader, int Channels, char* Buffer, qint64 MaxBytes)
+qint64 readSound(SNDFILE* reader, int channels, char* buffer, qint64 maxBytes)
 {
-    auto* Out = reinterpret_cast<short*>(Buffer);
-    const int OutChannels = std::min(Channels, 2);
-    const sf_count_t Frames = MaxBytes / (2 * OutChannels);
-    if (Channels <= 2)
-        return qint64(std::max<sf_count_t>(0, sf_readf_short(Reader, Out, Frames))) * 2 * OutChannels;
-    std::vector<short> All(std::size_t(Frames) * Channels);
-    const sf_count_t Got = std::max<sf_count_t>(0, sf_readf_short(Reader, All.data(), Frames));
-    for (sf_count_t Frame = 0; Frame < Got; ++Frame) {
-        Out[2 * Frame] = All[std::size_t(Frame * Channels)];
-        Out[2 * Frame + 1] = All[std::size_t(Frame * Channels + 1)];
+    auto* out = reinterpret_cast<short*>(buffer);
+    const int outChannels = std::min(channels, 2);
+    const sf_count_t frames = maxBytes / (2 * outChannels);
+    if (channels <= 2)
+        return qint64(std::max<sf_count_t>(0, sf_readf_short(reader, out, frames))) * 2 * outChannels;
+    std::vector<short> all(std::size_t(frames) * channels);
+    const sf_count_t got = std::max<sf_count_t>(0, sf_readf_short(reader, all.data(), frames));
+    for (sf_count_t frame = 0; frame < got; ++frame) {
+        out[2 * frame] = all[std::size_t(frame * channels)];
+        out[2 * frame + 1] = all[std::size_t(frame * channels + 1)];
     }
-    return qint64(Got) * 4;
+    return qint64(got) * 4;
 }
 
-// On the player thread: the clip FileName opened anew, as a sound to play. Its reader is
+// On the player thread: the clip fileName opened anew, as a sound to play. Its reader is
 // closed when the player lets go of the sound.
-PcmPlayer::Sound OpenClip(const QString& FileName)
+PcmPlayer::Sound openClip(const QString& fileName)
 {
-    SF_INFO Info {};
-    SNDFILE* Opened = sf_open(QFile::encodeName(FileName).constData(), SFM_READ, &Info);
-    if (!Opened)
+    SF_INFO info {};
+    SNDFILE* opened = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    if (!opened)
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be opened: %2")
-                        .arg(FileName, QString::fromUtf8(sf_strerror(nullptr))));
-    const std::shared_ptr<SNDFILE> Reader(Opened, sf_close);
-    if (Info.channels < 1 || Info.samplerate < 1)
+                        .arg(fileName, QString::fromUtf8(sf_strerror(nullptr))));
+    const std::shared_ptr<SNDFILE> reader(opened, sf_close);
+    if (info.channels < 1 || info.samplerate < 1)
         throw Error(
-            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" has no sound channels.").arg(FileName));
-    QAudioFormat Format;
-    Format.setSampleRate(Info.samplerate);
-    Format.setChannelCount(std::min(Info.channels, 2));
-    Format.setSampleFormat(QAudioFormat::Int16);
-    const int Channels = Info.channels;
-    return { Format, [Reader, Channels](char* Buffer, qint64 MaxBytes) {
-                return ReadSound(Reader.get(), Channels, Buffer, MaxBytes);
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" has no sound channels.").arg(fileName));
+    QAudioFormat format;
+    format.setSampleRate(info.samplerate);
+    format.setChannelCount(std::min(info.channels, 2));
+    format.setSampleFormat(QAudioFormat::Int16);
+    const int channels = info.channels;
+    return { format, [reader, channels](char* buffer, qint64 maxBytes) {
+                return readSound(reader.get(), channels, buffer, maxBytes);
             } };
 }
 
 } // namespace
 
-void QtSoundDevice::LaterDeleter::operator()(QObject* Object) const
+void QtSoundDevice::LaterDeleter::operator()(QObject* object) const
 {
-    Object->deleteLater();
+    object->deleteLater();
 }
 
-QtSoundDevice::QtSoundDevice(QObject* Parent)
-    : QObject(Parent)
-    , FPlayer([this](const QString&) {
+QtSoundDevice::QtSoundDevice(QObject* parent)
+    : QObject(parent)
+    , m_player([this](const QString&) {
         // Heard to its end, or the output failed: nobody waits on a clip in the background.
-        if (FMode == Mode::Playing)
-            FMode = Mode::Ready;
+        if (m_mode == Mode::Playing)
+            m_mode = Mode::Ready;
     })
 { }
 
 QtSoundDevice::~QtSoundDevice()
 {
-    Close();
+    close();
 }
 
-QString QtSoundDevice::FileName() const
+QString QtSoundDevice::fileName() const
 {
-    return FFileName;
+    return m_fileName;
 }
 
-void QtSoundDevice::SetFileName(const QString& FileName)
+void QtSoundDevice::setFileName(const QString& fileName)
 {
-    FFileName = FileName;
+    m_fileName = fileName;
 }
 
-bool QtSoundDevice::IsPlaying() const
+bool QtSoundDevice::isPlaying() const
 {
-    return FMode == Mode::Playing && FPlayer.Active();
+    return m_mode == Mode::Playing && m_player.active();
 }
 
-bool QtSoundDevice::IsRecording() const
+bool QtSoundDevice::isRecording() const
 {
-    return FMode == Mode::Recording;
+    return m_mode == Mode::Recording;
 }
 
-void QtSoundDevice::RequireOpen() const
+void QtSoundDevice::requireOpen() const
 {
-    if (FMode == Mode::Closed)
+    if (m_mode == Mode::Closed)
         throw Error(QCoreApplication::translate("QtSoundDevice", "No sound file is open."));
 }
 
-void QtSoundDevice::Open()
+void QtSoundDevice::open()
 {
-    Close();
-    if (FFileName.isEmpty())
+    close();
+    if (m_fileName.isEmpty())
         throw Error(QCoreApplication::translate("QtSoundDevice", "No sound file is named."));
-    FOpenName = FFileName;
-    OpenReader();
-    FMode = Mode::Ready;
+    m_openName = m_fileName;
+    openReader();
+    m_mode = Mode::Ready;
 }
 
-void QtSoundDevice::OpenReader()
+void QtSoundDevice::openReader()
 {
-    SF_INFO Info {};
-    const QByteArray Path = QFile::encodeName(FOpenName);
-    SNDFILE* Reader = sf_open(Path.constData(), SFM_READ, &Info);
-    if (!Reader)
+    SF_INFO info {};
+    const QByteArray path = QFile::encodeName(m_openName);
+    SNDFILE* reader = sf_open(path.constData(), SFM_READ, &info);
+    if (!reader)
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be opened: %2")
-                        .arg(FOpenName, QString::fromUtf8(sf_strerror(nullptr))));
-    if (Info.channels < 1 || Info.samplerate < 1) {
-        sf_close(Reader);
+                        .arg(m_openName, QString::fromUtf8(sf_strerror(nullptr))));
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(reader);
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" has no sound channels.")
-                        .arg(FOpenName));
+                        .arg(m_openName));
     }
-    FReader = Reader;
-    FChannels = Info.channels;
-    FSampleRate = Info.samplerate;
-    FFormat = Info.format;
+    m_reader = reader;
+    m_channels = info.channels;
+    m_sampleRate = info.samplerate;
+    m_format = info.format;
 }
 
-void QtSoundDevice::CloseReader()
+void QtSoundDevice::closeReader()
 {
-    if (FReader) {
-        sf_close(FReader);
-        FReader = nullptr;
+    if (m_reader) {
+        sf_close(m_reader);
+        m_reader = nullptr;
     }
 }
 
-void QtSoundDevice::Play()
+void QtSoundDevice::play()
 {
-    RequireOpen();
-    if (FMode == Mode::Recording)
+    requireOpen();
+    if (m_mode == Mode::Recording)
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound device is recording."));
-    StopPlaying();
+    stopPlaying();
     // A file that is no sound file is refused here, by the reader this device keeps open; the
     // player thread reads the clip through a reader of its own.
-    if (!FReader)
-        OpenReader();
-    const QString Name = FOpenName;
-    FPlayer.Play([Name] { return OpenClip(Name); });
-    FMode = Mode::Playing;
+    if (!m_reader)
+        openReader();
+    const QString name = m_openName;
+    m_player.play([name] { return openClip(name); });
+    m_mode = Mode::Playing;
 }
 
-void QtSoundDevice::StopPlaying()
+void QtSoundDevice::stopPlaying()
 {
-    if (FPlayer.Active())
-        FPlayer.Stop();
-    if (FMode == Mode::Playing)
-        FMode = Mode::Ready;
+    if (m_player.active())
+        m_player.stop();
+    if (m_mode == Mode::Playing)
+        m_mode = Mode::Ready;
 }
 
-void QtSoundDevice::StartRecording()
+void QtSoundDevice::startRecording()
 {
-    RequireOpen();
-    if (FMode == Mode::Recording)
+    requireOpen();
+    if (m_mode == Mode::Recording)
         return;
-    StopPlaying();
-    StopRecordingInput();
-    if ((FFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || (FFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+    stopPlaying();
+    stopRecordingInput();
+    if ((m_format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || (m_format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
         throw Error(QCoreApplication::translate(
             "QtSoundDevice", "Recording needs a 16-bit PCM wave file, and \"%1\" is not one.")
-                        .arg(FOpenName));
-    const std::int64_t DataOffset = WaveDataOffset(FOpenName);
-    CloseReader();
+                        .arg(m_openName));
+    const std::int64_t dataOffset = waveDataOffset(m_openName);
+    closeReader();
 
-    const QAudioDevice Microphone = QMediaDevices::defaultAudioInput();
-    if (Microphone.isNull())
+    const QAudioDevice microphone = QMediaDevices::defaultAudioInput();
+    if (microphone.isNull())
         throw Error(QCoreApplication::translate("QtSoundDevice", "No microphone is available."));
-    if (FRecording.isOpen())
-        FRecording.close();
-    FRecording.setFileName(FOpenName);
-    if (!FRecording.open(QIODevice::ReadWrite) || !FRecording.resize(DataOffset) || !FRecording.seek(DataOffset))
+    if (m_recording.isOpen())
+        m_recording.close();
+    m_recording.setFileName(m_openName);
+    if (!m_recording.open(QIODevice::ReadWrite) || !m_recording.resize(dataOffset) || !m_recording.seek(dataOffset))
         throw Error(QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be written: %2")
-                        .arg(FOpenName, FRecording.errorString()));
-    FDataOffset = DataOffset;
+                        .arg(m_openName, m_recording.errorString()));
+    m_dataOffset = dataOffset;
 
-    QAudioFormat Format;
-    Format.setSampleRate(FSampleRate);
-    Format.setChannelCount(FChannels);
-    Format.setSampleFormat(QAudioFormat::Int16);
-    FInput.reset(new QAudioSource(Microphone, Format));
-    FInput->start(&FRecording);
+    QAudioFormat format;
+    format.setSampleRate(m_sampleRate);
+    format.setChannelCount(m_channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    m_input.reset(new QAudioSource(microphone, format));
+    m_input->start(&m_recording);
     // An open failure emits no signal: it only shows in error() right after start().
-    if (FInput->error() != QAudio::NoError || FInput->state() == QAudio::StoppedState) {
-        StopRecordingInput();
-        FRecording.close();
+    if (m_input->error() != QAudio::NoError || m_input->state() == QAudio::StoppedState) {
+        stopRecordingInput();
+        m_recording.close();
         throw Error(QCoreApplication::translate("QtSoundDevice", "The microphone \"%1\" cannot be opened.")
-                        .arg(Microphone.description()));
+                        .arg(microphone.description()));
     }
-    FSaved = false;
-    FMode = Mode::Recording;
+    m_saved = false;
+    m_mode = Mode::Recording;
 }
 
-void QtSoundDevice::StopRecordingInput()
+void QtSoundDevice::stopRecordingInput()
 {
-    if (FInput) {
-        FInput->stop();
-        FInput.reset();
-    }
-}
-
-void QtSoundDevice::Stop()
-{
-    RequireOpen();
-    if (FMode == Mode::Playing) {
-        StopPlaying();
-    } else if (FMode == Mode::Recording) {
-        StopRecordingInput();
-        FRecording.flush();
-        FMode = Mode::Recorded;
+    if (m_input) {
+        m_input->stop();
+        m_input.reset();
     }
 }
 
-void QtSoundDevice::Save(const QString& FileName)
+void QtSoundDevice::stop()
 {
-    RequireOpen();
-    if (FMode == Mode::Recording)
-        Stop();
-    if (FMode != Mode::Recorded)
+    requireOpen();
+    if (m_mode == Mode::Playing) {
+        stopPlaying();
+    } else if (m_mode == Mode::Recording) {
+        stopRecordingInput();
+        m_recording.flush();
+        m_mode = Mode::Recorded;
+    }
+}
+
+void QtSoundDevice::save(const QString& fileName)
+{
+    requireOpen();
+    if (m_mode == Mode::Recording)
+        stop();
+    if (m_mode != Mode::Recorded)
         throw Error(
-            QCoreApplication::translate("QtSoundDevice", "Nothing has been recorded into \"%1\".").arg(FOpenName));
-    if (FRecording.isOpen())
-        FRecording.close();
-    FinishWaveFile(FOpenName);
-    FSaved = true;
-    if (FileName.isEmpty() || SameFile(FileName, FOpenName))
+            QCoreApplication::translate("QtSoundDevice", "Nothing has been recorded into \"%1\".").arg(m_openName));
+    if (m_recording.isOpen())
+        m_recording.close();
+    finishWaveFile(m_openName);
+    m_saved = true;
+    if (fileName.isEmpty() || sameFile(fileName, m_openName))
         return;
-    if (QFile::exists(FileName) && !QFile::remove(FileName))
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
         throw Error(
-            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be replaced.").arg(FileName));
-    if (!QFile::copy(FOpenName, FileName))
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be replaced.").arg(fileName));
+    if (!QFile::copy(m_openName, fileName))
         throw Error(
-            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be written.").arg(FileName));
+            QCoreApplication::translate("QtSoundDevice", "The sound file \"%1\" cannot be written.").arg(fileName));
 }
 
-void QtSoundDevice::Close()
+void QtSoundDevice::close()
 {
-    StopPlaying();
-    const bool Recorded = FMode == Mode::Recording || FMode == Mode::Recorded;
-    StopRecordingInput();
-    if (Recorded && !FSaved) {
+    stopPlaying();
+    const bool recorded = m_mode == Mode::Recording || m_mode == Mode::Recorded;
+    stopRecordingInput();
+    if (recorded && !m_saved) {
         // An unsaved recording is dropped: the file goes back to its bare header.
-        if (!FRecording.isOpen())
-            FRecording.open(QIODevice::ReadWrite);
-        if (FRecording.isOpen())
-            FRecording.resize(FDataOffset);
+        if (!m_recording.isOpen())
+            m_recording.open(QIODevice::ReadWrite);
+        if (m_recording.isOpen())
+            m_recording.resize(m_dataOffset);
     }
-    if (FRecording.isOpen())
-        FRecording.close();
-    CloseReader();
-    FOpenName.clear();
-    FMode = Mode::Closed;
+    if (m_recording.isOpen())
+        m_recording.close();
+    closeReader();
+    m_openName.clear();
+    m_mode = Mode::Closed;
 }

@@ -24,48 +24,48 @@ class QtSoundDevice final : public QObject, public SoundDevice
     Q_OBJECT
 
 public:
-    explicit QtSoundDevice(QObject* Parent = nullptr);
+    explicit QtSoundDevice(QObject* parent = nullptr);
     ~QtSoundDevice() override;
 
-    QString FileName() const override;
-    void SetFileName(const QString& FileName) override;
-    void Open() override;
-    void Play() override;
-    void StartRecording() override;
-    void Stop() override;
-    void Save(const QString& FileName) override;
-    void Close() override;
+    QString fileName() const override;
+    void setFileName(const QString& fileName) override;
+    void open() override;
+    void play() override;
+    void startRecording() override;
+    void stop() override;
+    void save(const QString& fileName) override;
+    void close() override;
 
     // True while a clip started by Play still has sound to be heard.
-    bool IsPlaying() const;
-    // True between StartRecording and Stop.
-    bool IsRecording() const;
+    bool isPlaying() const;
+    // True between startRecording and Stop.
+    bool isRecording() const;
 
 private:
     enum class Mode { Closed, Ready, Playing, Recording, Recorded };
     struct LaterDeleter
     {
-        void operator()(QObject* Object) const;
+        void operator()(QObject* object) const;
     };
 
-    void RequireOpen() const;
-    void OpenReader();
-    void CloseReader();
-    void StopPlaying();
-    void StopRecordingInput();
+    void requireOpen() const;
+    void openReader();
+    void closeReader();
+    void stopPlaying();
+    void stopRecordingInput();
 
-    QString FFileName;
-    QString FOpenName;
-    Mode FMode = Mode::Closed;
+    QString m_fileName;
+    QString m_openName;
+    Mode m_mode = Mode::Closed;
 
-    sf_private_tag* FReader = nullptr;
-    int FChannels = 0; // of the open file
-    int FSampleRate = 0;
-    int FFormat = 0; // libsndfile's format code of the open file
-    PcmPlayer FPlayer;
+    sf_private_tag* m_reader = nullptr;
+    int m_channels = 0; // of the open file
+    int m_sampleRate = 0;
+    int m_format = 0; // libsndfile's format code of the open file
+    PcmPlayer m_player;
 
-    QFile FRecording;
-    std::int64_t FDataOffset = 0;
-    bool FSaved = false;
-    std::unique_ptr<QAudioSource, LaterDeleter> FInput;
+    QFile m_recording;
+    std::int64_t m_dataOffset = 0;
+    bool m_saved = false;
+    std::unique_ptr<QAudioSource, LaterDeleter> m_input;
 };

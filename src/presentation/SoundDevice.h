@@ -9,38 +9,38 @@
 // background; the calls return at once.
 // Every failure is raised as an Error carrying a readable message.
 //
-// Playing a clip: SetFileName, Open, Play. Stopping it: Stop, Close, then delete the file.
-// Recording: SetFileName on a file that already holds a wave header (WriteWaveHeader),
-// Open, StartRecording; the header's format is the recording's format. Finishing: Stop,
+// Playing a clip: setFileName, Open, Play. Stopping it: Stop, Close, then delete the file.
+// Recording: setFileName on a file that already holds a wave header (writeWaveHeader),
+// Open, startRecording; the header's format is the recording's format. Finishing: Stop,
 // Save, Close.
 class SoundDevice
 {
 public:
     virtual ~SoundDevice() = default;
 
-    virtual QString FileName() const = 0;
-    virtual void SetFileName(const QString& FileName) = 0;
+    virtual QString fileName() const = 0;
+    virtual void setFileName(const QString& fileName) = 0;
 
-    // Opens the file named by FileName, closing whatever was open before. Raises Error when
+    // Opens the file named by fileName, closing whatever was open before. Raises Error when
     // no name is set or the file is not a sound file this device can read.
-    virtual void Open() = 0;
+    virtual void open() = 0;
 
     // Starts playing the open file from its beginning and returns at once; the sound plays
     // to its end unless stopped. Opening the sound output happens in the background too, so a
     // missing or failing output ends the clip without a word to the caller.
-    virtual void Play() = 0;
+    virtual void play() = 0;
 
     // Starts recording from the default microphone into the open wave file, behind its
     // header, and returns at once.
-    virtual void StartRecording() = 0;
+    virtual void startRecording() = 0;
 
     // Stops playing or recording. Raises Error when no file is open.
-    virtual void Stop() = 0;
+    virtual void stop() = 0;
 
-    // Writes what was recorded into FileName as a complete wave file (the open file itself
-    // when FileName names it).
-    virtual void Save(const QString& FileName) = 0;
+    // Writes what was recorded into fileName as a complete wave file (the open file itself
+    // when fileName names it).
+    virtual void save(const QString& fileName) = 0;
 
     // Stops everything and releases the open file. Does nothing when none is open.
-    virtual void Close() = 0;
+    virtual void close() = 0;
 };

@@ -13,14 +13,14 @@ class Clock
 {
 public:
     virtual ~Clock() = default;
-    virtual std::uint32_t TickCount() const = 0;
+    virtual std::uint32_t tickCount() const = 0;
 };
 
 // The real clock: the steady clock of the standard library.
 class SystemClock final : public Clock
 {
 public:
-    std::uint32_t TickCount() const override
+    std::uint32_t tickCount() const override
     {
         using namespace std::chrono;
         const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
@@ -28,7 +28,7 @@ public:
     }
 
     // One clock for the whole program; it has no state, so sharing it is harmless.
-    static SystemClock& Instance()
+    static SystemClock& instance()
     {
         static SystemClock clock;
         return clock;
@@ -36,7 +36,7 @@ public:
 };
 
 // Milliseconds from Earlier to Later on the wrapping counter.
-inline std::uint32_t TicksBetween(std::uint32_t Earlier, std::uint32_t Later)
+inline std::uint32_t ticksBetween(std::uint32_t earlier, std::uint32_t later)
 {
-    return Later - Earlier;
+    return later - earlier;
 }

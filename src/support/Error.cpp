@@ -3,28 +3,28 @@
 
 #include <QFileInfo>
 
-Error::Error(const QString& Text)
-    : std::runtime_error(Text.toStdString())
+Error::Error(const QString& text)
+    : std::runtime_error(text.toStdString())
 { }
 
-QString Error::Text() const
+QString Error::text() const
 {
     return QString::fromUtf8(what());
 }
 
-AssertionError::AssertionError(const QString& Text, const char* File, int Line)
+AssertionError::AssertionError(const QString& text, const char* file, int line)
     : std::logic_error(QStringLiteral("%1 (%2, line %3)")
-                           .arg(Text, QFileInfo(QString::fromUtf8(File)).fileName())
-                           .arg(Line)
+                           .arg(text, QFileInfo(QString::fromUtf8(file)).fileName())
+                           .arg(line)
                            .toStdString())
 { }
 
-QString AssertionError::Text() const
+QString AssertionError::text() const
 {
     return QString::fromUtf8(what());
 }
 
-QString ErrorText(const std::exception& E)
+QString errorText(const std::exception& e)
 {
-    return QString::fromUtf8(E.what());
+    return QString::fromUtf8(e.what());
 }

@@ -10,9 +10,9 @@
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const QString& Text);
+    explicit Error(const QString& text);
 
-    QString Text() const;
+    QString text() const;
 };
 
 // A programming error or a broken precondition. The message names the source file and
@@ -21,9 +21,9 @@ public:
 class AssertionError : public std::logic_error
 {
 public:
-    AssertionError(const QString& Text, const char* File, int Line);
+    AssertionError(const QString& text, const char* file, int line);
 
-    QString Text() const;
+    QString text() const;
 };
 
 // Raises an AssertionError naming this source file and line when Condition is false.
@@ -34,4 +34,4 @@ public:
     } while (false)
 
 // The text of any exception, for message boxes and standard error.
-QString ErrorText(const std::exception& E);
+QString errorText(const std::exception& e);

@@ -15,9 +15,9 @@ public:
     // A save dialog that proposes ProposedName, opens in InitialFolder and adds DefaultExt
     // (without dot) when the typed name has no extension. It does not ask before an existing
     // file is chosen.
-    virtual QString GetSaveFileName(
-        const QString& Filter, const QString& DefaultExt, const QString& InitialFolder, const QString& ProposedName)
+    virtual QString getSaveFileName(
+        const QString& filter, const QString& defaultExt, const QString& initialFolder, const QString& proposedName)
         = 0;
-    virtual QString GetOpenFileName(const QString& Filter, const QString& InitialFolder) = 0;
-    virtual QString GetExistingFolder(const QString& InitialFolder) = 0;
+    virtual QString getOpenFileName(const QString& filter, const QString& initialFolder) = 0;
+    virtual QString getExistingFolder(const QString& initialFolder) = 0;
 };

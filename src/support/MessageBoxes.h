@@ -14,8 +14,8 @@ public:
 
     virtual ~MessageBoxes() = default;
 
-    virtual void ShowError(const QString& Text, const QString& Caption = {}) = 0;
-    virtual void ShowWarning(const QString& Text, const QString& Caption = {}) = 0;
-    virtual void ShowInformation(const QString& Text, const QString& Caption = {}) = 0;
-    virtual Answer Confirm(const QString& Text, const QString& Caption = {}) = 0;
+    virtual void showError(const QString& text, const QString& caption = {}) = 0;
+    virtual void showWarning(const QString& text, const QString& caption = {}) = 0;
+    virtual void showInformation(const QString& text, const QString& caption = {}) = 0;
+    virtual Answer confirm(const QString& text, const QString& caption = {}) = 0;
 };

@@ -8,59 +8,59 @@
 
 namespace {
 
-QString WithSlash(const QString& Folder)
+QString withSlash(const QString& folder)
 {
-    QString Path = QDir::cleanPath(QDir(Folder).absolutePath());
-    if (!Path.endsWith(QLatin1Char('/')))
-        Path += QLatin1Char('/');
-    return Path;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }
 
-bool IsWritableFolder(const QString& Folder)
+bool isWritableFolder(const QString& folder)
 {
-    const QFileInfo Info(Folder);
-    return Info.isDir() && Info.isWritable();
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
 }
 
 } // namespace
 
-QString InstalledDataFolder(const QString& ProgramPath)
+QString installedDataFolder(const QString& programPath)
 {
-    if (ProgramPath.isEmpty())
+    if (programPath.isEmpty())
         return {};
-    const QString ExeFolder = QFileInfo(ProgramPath).absolutePath();
-    const QString Data = WithSlash(ExeFolder + QStringLiteral("/" TUMBALO_DATA_FROM_BIN));
-    const QString Id = QStringLiteral(TUMBALO_APP_ID);
-    const bool Installed = QFileInfo(Data + QStringLiteral("applications/") + Id + QStringLiteral(".desktop")).isFile()
-        && QFileInfo(Data + QStringLiteral("mime/packages/") + Id + QStringLiteral(".xml")).isFile();
-    return Installed ? Data : QString();
+    const QString exeFolder = QFileInfo(programPath).absolutePath();
+    const QString data = withSlash(exeFolder + QStringLiteral("/" TUMBALO_DATA_FROM_BIN));
+    const QString id = QStringLiteral(TUMBALO_APP_ID);
+    const bool installed = QFileInfo(data + QStringLiteral("applications/") + id + QStringLiteral(".desktop")).isFile()
+        && QFileInfo(data + QStringLiteral("mime/packages/") + id + QStringLiteral(".xml")).isFile();
+    return installed ? data : QString();
 }
 
-QString ProgramFolder()
+QString programFolder()
 {
-    return ProgramFolderFor(ProgramPath());
+    return programFolderFor(programPath());
 }
 
-QString ProgramFolderFor(const QString& Program)
+QString programFolderFor(const QString& program)
 {
-    const QString Home = qEnvironmentVariable("TUMBALO_HOME");
-    if (!Home.isEmpty()) {
-        QDir().mkpath(Home);
-        return WithSlash(Home);
+    const QString home = qEnvironmentVariable("TUMBALO_HOME");
+    if (!home.isEmpty()) {
+        QDir().mkpath(home);
+        return withSlash(home);
     }
     // An installed program keeps its files with the user even where it could write beside
     // itself (root, or a prefix in the user's home): bin is no place for lists and logs.
-    const QString ExeFolder = QFileInfo(Program).absolutePath();
-    if (!ExeFolder.isEmpty() && IsWritableFolder(ExeFolder) && InstalledDataFolder(Program).isEmpty())
-        return WithSlash(ExeFolder);
-    QString Data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (Data.isEmpty())
-        Data = QDir::homePath() + QStringLiteral("/.local/share/tumbalo");
-    QDir().mkpath(Data);
-    return WithSlash(Data);
+    const QString exeFolder = QFileInfo(program).absolutePath();
+    if (!exeFolder.isEmpty() && isWritableFolder(exeFolder) && installedDataFolder(program).isEmpty())
+        return withSlash(exeFolder);
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share/tumbalo");
+    QDir().mkpath(data);
+    return withSlash(data);
 }
 
-QString ProgramPath()
+QString programPath()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();

@@ -7,43 +7,43 @@
 // How a long operation (appending thousands of entries, exporting, removing duplicates) tells
 // its caller how far it is, and how the caller stops it: Done of Total entries are finished;
 // returning false asks the operation to stop before its next entry. What was done so far stays
-// done. An empty TProgress means nobody watches and nothing stops the operation.
-using TProgress = std::function<bool(int Done, int Total)>;
+// done. An empty Progress means nobody watches and nothing stops the operation.
+using Progress = std::function<bool(int done, int total)>;
 
-// The counting side of a TProgress for one run over Total entries. The operation asks
+// The counting side of a Progress for one run over Total entries. The operation asks
 // Continue(Done) before each entry; the callback hears of it at the start, then whenever about
 // a 500th of the work more is done (every entry for runs of up to 500), so a progress dialog
 // that repaints on every report does not slow a run over 100,000 entries down. Finish reports
 // the end.
-class TProgressCounter
+class ProgressCounter
 {
 public:
-    TProgressCounter(const TProgress& Progress, int Total)
-        : FProgress(Progress)
-        , FTotal(Total)
-        , FStep(std::max(1, Total / 500))
+    ProgressCounter(const Progress& progress, int total)
+        : m_progress(progress)
+        , m_total(total)
+        , m_step(std::max(1, total / 500))
     { }
 
     // False when the caller asked to stop: the operation does not start entry number Done.
-    bool Continue(int Done)
+    bool Continue(int done)
     {
-        if (!FProgress || (FReported >= 0 && Done - FReported < FStep))
+        if (!m_progress || (m_reported >= 0 && done - m_reported < m_step))
             return true;
-        FReported = Done;
-        return FProgress(Done, FTotal);
+        m_reported = done;
+        return m_progress(done, m_total);
     }
 
     // Reports Done entries at the end of the run (also after a stop, so the caller sees what
     // was done); nothing when that figure was reported last.
-    void Finish(int Done)
+    void finish(int done)
     {
-        if (FProgress && Done != FReported)
-            FProgress(Done, FTotal);
+        if (m_progress && done != m_reported)
+            m_progress(done, m_total);
     }
 
 private:
-    TProgress FProgress;
-    int FTotal;
-    int FStep;
-    int FReported = -1; // nothing reported yet
+    Progress m_progress;
+    int m_total;
+    int m_step;
+    int m_reported = -1; // nothing reported yet
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Base64.h"
 #include "CipherError.h"
 #include "CipherTestUtil.h"
-#include "uBase64.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@ TEST(Base64Test, EncodesAndDecodesKnownValues)
 {
     struct Case
     {
-        std::string Bytes;
-        const char* Text;
+        std::string bytes;
+        const char* text;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "", "" },
         { "f", "Zg==" },
         { "fo", "Zm8=" },
@@ -26,25 +26,25 @@ TEST(Base64Test, EncodesAndDecodesKnownValues)
         { std::string("\xFB\xEF\xBE", 3), "++++" },
         { std::string("\xFF\xFF\xFF", 3), "////" },
     };
-    for (const Case& C : Cases) {
-        EXPECT_EQ(Base64Encode(C.Bytes), C.Text);
-        EXPECT_EQ(Base64Decode(C.Text), C.Bytes) << C.Text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(base64Encode(c.bytes), c.text);
+        EXPECT_EQ(base64Decode(c.text), c.bytes) << c.text;
     }
 }
 
 TEST(Base64Test, RoundTripsEveryLengthUpToAFewGroups)
 {
-    for (std::size_t Length = 0; Length < 100; ++Length) {
-        const std::string Bytes = RandomBytes(Length, unsigned(Length));
-        const std::string Text = Base64Encode(Bytes);
-        ASSERT_EQ(Text.size(), Base64EncodedLength(Length));
-        EXPECT_EQ(Base64Decode(Text), Bytes) << Length;
+    for (std::size_t length = 0; length < 100; ++length) {
+        const std::string bytes = randomBytes(length, unsigned(length));
+        const std::string text = base64Encode(bytes);
+        ASSERT_EQ(text.size(), base64EncodedLength(length));
+        EXPECT_EQ(base64Decode(text), bytes) << length;
     }
 }
 
 TEST(Base64Test, RejectsAnythingButWholeWellFormedGroups)
 {
-    const std::string Rejected[] = {
+    const std::string rejected[] = {
         "Zg=", // not a multiple of four
         "Zm9vY",
         "A",
@@ -62,12 +62,12 @@ TEST(Base64Test, RejectsAnythingButWholeWellFormedGroups)
         "Zg==Zm9v", // padding before the last group
         "=Zm9",
     };
-    for (const std::string& Text : Rejected) {
+    for (const std::string& text : rejected) {
         try {
-            Base64Decode(Text);
-            ADD_FAILURE() << "accepted " << ToHex(Text);
-        } catch (const ECipherException& E) {
-            EXPECT_STREQ(E.what(), "Invalid Base64 Character") << ToHex(Text);
+            base64Decode(text);
+            ADD_FAILURE() << "accepted " << toHex(text);
+        } catch (const CipherError& e) {
+            EXPECT_STREQ(e.what(), "Invalid Base64 Character") << toHex(text);
         }
     }
 }

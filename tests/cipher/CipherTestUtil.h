@@ -8,41 +8,41 @@
 
 // Small helpers shared by the cipher tests.
 
-inline std::string FromHex(std::string_view Hex)
+inline std::string fromHex(std::string_view hex)
 {
-    std::string Bytes;
-    for (std::size_t I = 0; I + 1 < Hex.size(); I += 2)
-        Bytes += static_cast<char>(std::stoi(std::string(Hex.substr(I, 2)), nullptr, 16));
-    return Bytes;
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return bytes;
 }
 
-inline std::string ToHex(std::string_view Bytes)
+inline std::string toHex(std::string_view bytes)
 {
     static constexpr char Digits[] = "0123456789abcdef";
-    std::string Hex;
-    for (const char C : Bytes) {
-        Hex += Digits[static_cast<std::uint8_t>(C) >> 4];
-        Hex += Digits[static_cast<std::uint8_t>(C) & 15];
+    std::string hex;
+    for (const char c : bytes) {
+        hex += Digits[static_cast<std::uint8_t>(c) >> 4];
+        hex += Digits[static_cast<std::uint8_t>(c) & 15];
     }
-    return Hex;
+    return hex;
 }
 
-inline const std::uint8_t* Data(const std::string& Bytes)
+inline const std::uint8_t* bytesOf(const std::string& bytes)
 {
-    return reinterpret_cast<const std::uint8_t*>(Bytes.data());
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
 // Random bytes that always hold a 0 and a 255 when long enough, from a fixed seed.
-inline std::string RandomBytes(std::size_t Length, unsigned Seed)
+inline std::string randomBytes(std::size_t length, unsigned seed)
 {
-    std::mt19937 Engine(Seed);
-    std::uniform_int_distribution<int> Byte(0, 255);
-    std::string Bytes(Length, '\0');
-    for (auto& C : Bytes)
-        C = static_cast<char>(Byte(Engine));
-    if (Length >= 2) {
-        Bytes[Length / 2] = '\0';
-        Bytes[Length - 1] = static_cast<char>(255);
+    std::mt19937 engine(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(length, '\0');
+    for (auto& c : bytes)
+        c = static_cast<char>(byte(engine));
+    if (length >= 2) {
+        bytes[length / 2] = '\0';
+        bytes[length - 1] = static_cast<char>(255);
     }
-    return Bytes;
+    return bytes;
 }

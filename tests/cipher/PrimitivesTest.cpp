@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BlockCipher.h"
+#include "CipherPrimitives.h"
 #include "CipherTestUtil.h"
-#include "uBlockCipher.h"
-#include "uCipherPrimitives.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,23 @@ namespace {
 TEST(MixWordsTest, KnownValues)
 {
     // Step 7 of the four-word mix shifts D, not C; a "tidied" mix would change these.
-    std::uint32_t A = 1, B = 2, C = 3, D = 4;
-    MixWords4(A, B, C, D);
+    std::uint32_t a = 1, b = 2, c = 3, d = 4;
+    mixWords4(a, b, c, d);
     EXPECT_EQ(
-        (std::array { A, B, C, D }), (std::array<std::uint32_t, 4> { 0x03F37DC9, 0xF96D90F7, 0xFCF0EB44, 0xC9E4E3BB }));
+        (std::array { a, b, c, d }), (std::array<std::uint32_t, 4> { 0x03F37DC9, 0xF96D90F7, 0xFCF0EB44, 0xC9E4E3BB }));
 
-    std::array<std::uint32_t, 8> W { 1, 2, 3, 4, 5, 6, 7, 8 };
-    MixWords8(W[0], W[1], W[2], W[3], W[4], W[5], W[6], W[7]);
-    EXPECT_EQ(W,
+    std::array<std::uint32_t, 8> w { 1, 2, 3, 4, 5, 6, 7, 8 };
+    mixWords8(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+    EXPECT_EQ(w,
         (std::array<std::uint32_t, 8> {
             0x04795161, 0x04691D3B, 0x40647E64, 0x0000100F, 0x40442D18, 0x00102425, 0x04691D36, 0x4054695C }));
 }
 
 struct DigestCase
 {
-    const char* Text;
-    std::size_t Size;
-    const char* Hex;
+    const char* text;
+    std::size_t size;
+    const char* hex;
 };
 
 class DigestTextTest : public ::testing::TestWithParam<DigestCase>
@@ -37,7 +37,7 @@ class DigestTextTest : public ::testing::TestWithParam<DigestCase>
 TEST_P(DigestTextTest, KnownDigest)
 {
     const DigestCase& Case = GetParam();
-    EXPECT_EQ(ToHex(DigestText(Case.Text, Case.Size)), Case.Hex);
+    EXPECT_EQ(toHex(digestText(Case.text, Case.size)), Case.hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DigestTextTest,
@@ -52,12 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Values, DigestTextTest,
 
 TEST(DigestTextTest, SizesArePrefixesOfOneResult)
 {
-    for (const std::string& Text : { std::string(), std::string("abc"), std::string(300, '\xFF') }) {
-        const std::string Full = DigestText(Text, 256);
-        ASSERT_EQ(Full.size(), 256u);
-        for (const std::size_t Size : { 1u, 8u, 16u, 24u, 32u })
-            EXPECT_EQ(DigestText(Text, Size), Full.substr(0, Size)) << Size;
-        EXPECT_EQ(DigestText(Text, 1000), Full);
+    for (const std::string& text : { std::string(), std::string("abc"), std::string(300, '\xFF') }) {
+        const std::string full = digestText(text, 256);
+        ASSERT_EQ(full.size(), 256u);
+        for (const std::size_t size : { 1u, 8u, 16u, 24u, 32u })
+            EXPECT_EQ(digestText(text, size), full.substr(0, size)) << size;
+        EXPECT_EQ(digestText(text, 1000), full);
     }
 }
 
@@ -65,113 +65,113 @@ TEST(DigestTextTest, DigestDependsOnEveryByte)
 {
     // Bytes past the 256th wrap around onto the digest; bytes past the 8th go through the key.
     const std::string Long(600, 'x');
-    std::string Changed = Long;
-    Changed[599] = 'y';
-    EXPECT_NE(DigestText(Long, 32), DigestText(Changed, 32));
-    EXPECT_NE(DigestText(std::string(1, '\0'), 32), DigestText("", 32));
+    std::string changed = Long;
+    changed[599] = 'y';
+    EXPECT_NE(digestText(Long, 32), digestText(changed, 32));
+    EXPECT_NE(digestText(std::string(1, '\0'), 32), digestText("", 32));
 }
 
 TEST(DigestCipherTest, RoundsAreClampedToFourToSixteen)
 {
     struct Case
     {
-        int Requested, Used;
+        int requested, used;
     };
-    std::array<std::uint8_t, 16> Key {};
-    for (std::uint8_t I = 0; I < 16; ++I)
-        Key[I] = I;
-    const auto Encrypt = [&Key](int Rounds) {
-        std::array<std::uint8_t, 16> Block {};
-        TDigestCipher(Key.data(), Rounds).EncryptBlock(Block.data());
-        return Block;
+    std::array<std::uint8_t, 16> key {};
+    for (std::uint8_t i = 0; i < 16; ++i)
+        key[i] = i;
+    const auto encrypt = [&key](int rounds) {
+        std::array<std::uint8_t, 16> block {};
+        DigestCipher(key.data(), rounds).encryptBlock(block.data());
+        return block;
     };
-    for (const Case C :
+    for (const Case c :
         { Case { -1, 4 }, Case { 2, 4 }, Case { 4, 4 }, Case { 8, 8 }, Case { 16, 16 }, Case { 20, 16 } }) {
-        EXPECT_EQ(TDigestCipher(Key.data(), C.Requested).Rounds(), C.Used) << C.Requested;
-        EXPECT_EQ(Encrypt(C.Requested), Encrypt(C.Used)) << C.Requested;
+        EXPECT_EQ(DigestCipher(key.data(), c.requested).rounds(), c.used) << c.requested;
+        EXPECT_EQ(encrypt(c.requested), encrypt(c.used)) << c.requested;
     }
-    EXPECT_NE(Encrypt(4), Encrypt(5));
+    EXPECT_NE(encrypt(4), encrypt(5));
 
-    const auto Eight = Encrypt(8);
-    EXPECT_EQ(ToHex(std::string(Eight.begin(), Eight.end())), "0269920c56aff202b774af81437b632b");
+    const auto eight = encrypt(8);
+    EXPECT_EQ(toHex(std::string(eight.begin(), eight.end())), "0269920c56aff202b774af81437b632b");
 }
 
 TEST(MaskCipher64Test, MaskWordsForKnownKeys)
 {
     struct Case
     {
-        std::array<std::uint8_t, 16> Key;
-        std::uint32_t E, O;
+        std::array<std::uint8_t, 16> key;
+        std::uint32_t e, o;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { {}, 0x69B57E7D, 0x8EE76924 },
         { { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, 0x69B47C7E, 0x8AE26F23 },
     };
-    for (const Case& C : Cases) {
-        const TMaskCipher64 Cipher(C.Key.data());
-        EXPECT_EQ(Cipher.MaskE(), C.E);
-        EXPECT_EQ(Cipher.MaskO(), C.O);
+    for (const Case& c : cases) {
+        const MaskCipher64 cipher(c.key.data());
+        EXPECT_EQ(cipher.maskE(), c.e);
+        EXPECT_EQ(cipher.maskO(), c.o);
         // A zero block becomes the mask itself, E then O, little-endian.
-        std::array<std::uint8_t, 8> Block {};
-        Cipher.TransformBlock(Block.data());
-        const std::array<std::uint8_t, 8> Mask { std::uint8_t(C.E), std::uint8_t(C.E >> 8), std::uint8_t(C.E >> 16),
-            std::uint8_t(C.E >> 24), std::uint8_t(C.O), std::uint8_t(C.O >> 8), std::uint8_t(C.O >> 16),
-            std::uint8_t(C.O >> 24) };
-        EXPECT_EQ(Block, Mask);
+        std::array<std::uint8_t, 8> block {};
+        cipher.transformBlock(block.data());
+        const std::array<std::uint8_t, 8> mask { std::uint8_t(c.e), std::uint8_t(c.e >> 8), std::uint8_t(c.e >> 16),
+            std::uint8_t(c.e >> 24), std::uint8_t(c.o), std::uint8_t(c.o >> 8), std::uint8_t(c.o >> 16),
+            std::uint8_t(c.o >> 24) };
+        EXPECT_EQ(block, mask);
     }
 }
 
 TEST(MaskCipher64Test, TransformIsItsOwnInverseAndBulkMatchesSingleBlocks)
 {
-    const std::string Key = RandomBytes(16, 1);
-    const TMaskCipher64 Cipher(Data(Key));
-    const std::string Plain = RandomBytes(8 * 37, 2);
+    const std::string key = randomBytes(16, 1);
+    const MaskCipher64 cipher(bytesOf(key));
+    const std::string plain = randomBytes(8 * 37, 2);
 
-    std::string Bulk(Plain.size(), '\0');
-    Cipher.EncryptBlocks(reinterpret_cast<std::uint8_t*>(Bulk.data()), Data(Plain), Plain.size());
-    std::string Single = Plain;
-    for (std::size_t Offset = 0; Offset < Single.size(); Offset += 8)
-        Cipher.TransformBlock(reinterpret_cast<std::uint8_t*>(Single.data()) + Offset);
-    EXPECT_EQ(Bulk, Single);
-    EXPECT_NE(Bulk, Plain);
+    std::string bulk(plain.size(), '\0');
+    cipher.encryptBlocks(reinterpret_cast<std::uint8_t*>(bulk.data()), bytesOf(plain), plain.size());
+    std::string single = plain;
+    for (std::size_t offset = 0; offset < single.size(); offset += 8)
+        cipher.transformBlock(reinterpret_cast<std::uint8_t*>(single.data()) + offset);
+    EXPECT_EQ(bulk, single);
+    EXPECT_NE(bulk, plain);
 
-    Cipher.DecryptBlocks(reinterpret_cast<std::uint8_t*>(Bulk.data()), Data(Bulk), Bulk.size());
-    EXPECT_EQ(Bulk, Plain);
+    cipher.decryptBlocks(reinterpret_cast<std::uint8_t*>(bulk.data()), bytesOf(bulk), bulk.size());
+    EXPECT_EQ(bulk, plain);
 }
 
 // The standard ciphers come from Nettle; these pin the wrappers to published values and to
 // the two-key triple DES layout.
 struct StandardCase
 {
-    const char* Name;
-    const char* Key;
-    const char* Plain;
-    const char* Cipher;
+    const char* name;
+    const char* key;
+    const char* plain;
+    const char* cipher;
 };
 
 class StandardCipherTest : public ::testing::TestWithParam<StandardCase>
 { };
 
-std::unique_ptr<TBlockCipher> MakeByName(const std::string& Name, const std::string& Key)
+std::unique_ptr<BlockCipher> makeByName(const std::string& name, const std::string& key)
 {
-    if (Name == "DES")
-        return MakeDesCipher(Data(Key));
-    if (Name == "TripleDES")
-        return MakeTripleDesCipher(Data(Key));
-    return MakeRijndaelCipher(Data(Key), Key.size());
+    if (name == "DES")
+        return makeDesCipher(bytesOf(key));
+    if (name == "TripleDES")
+        return makeTripleDesCipher(bytesOf(key));
+    return makeRijndaelCipher(bytesOf(key), key.size());
 }
 
 TEST_P(StandardCipherTest, EncryptsAndDecryptsKnownBlock)
 {
     const StandardCase& Case = GetParam();
-    const auto Cipher = MakeByName(Case.Name, FromHex(Case.Key));
-    const std::string Plain = FromHex(Case.Plain);
-    std::string Block = Plain;
-    auto* Bytes = reinterpret_cast<std::uint8_t*>(Block.data());
-    Cipher->EncryptBlocks(Bytes, Bytes, Block.size());
-    EXPECT_EQ(ToHex(Block), Case.Cipher);
-    Cipher->DecryptBlocks(Bytes, Bytes, Block.size());
-    EXPECT_EQ(Block, Plain);
+    const auto cipher = makeByName(Case.name, fromHex(Case.key));
+    const std::string plain = fromHex(Case.plain);
+    std::string block = plain;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(block.data());
+    cipher->encryptBlocks(bytes, bytes, block.size());
+    EXPECT_EQ(toHex(block), Case.cipher);
+    cipher->decryptBlocks(bytes, bytes, block.size());
+    EXPECT_EQ(block, plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, StandardCipherTest,
@@ -189,22 +189,22 @@ INSTANTIATE_TEST_SUITE_P(Published, StandardCipherTest,
             "dda97ca4864cdfe06eaf70a0ec0d7191" },
         StandardCase { "AES256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
             "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089" }),
-    [](const auto& Info) { return std::string(Info.param.Name) + "_" + std::to_string(Info.index); });
+    [](const auto& Info) { return std::string(Info.param.name) + "_" + std::to_string(Info.index); });
 
 TEST(StandardCipherTest, TripleDesIsEncryptK1DecryptK2EncryptK1)
 {
-    const std::string K1 = FromHex("0123456789abcdef"), K2 = FromHex("fedcba9876543210");
-    const std::string Plain = RandomBytes(16, 3);
-    std::string Expected = Plain;
-    auto* E = reinterpret_cast<std::uint8_t*>(Expected.data());
-    MakeDesCipher(Data(K1))->EncryptBlocks(E, E, 16);
-    MakeDesCipher(Data(K2))->DecryptBlocks(E, E, 16);
-    MakeDesCipher(Data(K1))->EncryptBlocks(E, E, 16);
+    const std::string k1 = fromHex("0123456789abcdef"), k2 = fromHex("fedcba9876543210");
+    const std::string plain = randomBytes(16, 3);
+    std::string expected = plain;
+    auto* e = reinterpret_cast<std::uint8_t*>(expected.data());
+    makeDesCipher(bytesOf(k1))->encryptBlocks(e, e, 16);
+    makeDesCipher(bytesOf(k2))->decryptBlocks(e, e, 16);
+    makeDesCipher(bytesOf(k1))->encryptBlocks(e, e, 16);
 
-    std::string Actual = Plain;
-    auto* A = reinterpret_cast<std::uint8_t*>(Actual.data());
-    MakeTripleDesCipher(Data(K1 + K2))->EncryptBlocks(A, A, 16);
-    EXPECT_EQ(Actual, Expected);
+    std::string actual = plain;
+    auto* a = reinterpret_cast<std::uint8_t*>(actual.data());
+    makeTripleDesCipher(bytesOf(k1 + k2))->encryptBlocks(a, a, 16);
+    EXPECT_EQ(actual, expected);
 }
 
 } // namespace

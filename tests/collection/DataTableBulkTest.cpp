@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uDataTable.h"
+#include "DataTable.h"
 
 #include "Error.h"
-#include "uTableModel.h"
+#include "TableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -15,140 +15,140 @@
 
 namespace {
 
-// A table of RowID and Word holding the words with RowIDs 1, 2, ...
-std::unique_ptr<TDataTable> Table(const QStringList& Words)
+// A table of RowID and Word holding the words with rowIDs 1, 2, ...
+std::unique_ptr<DataTable> table(const QStringList& words)
 {
-    auto Result = std::make_unique<TDataTable>();
-    Result->CreateDataSet({ { "RowID", TFieldType::Integer, 0 }, { "Word", TFieldType::String, 50 } });
-    int RowID = 0;
-    for (const QString& Word : Words) {
-        Result->Append();
-        Result->FieldByName("RowID").SetAsInteger(++RowID);
-        Result->FieldByName("Word").SetAsString(Word);
-        Result->Post();
+    auto result = std::make_unique<DataTable>();
+    result->createDataSet({ { "RowID", FieldType::Integer, 0 }, { "Word", FieldType::String, 50 } });
+    int rowId = 0;
+    for (const QString& word : words) {
+        result->append();
+        result->fieldByName("RowID").setAsInteger(++rowId);
+        result->fieldByName("Word").setAsString(word);
+        result->post();
     }
-    return Result;
+    return result;
 }
 
-QStringList WordsOf(const TDataTable& T)
+QStringList wordsOf(const DataTable& t)
 {
-    QStringList Words;
-    for (int Row = 0; Row < T.RecordCount(); ++Row)
-        Words << T.Value(Row, 1).toString();
-    return Words;
+    QStringList words;
+    for (int row = 0; row < t.recordCount(); ++row)
+        words << t.value(row, 1).toString();
+    return words;
 }
 
-QString CurrentWord(TDataTable& T)
+QString currentWord(DataTable& t)
 {
-    return T.FieldByName("Word").AsString();
+    return t.fieldByName("Word").asString();
 }
 
 TEST(DataTableDeleteRecords, FiresTheEventsPerRecordInOrderAndRemovesThemInOneReset)
 {
-    auto T = Table({ "a", "b", "c", "d", "e" });
-    TTableModel Model(T.get());
-    QAbstractItemModelTester Tester(&Model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    QSignalSpy Resets(&Model, &QAbstractItemModel::modelReset);
-    QSignalSpy Removals(&Model, &QAbstractItemModel::rowsRemoved);
+    auto t = table({ "a", "b", "c", "d", "e" });
+    TableModel model(t.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
 
-    QStringList Events;
-    T->BeforeDelete = [&](TDataTable& Self) { Events << "before " + CurrentWord(Self); };
-    T->AfterDelete = [&](TDataTable& Self) {
-        Events << "after " + Self.DeletedValue("Word").toString();
-        EXPECT_EQ(Self.RecordCount(), 5); // the rows leave together at the end
+    QStringList events;
+    t->beforeDelete = [&](DataTable& self) { events << "before " + currentWord(self); };
+    t->afterDelete = [&](DataTable& self) {
+        events << "after " + self.deletedValue("Word").toString();
+        EXPECT_EQ(self.recordCount(), 5); // the rows leave together at the end
     };
-    QList<int> Asked;
-    const int Deleted = T->DeleteRecords({ 3, 0, 2 }, [&](int Done) {
-        Asked << Done;
+    QList<int> asked;
+    const int deleted = t->deleteRecords({ 3, 0, 2 }, [&](int done) {
+        asked << done;
         return true;
     });
-    EXPECT_EQ(Deleted, 3);
-    EXPECT_EQ(Events, (QStringList { "before d", "after d", "before a", "after a", "before c", "after c" }));
-    EXPECT_EQ(Asked, (QList<int> { 0, 1, 2 }));
-    EXPECT_EQ(WordsOf(*T), (QStringList { "b", "e" }));
-    EXPECT_EQ(Model.rowCount(), 2);
-    EXPECT_EQ(Resets.count(), 1);
-    EXPECT_EQ(Removals.count(), 0);
-    EXPECT_EQ(T->State(), TTableState::Browse);
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(events, (QStringList { "before d", "after d", "before a", "after a", "before c", "after c" }));
+    EXPECT_EQ(asked, (QList<int> { 0, 1, 2 }));
+    EXPECT_EQ(wordsOf(*t), (QStringList { "b", "e" }));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(removals.count(), 0);
+    EXPECT_EQ(t->state(), TableState::Browse);
 }
 
 TEST(DataTableDeleteRecords, TheCurrentRecordStaysOrTheNextRemainingOneTakesItsPlace)
 {
     struct Case
     {
-        int Current;
-        std::vector<int> Rows;
-        QString After; // "" for no current record
+        int current;
+        std::vector<int> rows;
+        QString after; // "" for no current record
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { 1, { 0, 2 }, "b" }, // survives
         { 1, { 1, 2 }, "d" }, // deleted: the next that remains
         { 3, { 2, 3 }, "b" }, // deleted, none after: the last record
         { 0, { 0, 1, 2, 3 }, "" },
         { 2, {}, "c" },
     };
-    for (const Case& C : Cases) {
-        auto T = Table({ "a", "b", "c", "d" });
-        T->SetRecNo(C.Current);
-        T->DeleteRecords(C.Rows);
-        EXPECT_EQ(CurrentWord(*T), C.After) << C.Current;
-        EXPECT_EQ(T->RecNo(), C.After.isEmpty() ? -1 : static_cast<int>(WordsOf(*T).indexOf(C.After)));
-        EXPECT_EQ(T->Eof(), T->IsEmpty());
+    for (const Case& c : cases) {
+        auto t = table({ "a", "b", "c", "d" });
+        t->setRecNo(c.current);
+        t->deleteRecords(c.rows);
+        EXPECT_EQ(currentWord(*t), c.after) << c.current;
+        EXPECT_EQ(t->recNo(), c.after.isEmpty() ? -1 : static_cast<int>(wordsOf(*t).indexOf(c.after)));
+        EXPECT_EQ(t->eof(), t->isEmpty());
     }
 }
 
 TEST(DataTableDeleteRecords, StoppingOrAnErrorKeepsTheRestAndRemovesWhatWasDeleted)
 {
-    auto T = Table({ "a", "b", "c", "d" });
-    EXPECT_EQ(T->DeleteRecords({ 0, 1, 2 }, [](int Done) { return Done < 1; }), 1);
-    EXPECT_EQ(WordsOf(*T), (QStringList { "b", "c", "d" }));
+    auto t = table({ "a", "b", "c", "d" });
+    EXPECT_EQ(t->deleteRecords({ 0, 1, 2 }, [](int Done) { return Done < 1; }), 1);
+    EXPECT_EQ(wordsOf(*t), (QStringList { "b", "c", "d" }));
 
     // An error before the second record: the first is gone, the second and third stay.
-    T->BeforeDelete = [](TDataTable& Self) {
-        if (Self.FieldByName("Word").AsString() == "c")
+    t->beforeDelete = [](DataTable& self) {
+        if (self.fieldByName("Word").asString() == "c")
             throw Error("refused");
     };
-    EXPECT_THROW(T->DeleteRecords({ 0, 1, 2 }), Error);
-    EXPECT_EQ(WordsOf(*T), (QStringList { "c", "d" }));
+    EXPECT_THROW(t->deleteRecords({ 0, 1, 2 }), Error);
+    EXPECT_EQ(wordsOf(*t), (QStringList { "c", "d" }));
 
     // An error after a record was deleted: it stays deleted.
-    T->BeforeDelete = nullptr;
-    T->AfterDelete = [](TDataTable&) { throw std::runtime_error("after"); };
-    EXPECT_THROW(T->DeleteRecords({ 1, 0 }), std::runtime_error);
-    EXPECT_EQ(WordsOf(*T), QStringList { "c" });
-    EXPECT_EQ(CurrentWord(*T), "c");
+    t->beforeDelete = nullptr;
+    t->afterDelete = [](DataTable&) { throw std::runtime_error("after"); };
+    EXPECT_THROW(t->deleteRecords({ 1, 0 }), std::runtime_error);
+    EXPECT_EQ(wordsOf(*t), QStringList { "c" });
+    EXPECT_EQ(currentWord(*t), "c");
 }
 
 TEST(DataTableDeleteRecords, WorksOnTheRowsOfTheCurrentOrdering)
 {
-    auto T = Table({ "d", "b", "a", "c" });
-    T->SetIndexFieldNames("Word");
-    T->DeleteRecords({ 1, 3 }); // b and d
-    EXPECT_EQ(WordsOf(*T), (QStringList { "a", "c" }));
-    T->SetIndexFieldNames("");
-    EXPECT_EQ(WordsOf(*T), (QStringList { "a", "c" }));
-    EXPECT_EQ(T->SaveToXml().count("<ROW "), 2);
+    auto t = table({ "d", "b", "a", "c" });
+    t->setIndexFieldNames("Word");
+    t->deleteRecords({ 1, 3 }); // b and d
+    EXPECT_EQ(wordsOf(*t), (QStringList { "a", "c" }));
+    t->setIndexFieldNames("");
+    EXPECT_EQ(wordsOf(*t), (QStringList { "a", "c" }));
+    EXPECT_EQ(t->saveToXml().count("<ROW "), 2);
 }
 
 TEST(DataTableDeleteRecords, BadRowsAndPendingChangesAreProgrammingErrors)
 {
-    auto T = Table({ "a", "b" });
-    EXPECT_THROW(T->DeleteRecords({ 2 }), AssertionError);
-    EXPECT_THROW(T->DeleteRecords({ -1 }), AssertionError);
-    EXPECT_THROW(T->DeleteRecords({ 0, 0 }), AssertionError);
-    T->Edit();
-    EXPECT_THROW(T->DeleteRecords({ 0 }), AssertionError);
-    T->Cancel();
-    EXPECT_EQ(WordsOf(*T), (QStringList { "a", "b" }));
+    auto t = table({ "a", "b" });
+    EXPECT_THROW(t->deleteRecords({ 2 }), AssertionError);
+    EXPECT_THROW(t->deleteRecords({ -1 }), AssertionError);
+    EXPECT_THROW(t->deleteRecords({ 0, 0 }), AssertionError);
+    t->edit();
+    EXPECT_THROW(t->deleteRecords({ 0 }), AssertionError);
+    t->cancel();
+    EXPECT_EQ(wordsOf(*t), (QStringList { "a", "b" }));
 }
 
 // Orderings of more than two fields compare the further fields from the records themselves.
 TEST(DataTableOrder, ThreeFieldsAreComparedInTurn)
 {
-    TDataTable T;
-    T.CreateDataSet({ { "A", TFieldType::String, 5 }, { "B", TFieldType::Integer, 0 }, { "C", TFieldType::String, 5 },
-        { "N", TFieldType::Integer, 0 } });
-    const QVariant Rows[][3] = {
+    DataTable t;
+    t.createDataSet({ { "A", FieldType::String, 5 }, { "B", FieldType::Integer, 0 }, { "C", FieldType::String, 5 },
+        { "N", FieldType::Integer, 0 } });
+    const QVariant rows[][3] = {
         { "x", 1, "b" },
         { "x", 1, "a" },
         { "x", 1, QVariant() },
@@ -156,19 +156,19 @@ TEST(DataTableOrder, ThreeFieldsAreComparedInTurn)
         { "x", 0, "z" },
         { "x", 1, "a" },
     };
-    int N = 0;
-    for (const auto& Row : Rows) {
-        T.Append();
-        for (int F = 0; F < 3; ++F)
-            T.Field(F).SetValue(Row[F]);
-        T.Field(3).SetValue(++N);
-        T.Post();
+    int n = 0;
+    for (const auto& row : rows) {
+        t.append();
+        for (int f = 0; f < 3; ++f)
+            t.field(f).setValue(row[f]);
+        t.field(3).setValue(++n);
+        t.post();
     }
-    T.SetIndexFieldNames("A;B;C");
-    QStringList Order;
-    for (int Row = 0; Row < T.RecordCount(); ++Row)
-        Order << T.Value(Row, 3).toString();
-    EXPECT_EQ(Order, (QStringList { "4", "5", "3", "2", "6", "1" }));
+    t.setIndexFieldNames("A;B;C");
+    QStringList order;
+    for (int row = 0; row < t.recordCount(); ++row)
+        order << t.value(row, 3).toString();
+    EXPECT_EQ(order, (QStringList { "4", "5", "3", "2", "6", "1" }));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uDataTable.h"
-#include "uWordData.h"
+#include "DataTable.h"
+#include "WordList.h"
 
 #include "Error.h"
 
@@ -14,46 +14,46 @@
 namespace {
 
 // Appends and posts one entry; a null QVariant leaves the field null.
-void AddWord(TDataTable& Table, int RowID, const QVariant& Word, const QVariant& Category = QVariant())
+void addWord(DataTable& table, int rowId, const QVariant& word, const QVariant& category = QVariant())
 {
-    Table.Append();
-    Table.FieldByName(QStringLiteral("RowID")).SetValue(RowID);
-    Table.FieldByName(QStringLiteral("Word")).SetValue(Word);
-    Table.FieldByName(QStringLiteral("Category")).SetValue(Category);
-    Table.Post();
+    table.append();
+    table.fieldByName(QStringLiteral("RowID")).setValue(rowId);
+    table.fieldByName(QStringLiteral("Word")).setValue(word);
+    table.fieldByName(QStringLiteral("Category")).setValue(category);
+    table.post();
 }
 
-// A table of the five word fields holding the words with RowIDs 1, 2, ...
-std::unique_ptr<TDataTable> WordTable(const QStringList& Words)
+// A table of the five word fields holding the words with rowIDs 1, 2, ...
+std::unique_ptr<DataTable> wordTable(const QStringList& words)
 {
-    auto Table = std::make_unique<TDataTable>();
-    Table->CreateDataSet(TWordData::WordFields());
-    int RowID = 0;
-    for (const QString& Word : Words)
-        AddWord(*Table, ++RowID, Word);
-    return Table;
+    auto table = std::make_unique<DataTable>();
+    table->createDataSet(WordList::wordFields());
+    int rowId = 0;
+    for (const QString& word : words)
+        addWord(*table, ++rowId, word);
+    return table;
 }
 
 // One field's values in the table's current order; null shows as "<null>".
-QStringList Column(const TDataTable& Table, const QString& Field)
+QStringList column(const DataTable& table, const QString& field)
 {
-    QStringList Values;
-    const int Index = Table.FieldIndex(Field);
-    for (int Row = 0; Row < Table.RecordCount(); ++Row) {
-        const QVariant V = Table.Value(Row, Index);
-        Values << (V.isValid() ? V.toString() : QStringLiteral("<null>"));
+    QStringList values;
+    const int index = table.fieldIndex(field);
+    for (int row = 0; row < table.recordCount(); ++row) {
+        const QVariant v = table.value(row, index);
+        values << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
     }
-    return Values;
+    return values;
 }
 
-QStringList RowIDs(const TDataTable& Table)
+QStringList rowIDs(const DataTable& table)
 {
-    return Column(Table, QStringLiteral("RowID"));
+    return column(table, QStringLiteral("RowID"));
 }
 
-int CurrentRowID(TDataTable& Table)
+int currentRowId(DataTable& table)
 {
-    return Table.FieldByName(QStringLiteral("RowID")).AsInteger();
+    return table.fieldByName(QStringLiteral("RowID")).asInteger();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -61,71 +61,71 @@ int CurrentRowID(TDataTable& Table)
 
 TEST(DataTableCursor, WalksFromFirstToEof)
 {
-    auto Table = WordTable({ "a", "b", "c" });
-    QStringList Seen;
-    for (Table->First(); !Table->Eof(); Table->Next())
-        Seen << Table->FieldByName(QStringLiteral("Word")).AsString();
-    EXPECT_EQ(Seen, QStringList({ "a", "b", "c" }));
-    EXPECT_EQ(Table->RecNo(), 2); // Next at the last record stays there
+    auto table = wordTable({ "a", "b", "c" });
+    QStringList seen;
+    for (table->first(); !table->eof(); table->next())
+        seen << table->fieldByName(QStringLiteral("Word")).asString();
+    EXPECT_EQ(seen, QStringList({ "a", "b", "c" }));
+    EXPECT_EQ(table->recNo(), 2); // Next at the last record stays there
 
-    Table->Next();
-    EXPECT_TRUE(Table->Eof());
-    EXPECT_EQ(Table->RecNo(), 2);
-    Table->First();
-    EXPECT_TRUE(Table->Bof());
-    Table->Prior();
-    EXPECT_TRUE(Table->Bof());
-    EXPECT_EQ(Table->RecNo(), 0);
-    Table->Last();
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("Word")).AsString(), "c");
-    Table->SetRecNo(1);
-    EXPECT_FALSE(Table->Eof());
-    EXPECT_FALSE(Table->Bof());
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("Word")).AsString(), "b");
+    table->next();
+    EXPECT_TRUE(table->eof());
+    EXPECT_EQ(table->recNo(), 2);
+    table->first();
+    EXPECT_TRUE(table->bof());
+    table->prior();
+    EXPECT_TRUE(table->bof());
+    EXPECT_EQ(table->recNo(), 0);
+    table->last();
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Word")).asString(), "c");
+    table->setRecNo(1);
+    EXPECT_FALSE(table->eof());
+    EXPECT_FALSE(table->bof());
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Word")).asString(), "b");
 }
 
 TEST(DataTableCursor, EmptyTableHasNoCurrentRecord)
 {
-    auto Table = WordTable({});
-    Table->First();
-    EXPECT_TRUE(Table->Eof());
-    EXPECT_TRUE(Table->Bof());
-    EXPECT_TRUE(Table->IsEmpty());
-    EXPECT_EQ(Table->RecNo(), -1);
-    EXPECT_FALSE(Table->FieldByName(QStringLiteral("Word")).Value().isValid());
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("Word")).AsString(), QString());
-    EXPECT_THROW(Table->Edit(), AssertionError);
-    EXPECT_THROW(Table->Delete(), AssertionError);
+    auto table = wordTable({});
+    table->first();
+    EXPECT_TRUE(table->eof());
+    EXPECT_TRUE(table->bof());
+    EXPECT_TRUE(table->isEmpty());
+    EXPECT_EQ(table->recNo(), -1);
+    EXPECT_FALSE(table->fieldByName(QStringLiteral("Word")).value().isValid());
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Word")).asString(), QString());
+    EXPECT_THROW(table->edit(), AssertionError);
+    EXPECT_THROW(table->Delete(), AssertionError);
 }
 
 TEST(DataTableCursor, ClosedTableRefusesWork)
 {
-    TDataTable Table;
-    EXPECT_FALSE(Table.Active());
-    EXPECT_EQ(Table.State(), TTableState::Inactive);
-    EXPECT_TRUE(Table.IsEmpty());
-    EXPECT_THROW(Table.Append(), AssertionError);
-    EXPECT_THROW(Table.First(), AssertionError);
-    EXPECT_THROW(Table.SaveToXml(), AssertionError);
+    DataTable table;
+    EXPECT_FALSE(table.active());
+    EXPECT_EQ(table.state(), TableState::Inactive);
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_THROW(table.append(), AssertionError);
+    EXPECT_THROW(table.first(), AssertionError);
+    EXPECT_THROW(table.saveToXml(), AssertionError);
 
-    Table.CreateDataSet(TWordData::WordFields());
-    AddWord(Table, 1, "a");
-    Table.Close();
-    EXPECT_FALSE(Table.Active());
-    EXPECT_EQ(Table.RecordCount(), 0);
-    EXPECT_THROW(Table.Edit(), AssertionError);
+    table.createDataSet(WordList::wordFields());
+    addWord(table, 1, "a");
+    table.close();
+    EXPECT_FALSE(table.active());
+    EXPECT_EQ(table.recordCount(), 0);
+    EXPECT_THROW(table.edit(), AssertionError);
 }
 
 TEST(DataTableCursor, FieldsByNameIgnoreLetterCase)
 {
-    auto Table = WordTable({ "cat" });
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("WORD")).Name(), "Word");
-    EXPECT_EQ(Table->FieldIndex(QStringLiteral("category")), 3);
-    EXPECT_EQ(Table->FieldIndex(QStringLiteral("Colour")), -1);
-    EXPECT_THROW(Table->FieldByName(QStringLiteral("Colour")), Error);
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("RowID")).AsString(), "1");
-    EXPECT_TRUE(Table->FieldByName(QStringLiteral("BackColor")).IsNull());
-    EXPECT_EQ(Table->FieldByName(QStringLiteral("BackColor")).AsInteger(), 0);
+    auto table = wordTable({ "cat" });
+    EXPECT_EQ(table->fieldByName(QStringLiteral("WORD")).name(), "Word");
+    EXPECT_EQ(table->fieldIndex(QStringLiteral("category")), 3);
+    EXPECT_EQ(table->fieldIndex(QStringLiteral("Colour")), -1);
+    EXPECT_THROW(table->fieldByName(QStringLiteral("Colour")), Error);
+    EXPECT_EQ(table->fieldByName(QStringLiteral("RowID")).asString(), "1");
+    EXPECT_TRUE(table->fieldByName(QStringLiteral("BackColor")).isNull());
+    EXPECT_EQ(table->fieldByName(QStringLiteral("BackColor")).asInteger(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -133,235 +133,235 @@ TEST(DataTableCursor, FieldsByNameIgnoreLetterCase)
 
 TEST(DataTableEditing, AppendAtEndInsertBeforeCurrent)
 {
-    auto Table = WordTable({ "a", "b" });
-    Table->SetRecNo(1);
-    Table->Insert();
-    EXPECT_EQ(Table->RecNo(), 1);
-    EXPECT_EQ(Table->State(), TTableState::Insert);
-    Table->FieldByName(QStringLiteral("Word")).SetAsString(QStringLiteral("x"));
-    Table->Post();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "x", "b" }));
-    EXPECT_EQ(Table->RecNo(), 1);
+    auto table = wordTable({ "a", "b" });
+    table->setRecNo(1);
+    table->insert();
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(table->state(), TableState::Insert);
+    table->fieldByName(QStringLiteral("Word")).setAsString(QStringLiteral("x"));
+    table->post();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "x", "b" }));
+    EXPECT_EQ(table->recNo(), 1);
 
-    Table->Append();
-    EXPECT_EQ(Table->RecNo(), 3);
-    Table->FieldByName(QStringLiteral("Word")).SetAsString(QStringLiteral("z"));
-    Table->Post();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "x", "b", "z" }));
+    table->append();
+    EXPECT_EQ(table->recNo(), 3);
+    table->fieldByName(QStringLiteral("Word")).setAsString(QStringLiteral("z"));
+    table->post();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "x", "b", "z" }));
 
-    auto Empty = WordTable({});
-    Empty->Insert();
-    Empty->FieldByName(QStringLiteral("Word")).SetAsString(QStringLiteral("first"));
-    Empty->Post();
-    EXPECT_EQ(Column(*Empty, "Word"), QStringList({ "first" }));
+    auto empty = wordTable({});
+    empty->insert();
+    empty->fieldByName(QStringLiteral("Word")).setAsString(QStringLiteral("first"));
+    empty->post();
+    EXPECT_EQ(column(*empty, "Word"), QStringList({ "first" }));
 }
 
 TEST(DataTableEditing, EventsFireInTheOrderTheOwnerReliesOn)
 {
-    auto Table = WordTable({});
-    QStringList Log;
-    int LastRowID = 1;
-    Table->AfterInsert = [&](TDataTable& T) {
+    auto table = wordTable({});
+    QStringList log;
+    int lastRowID = 1;
+    table->afterInsert = [&](DataTable& t) {
         // Nothing is filled in yet: the owner numbers the entry here.
-        const bool Blank = T.FieldByName("RowID").IsNull() && T.FieldByName("Word").IsNull();
-        Log << QStringLiteral("AfterInsert %1").arg(Blank ? "blank" : "filled");
-        T.FieldByName("RowID").SetAsInteger(++LastRowID);
+        const bool blank = t.fieldByName("RowID").isNull() && t.fieldByName("Word").isNull();
+        log << QStringLiteral("AfterInsert %1").arg(blank ? "blank" : "filled");
+        t.fieldByName("RowID").setAsInteger(++lastRowID);
     };
-    Table->AfterPost = [&](TDataTable& T) {
-        Log << QStringLiteral("AfterPost %1 %2")
-                   .arg(T.FieldByName("Word").AsString())
-                   .arg(T.State() == TTableState::Browse);
+    table->afterPost = [&](DataTable& t) {
+        log << QStringLiteral("AfterPost %1 %2")
+                   .arg(t.fieldByName("Word").asString())
+                   .arg(t.state() == TableState::Browse);
     };
-    Table->BeforeDelete = [&](TDataTable& T) { Log << QStringLiteral("BeforeDelete %1").arg(CurrentRowID(T)); };
-    Table->AfterDelete = [&](TDataTable& T) {
-        Log << QStringLiteral("AfterDelete %1 left %2").arg(T.DeletedValue("rowid").toInt()).arg(T.RecordCount());
+    table->beforeDelete = [&](DataTable& t) { log << QStringLiteral("BeforeDelete %1").arg(currentRowId(t)); };
+    table->afterDelete = [&](DataTable& t) {
+        log << QStringLiteral("AfterDelete %1 left %2").arg(t.deletedValue("rowid").toInt()).arg(t.recordCount());
     };
 
-    Table->Append();
-    Table->FieldByName("Word").SetAsString("cat");
-    Table->Post();
-    Table->Insert();
-    Table->FieldByName("Word").SetAsString("dog");
-    Table->Post();
-    Table->Edit();
-    Table->Post(); // a post without changes still reports
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("emu");
-    Table->Cancel(); // a cancel reports nothing
-    Table->Delete();
+    table->append();
+    table->fieldByName("Word").setAsString("cat");
+    table->post();
+    table->insert();
+    table->fieldByName("Word").setAsString("dog");
+    table->post();
+    table->edit();
+    table->post(); // a post without changes still reports
+    table->edit();
+    table->fieldByName("Word").setAsString("emu");
+    table->cancel(); // a cancel reports nothing
+    table->Delete();
 
-    EXPECT_EQ(Log,
+    EXPECT_EQ(log,
         QStringList({ "AfterInsert blank", "AfterPost cat 1", "AfterInsert blank", "AfterPost dog 1", "AfterPost dog 1",
             "BeforeDelete 3", "AfterDelete 3 left 1" }));
-    EXPECT_EQ(RowIDs(*Table), QStringList({ "2" }));
+    EXPECT_EQ(rowIDs(*table), QStringList({ "2" }));
 }
 
 TEST(DataTableEditing, CancelRestoresAnEditAndRemovesANewRecord)
 {
-    auto Table = WordTable({ "a", "b" });
-    Table->SetRecNo(1);
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("changed");
-    Table->FieldByName("Category").SetAsString("c");
-    EXPECT_TRUE(Table->RecordModified());
-    Table->Cancel();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "b" }));
-    EXPECT_EQ(Column(*Table, "Category"), QStringList({ "<null>", "<null>" }));
+    auto table = wordTable({ "a", "b" });
+    table->setRecNo(1);
+    table->edit();
+    table->fieldByName("Word").setAsString("changed");
+    table->fieldByName("Category").setAsString("c");
+    EXPECT_TRUE(table->recordModified());
+    table->cancel();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "b" }));
+    EXPECT_EQ(column(*table, "Category"), QStringList({ "<null>", "<null>" }));
 
-    Table->Insert();
-    Table->FieldByName("Word").SetAsString("new");
-    Table->Cancel();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "b" }));
-    EXPECT_EQ(Table->RecNo(), 1);
-    EXPECT_EQ(Table->State(), TTableState::Browse);
+    table->insert();
+    table->fieldByName("Word").setAsString("new");
+    table->cancel();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "b" }));
+    EXPECT_EQ(table->recNo(), 1);
+    EXPECT_EQ(table->state(), TableState::Browse);
 
-    Table->Append();
-    Table->Cancel();
-    EXPECT_EQ(Table->RecordCount(), 2);
-    EXPECT_EQ(Table->RecNo(), 1);
+    table->append();
+    table->cancel();
+    EXPECT_EQ(table->recordCount(), 2);
+    EXPECT_EQ(table->recNo(), 1);
 }
 
 TEST(DataTableEditing, SettingAFieldNeedsEditOrInsert)
 {
-    auto Table = WordTable({ "a" });
-    EXPECT_THROW(Table->FieldByName("Word").SetAsString("x"), AssertionError);
-    Table->Edit();
-    Table->Edit(); // a second Edit keeps the first one's saved values
-    Table->FieldByName("Word").SetAsString("x");
-    Table->Edit();
-    Table->Cancel();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a" }));
+    auto table = wordTable({ "a" });
+    EXPECT_THROW(table->fieldByName("Word").setAsString("x"), AssertionError);
+    table->edit();
+    table->edit(); // a second Edit keeps the first one's saved values
+    table->fieldByName("Word").setAsString("x");
+    table->edit();
+    table->cancel();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a" }));
 }
 
 // Moving on settles a pending record: changed ones are posted, untouched new ones vanish.
 TEST(DataTableEditing, MovingOnSettlesThePendingRecord)
 {
-    struct TCase
+    struct Case
     {
-        const char* Name;
-        std::function<void(TDataTable&)> Move;
-        bool StartsRecord;
+        const char* name;
+        std::function<void(DataTable&)> move;
+        bool startsRecord;
     };
-    const TCase Cases[] = {
-        { "Next", [](TDataTable& T) { T.Next(); }, false },
-        { "Prior", [](TDataTable& T) { T.Prior(); }, false },
-        { "First", [](TDataTable& T) { T.First(); }, false },
-        { "Last", [](TDataTable& T) { T.Last(); }, false },
-        { "SetRecNo", [](TDataTable& T) { T.SetRecNo(0); }, false },
-        { "Locate", [](TDataTable& T) { T.Locate("Word", "a"); }, false },
-        { "SetIndexFieldNames", [](TDataTable& T) { T.SetIndexFieldNames(""); }, false },
-        { "SaveToXml", [](TDataTable& T) { T.SaveToXml(); }, false },
-        { "CheckBrowseMode", [](TDataTable& T) { T.CheckBrowseMode(); }, false },
-        { "Append", [](TDataTable& T) { T.Append(); }, true },
-        { "Insert", [](TDataTable& T) { T.Insert(); }, true },
+    const Case cases[] = {
+        { "Next", [](DataTable& t) { t.next(); }, false },
+        { "Prior", [](DataTable& t) { t.prior(); }, false },
+        { "First", [](DataTable& t) { t.first(); }, false },
+        { "Last", [](DataTable& t) { t.last(); }, false },
+        { "SetRecNo", [](DataTable& t) { t.setRecNo(0); }, false },
+        { "Locate", [](DataTable& t) { t.locate("Word", "a"); }, false },
+        { "SetIndexFieldNames", [](DataTable& t) { t.setIndexFieldNames(""); }, false },
+        { "SaveToXml", [](DataTable& t) { t.saveToXml(); }, false },
+        { "CheckBrowseMode", [](DataTable& t) { t.checkBrowseMode(); }, false },
+        { "Append", [](DataTable& t) { t.append(); }, true },
+        { "Insert", [](DataTable& t) { t.insert(); }, true },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
         {
-            auto Table = WordTable({ "a", "b", "c" });
-            int Posts = 0;
-            Table->AfterPost = [&](TDataTable&) { ++Posts; };
-            Table->SetRecNo(1);
-            Table->Edit();
-            Table->FieldByName("Word").SetAsString("B2");
-            Case.Move(*Table);
-            EXPECT_EQ(Posts, 1);
-            EXPECT_TRUE(Column(*Table, "Word").contains("B2"));
-            EXPECT_EQ(Table->RecordCount(), 3 + Case.StartsRecord);
+            auto table = wordTable({ "a", "b", "c" });
+            int posts = 0;
+            table->afterPost = [&](DataTable&) { ++posts; };
+            table->setRecNo(1);
+            table->edit();
+            table->fieldByName("Word").setAsString("B2");
+            testCase.move(*table);
+            EXPECT_EQ(posts, 1);
+            EXPECT_TRUE(column(*table, "Word").contains("B2"));
+            EXPECT_EQ(table->recordCount(), 3 + testCase.startsRecord);
         }
         {
-            auto Table = WordTable({ "a", "b", "c" });
-            int Posts = 0;
-            Table->AfterPost = [&](TDataTable&) { ++Posts; };
-            Table->SetRecNo(1);
-            Table->Insert(); // untouched
-            Case.Move(*Table);
-            EXPECT_EQ(Posts, 0);
-            EXPECT_EQ(Table->RecordCount(), 3 + Case.StartsRecord);
-            EXPECT_TRUE(Table->RecordCount() > 3 || Column(*Table, "Word") == QStringList({ "a", "b", "c" }));
+            auto table = wordTable({ "a", "b", "c" });
+            int posts = 0;
+            table->afterPost = [&](DataTable&) { ++posts; };
+            table->setRecNo(1);
+            table->insert(); // untouched
+            testCase.move(*table);
+            EXPECT_EQ(posts, 0);
+            EXPECT_EQ(table->recordCount(), 3 + testCase.startsRecord);
+            EXPECT_TRUE(table->recordCount() > 3 || column(*table, "Word") == QStringList({ "a", "b", "c" }));
         }
     }
 }
 
 TEST(DataTableEditing, SetRecNoFollowsTheRecordWhenAnUntouchedNewOneVanishes)
 {
-    auto Table = WordTable({ "a", "b", "c" });
-    Table->SetRecNo(0);
-    Table->Insert(); // rows: <new>, a, b, c
-    Table->SetRecNo(2); // meant "b"
-    EXPECT_EQ(Table->FieldByName("Word").AsString(), "b");
-    EXPECT_EQ(Table->RecNo(), 1);
+    auto table = wordTable({ "a", "b", "c" });
+    table->setRecNo(0);
+    table->insert(); // rows: <new>, a, b, c
+    table->setRecNo(2); // meant "b"
+    EXPECT_EQ(table->fieldByName("Word").asString(), "b");
+    EXPECT_EQ(table->recNo(), 1);
 }
 
 TEST(DataTableEditing, DeleteMovesToTheNextRecord)
 {
-    struct TCase
+    struct Case
     {
-        int Row;
-        QStringList Left;
-        QString Current;
+        int row;
+        QStringList left;
+        QString current;
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { 1, { "a", "c" }, "c" },
         { 2, { "a", "b" }, "b" },
         { 0, { "b", "c" }, "b" },
     };
-    for (const TCase& Case : Cases) {
-        auto Table = WordTable({ "a", "b", "c" });
-        Table->SetRecNo(Case.Row);
-        Table->Delete();
-        EXPECT_EQ(Column(*Table, "Word"), Case.Left);
-        EXPECT_EQ(Table->FieldByName("Word").AsString(), Case.Current);
+    for (const Case& testCase : cases) {
+        auto table = wordTable({ "a", "b", "c" });
+        table->setRecNo(testCase.row);
+        table->Delete();
+        EXPECT_EQ(column(*table, "Word"), testCase.left);
+        EXPECT_EQ(table->fieldByName("Word").asString(), testCase.current);
     }
-    auto Table = WordTable({ "only" });
-    Table->Delete();
-    EXPECT_TRUE(Table->IsEmpty());
-    EXPECT_EQ(Table->RecNo(), -1);
-    EXPECT_TRUE(Table->Eof());
+    auto table = wordTable({ "only" });
+    table->Delete();
+    EXPECT_TRUE(table->isEmpty());
+    EXPECT_EQ(table->recNo(), -1);
+    EXPECT_TRUE(table->eof());
 }
 
 TEST(DataTableEditing, DeleteDuringEditDropsTheChangesAndDuringInsertCancels)
 {
-    auto Table = WordTable({ "a", "b" });
-    int Deletes = 0;
-    Table->AfterDelete = [&](TDataTable&) { ++Deletes; };
-    Table->SetRecNo(0);
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("changed");
-    Table->Delete();
-    EXPECT_EQ(Table->DeletedValue("Word").toString(), "a");
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "b" }));
+    auto table = wordTable({ "a", "b" });
+    int deletes = 0;
+    table->afterDelete = [&](DataTable&) { ++deletes; };
+    table->setRecNo(0);
+    table->edit();
+    table->fieldByName("Word").setAsString("changed");
+    table->Delete();
+    EXPECT_EQ(table->deletedValue("Word").toString(), "a");
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "b" }));
 
-    Table->Append();
-    Table->FieldByName("Word").SetAsString("new");
-    Table->Delete();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "b" }));
-    EXPECT_EQ(Deletes, 1);
+    table->append();
+    table->fieldByName("Word").setAsString("new");
+    table->Delete();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "b" }));
+    EXPECT_EQ(deletes, 1);
 }
 
 TEST(DataTableEditing, AFailingBeforeDeleteKeepsTheRecord)
 {
-    auto Table = WordTable({ "a" });
-    Table->BeforeDelete = [](TDataTable&) { throw Error("kept"); };
-    EXPECT_THROW(Table->Delete(), Error);
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a" }));
+    auto table = wordTable({ "a" });
+    table->beforeDelete = [](DataTable&) { throw Error("kept"); };
+    EXPECT_THROW(table->Delete(), Error);
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a" }));
 }
 
 TEST(DataTableEditing, EmptyDataSetKeepsFieldsAndOrderWithoutDeleteEvents)
 {
-    auto Table = WordTable({ "b", "a" });
-    int Deletes = 0;
-    Table->AfterDelete = [&](TDataTable&) { ++Deletes; };
-    Table->SetIndexFieldNames("Word");
-    Table->EmptyDataSet();
-    EXPECT_TRUE(Table->Active());
-    EXPECT_TRUE(Table->IsEmpty());
-    EXPECT_EQ(Table->FieldCount(), 5);
-    EXPECT_EQ(Table->IndexFieldNames(), "Word");
-    EXPECT_EQ(Deletes, 0);
-    AddWord(*Table, 1, "z");
-    AddWord(*Table, 2, "y");
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "y", "z" }));
+    auto table = wordTable({ "b", "a" });
+    int deletes = 0;
+    table->afterDelete = [&](DataTable&) { ++deletes; };
+    table->setIndexFieldNames("Word");
+    table->emptyDataSet();
+    EXPECT_TRUE(table->active());
+    EXPECT_TRUE(table->isEmpty());
+    EXPECT_EQ(table->fieldCount(), 5);
+    EXPECT_EQ(table->indexFieldNames(), "Word");
+    EXPECT_EQ(deletes, 0);
+    addWord(*table, 1, "z");
+    addWord(*table, 2, "y");
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "y", "z" }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,13 +369,13 @@ TEST(DataTableEditing, EmptyDataSetKeepsFieldsAndOrderWithoutDeleteEvents)
 
 TEST(DataTableValues, IntegerFieldsTakeNumbersAndDecimalText)
 {
-    struct TCase
+    struct Case
     {
-        const char* Name;
-        QVariant Given;
-        QVariant Stored; // invalid: null
+        const char* name;
+        QVariant given;
+        QVariant stored; // invalid: null
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "int", 12, 12 },
         { "negative text", QStringLiteral(" -7 "), -7 },
         { "empty text is null", QString(), QVariant() },
@@ -387,43 +387,43 @@ TEST(DataTableValues, IntegerFieldsTakeNumbersAndDecimalText)
         { "smallest", QVariant(qlonglong(std::numeric_limits<qint32>::min())), std::numeric_limits<qint32>::min() },
         { "whole double", 3.0, 3 },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        auto Table = WordTable({ "a" });
-        Table->Edit();
-        Table->FieldByName("BackColor").SetValue(Case.Given);
-        EXPECT_EQ(Table->FieldByName("BackColor").Value(), Case.Stored);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto table = wordTable({ "a" });
+        table->edit();
+        table->fieldByName("BackColor").setValue(testCase.given);
+        EXPECT_EQ(table->fieldByName("BackColor").value(), testCase.stored);
     }
 
-    const QVariant Refused[] = { QStringLiteral("abc"), QStringLiteral("12x"), QVariant(qlonglong(1) << 32),
+    const QVariant refused[] = { QStringLiteral("abc"), QStringLiteral("12x"), QVariant(qlonglong(1) << 32),
         QVariant(qlonglong(std::numeric_limits<qint32>::min()) - 1), 2.5 };
-    for (const QVariant& Value : Refused) {
-        SCOPED_TRACE(Value.toString().toStdString());
-        auto Table = WordTable({ "a" });
-        Table->Edit();
-        Table->FieldByName("BackColor").SetAsInteger(5);
-        EXPECT_THROW(Table->FieldByName("BackColor").SetValue(Value), Error);
-        EXPECT_EQ(Table->FieldByName("BackColor").Value(), 5); // unchanged
+    for (const QVariant& value : refused) {
+        SCOPED_TRACE(value.toString().toStdString());
+        auto table = wordTable({ "a" });
+        table->edit();
+        table->fieldByName("BackColor").setAsInteger(5);
+        EXPECT_THROW(table->fieldByName("BackColor").setValue(value), Error);
+        EXPECT_EQ(table->fieldByName("BackColor").value(), 5); // unchanged
     }
 }
 
 TEST(DataTableValues, TextIsCutOnCodePointsAndKeepsOnlyWhatXmlCarries)
 {
-    const QString Smile = QString::fromUtf8("😀"); // two UTF-16 units
-    struct TCase
+    const QString smile = QString::fromUtf8("😀"); // two UTF-16 units
+    struct Case
     {
-        const char* Name;
-        int Width;
-        QVariant Given;
-        QVariant Stored;
+        const char* name;
+        int width;
+        QVariant given;
+        QVariant stored;
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "short text stays", 5, QStringLiteral("abc"), QStringLiteral("abc") },
         { "long text cut", 3, QStringLiteral("abcdef"), QStringLiteral("abc") },
         { "empty is not null", 3, QString(""), QString("") },
         { "null", 3, QVariant(), QVariant() },
-        { "pair counts once", 2, "a" + Smile + "bc", "a" + Smile },
-        { "pairs only", 2, Smile + Smile + Smile, Smile + Smile },
+        { "pair counts once", 2, "a" + smile + "bc", "a" + smile },
+        { "pairs only", 2, smile + smile + smile, smile + smile },
         { "Chinese", 2, QString::fromUtf8("中文字"), QString::fromUtf8("中文") },
         { "tab and line breaks kept", 10, QStringLiteral("a\tb\r\nc"), QStringLiteral("a\tb\r\nc") },
         { "control characters dropped", 3,
@@ -434,24 +434,24 @@ TEST(DataTableValues, TextIsCutOnCodePointsAndKeepsOnlyWhatXmlCarries)
         { "non-characters dropped", 5, QString(QChar(0xFFFE)) + "a" + QChar(0xFFFF), QStringLiteral("a") },
         { "number as text", 5, 42, QStringLiteral("42") },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TDataTable Table;
-        Table.CreateDataSet({ { "Text", TFieldType::String, Case.Width } });
-        Table.Append();
-        Table.Field(0).SetValue(Case.Given);
-        Table.Post();
-        EXPECT_EQ(Table.Value(0, 0), Case.Stored);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        DataTable table;
+        table.createDataSet({ { "Text", FieldType::String, testCase.width } });
+        table.append();
+        table.field(0).setValue(testCase.given);
+        table.post();
+        EXPECT_EQ(table.value(0, 0), testCase.stored);
     }
 }
 
 TEST(DataTableValues, BadFieldDefinitionsAreProgrammingErrors)
 {
-    TDataTable Table;
-    EXPECT_THROW(Table.CreateDataSet({ { "Word", TFieldType::String, 0 } }), AssertionError);
-    EXPECT_THROW(Table.CreateDataSet({ { "A", TFieldType::Integer }, { "a", TFieldType::Integer } }), AssertionError);
-    EXPECT_THROW(Table.CreateDataSet({ { "My Word", TFieldType::String, 5 } }), AssertionError);
-    EXPECT_FALSE(Table.Active());
+    DataTable table;
+    EXPECT_THROW(table.createDataSet({ { "Word", FieldType::String, 0 } }), AssertionError);
+    EXPECT_THROW(table.createDataSet({ { "A", FieldType::Integer }, { "a", FieldType::Integer } }), AssertionError);
+    EXPECT_THROW(table.createDataSet({ { "My Word", FieldType::String, 5 } }), AssertionError);
+    EXPECT_FALSE(table.active());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,104 +459,104 @@ TEST(DataTableValues, BadFieldDefinitionsAreProgrammingErrors)
 
 TEST(DataTableOrder, SortsByFieldsStablyByCodePointAndRestoresTheTableOrder)
 {
-    TDataTable Table;
-    Table.CreateDataSet(TWordData::WordFields());
-    const QString Smile = QString::fromUtf8("😀"); // U+1F600 sorts after U+FFFD
-    AddWord(Table, 1, "b", "x");
-    AddWord(Table, 2, "a", "y");
-    AddWord(Table, 3, "b");
-    AddWord(Table, 4, "a", "y");
-    AddWord(Table, 5, "B", "x");
-    AddWord(Table, 6, QVariant(), "x");
-    AddWord(Table, 7, QString::fromUtf8("é"), "x");
-    AddWord(Table, 8, "z", "x");
-    AddWord(Table, 9, Smile, "x");
-    AddWord(Table, 10, QString(QChar(0xFFFD)), "x");
-    Table.SetRecNo(2); // RowID 3
+    DataTable table;
+    table.createDataSet(WordList::wordFields());
+    const QString smile = QString::fromUtf8("😀"); // U+1F600 sorts after U+FFFD
+    addWord(table, 1, "b", "x");
+    addWord(table, 2, "a", "y");
+    addWord(table, 3, "b");
+    addWord(table, 4, "a", "y");
+    addWord(table, 5, "B", "x");
+    addWord(table, 6, QVariant(), "x");
+    addWord(table, 7, QString::fromUtf8("é"), "x");
+    addWord(table, 8, "z", "x");
+    addWord(table, 9, smile, "x");
+    addWord(table, 10, QString(QChar(0xFFFD)), "x");
+    table.setRecNo(2); // RowID 3
 
-    Table.SetIndexFieldNames(" word ;; Category");
-    EXPECT_EQ(Table.IndexFieldNames(), "Word;Category");
-    EXPECT_EQ(RowIDs(Table), QStringList({ "6", "5", "2", "4", "3", "1", "8", "7", "10", "9" }));
-    EXPECT_EQ(CurrentRowID(Table), 3);
+    table.setIndexFieldNames(" word ;; Category");
+    EXPECT_EQ(table.indexFieldNames(), "Word;Category");
+    EXPECT_EQ(rowIDs(table), QStringList({ "6", "5", "2", "4", "3", "1", "8", "7", "10", "9" }));
+    EXPECT_EQ(currentRowId(table), 3);
 
-    Table.SetIndexFieldNames("Category");
-    EXPECT_EQ(RowIDs(Table), QStringList({ "3", "1", "5", "6", "7", "8", "9", "10", "2", "4" }));
+    table.setIndexFieldNames("Category");
+    EXPECT_EQ(rowIDs(table), QStringList({ "3", "1", "5", "6", "7", "8", "9", "10", "2", "4" }));
 
-    Table.SetIndexFieldNames("");
-    EXPECT_EQ(RowIDs(Table), QStringList({ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
-    EXPECT_EQ(CurrentRowID(Table), 3);
+    table.setIndexFieldNames("");
+    EXPECT_EQ(rowIDs(table), QStringList({ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
+    EXPECT_EQ(currentRowId(table), 3);
 
-    EXPECT_THROW(Table.SetIndexFieldNames("Word;Colour"), Error);
-    EXPECT_EQ(Table.IndexFieldNames(), "");
+    EXPECT_THROW(table.setIndexFieldNames("Word;Colour"), Error);
+    EXPECT_EQ(table.indexFieldNames(), "");
 }
 
 TEST(DataTableOrder, IntegersSortAsNumbersWithNullsFirst)
 {
-    auto Table = WordTable({ "a", "b", "c", "d" });
-    const QVariant Colours[] = { 10, -5, QVariant(), 2 };
-    for (int Row = 0; Row < 4; ++Row) {
-        Table->SetRecNo(Row);
-        Table->Edit();
-        Table->FieldByName("BackColor").SetValue(Colours[Row]);
-        Table->Post();
+    auto table = wordTable({ "a", "b", "c", "d" });
+    const QVariant colours[] = { 10, -5, QVariant(), 2 };
+    for (int row = 0; row < 4; ++row) {
+        table->setRecNo(row);
+        table->edit();
+        table->fieldByName("BackColor").setValue(colours[row]);
+        table->post();
     }
-    Table->SetIndexFieldNames("BackColor");
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "c", "b", "d", "a" }));
+    table->setIndexFieldNames("BackColor");
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "c", "b", "d", "a" }));
 }
 
 TEST(DataTableOrder, PostedRecordsTakeTheirSortedPlace)
 {
-    auto Table = WordTable({ "d", "b", "f" });
-    Table->SetIndexFieldNames("Word");
-    ASSERT_TRUE(Table->Locate("Word", "b"));
+    auto table = wordTable({ "d", "b", "f" });
+    table->setIndexFieldNames("Word");
+    ASSERT_TRUE(table->locate("Word", "b"));
 
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("z");
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "z", "d", "f" })); // stays until posted
-    Table->Post();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "d", "f", "z" }));
-    EXPECT_EQ(Table->RecNo(), 2);
-    EXPECT_EQ(CurrentRowID(*Table), 2);
+    table->edit();
+    table->fieldByName("Word").setAsString("z");
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "z", "d", "f" })); // stays until posted
+    table->post();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "d", "f", "z" }));
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(currentRowId(*table), 2);
 
     // A new record starts before the current one and is placed when posted; in the table's
     // own order it stays before the record that was current.
-    ASSERT_TRUE(Table->Locate("Word", "f"));
-    Table->Insert();
-    EXPECT_EQ(Table->RecNo(), 1);
-    Table->FieldByName("RowID").SetAsInteger(4);
-    Table->FieldByName("Word").SetAsString("a");
-    Table->Post();
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "d", "f", "z" }));
-    EXPECT_EQ(Table->RecNo(), 0);
-    Table->SetIndexFieldNames("");
-    EXPECT_EQ(RowIDs(*Table), QStringList({ "1", "2", "4", "3" }));
+    ASSERT_TRUE(table->locate("Word", "f"));
+    table->insert();
+    EXPECT_EQ(table->recNo(), 1);
+    table->fieldByName("RowID").setAsInteger(4);
+    table->fieldByName("Word").setAsString("a");
+    table->post();
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "d", "f", "z" }));
+    EXPECT_EQ(table->recNo(), 0);
+    table->setIndexFieldNames("");
+    EXPECT_EQ(rowIDs(*table), QStringList({ "1", "2", "4", "3" }));
 }
 
 // Many insertions at one place exhaust the room between order numbers; the table's order
 // must survive the renumbering.
 TEST(DataTableOrder, ManyInsertionsAtOnePlaceKeepTheTableOrder)
 {
-    auto Table = WordTable({ "first", "last" });
-    QStringList Expected { "first" };
-    Table->SetRecNo(1);
-    for (int I = 0; I < 100; ++I) {
-        Table->Insert(); // before the one inserted just before
-        Table->FieldByName("Word").SetAsString(QString::number(I));
-        Table->Post();
-        Expected.insert(1, QString::number(I));
+    auto table = wordTable({ "first", "last" });
+    QStringList expected { "first" };
+    table->setRecNo(1);
+    for (int i = 0; i < 100; ++i) {
+        table->insert(); // before the one inserted just before
+        table->fieldByName("Word").setAsString(QString::number(i));
+        table->post();
+        expected.insert(1, QString::number(i));
     }
-    Expected << "last";
-    Table->SetRecNo(0);
-    for (int I = 0; I < 40; ++I) {
-        Table->Insert();
-        Table->FieldByName("Word").SetAsString(QStringLiteral("f%1").arg(I));
-        Table->Post();
-        Expected.prepend(QStringLiteral("f%1").arg(I));
+    expected << "last";
+    table->setRecNo(0);
+    for (int i = 0; i < 40; ++i) {
+        table->insert();
+        table->fieldByName("Word").setAsString(QStringLiteral("f%1").arg(i));
+        table->post();
+        expected.prepend(QStringLiteral("f%1").arg(i));
     }
-    EXPECT_EQ(Column(*Table, "Word"), Expected);
-    Table->SetIndexFieldNames("Word");
-    Table->SetIndexFieldNames("");
-    EXPECT_EQ(Column(*Table, "Word"), Expected);
+    EXPECT_EQ(column(*table, "Word"), expected);
+    table->setIndexFieldNames("Word");
+    table->setIndexFieldNames("");
+    EXPECT_EQ(column(*table, "Word"), expected);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -564,15 +564,15 @@ TEST(DataTableOrder, ManyInsertionsAtOnePlaceKeepTheTableOrder)
 
 TEST(DataTableLocate, FindsTheFirstMatchInTheCurrentOrder)
 {
-    struct TCase
+    struct Case
     {
-        const char* Order;
-        const char* Field;
-        QVariant Value;
+        const char* order;
+        const char* field;
+        QVariant value;
         Qt::CaseSensitivity Case;
-        int Found; // RowID, 0: not found
+        int found; // RowID, 0: not found
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "", "Word", "cat", Qt::CaseSensitive, 1 },
         { "", "Word", "Cat", Qt::CaseSensitive, 2 },
         { "", "Word", "CAT", Qt::CaseSensitive, 0 },
@@ -594,31 +594,32 @@ TEST(DataTableLocate, FindsTheFirstMatchInTheCurrentOrder)
         { "RowID", "RowID", 3, Qt::CaseSensitive, 3 },
         { "RowID", "Word", "cat", Qt::CaseSensitive, 1 },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(std::string(Case.Order) + " " + Case.Field + " " + Case.Value.toString().toStdString());
-        TDataTable Table;
-        Table.CreateDataSet(TWordData::WordFields());
-        AddWord(Table, 1, "cat", "zoo");
-        AddWord(Table, 2, "Cat", "zoo");
-        AddWord(Table, 3, "dog", "pet");
-        AddWord(Table, 4, "cat", "pet");
-        AddWord(Table, 5, QVariant(), "zoo");
-        AddWord(Table, 6, "cat ", "zoo");
-        Table.SetIndexFieldNames(Case.Order);
-        Table.SetRecNo(2);
-        const int Before = CurrentRowID(Table);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(
+            std::string(testCase.order) + " " + testCase.field + " " + testCase.value.toString().toStdString());
+        DataTable table;
+        table.createDataSet(WordList::wordFields());
+        addWord(table, 1, "cat", "zoo");
+        addWord(table, 2, "Cat", "zoo");
+        addWord(table, 3, "dog", "pet");
+        addWord(table, 4, "cat", "pet");
+        addWord(table, 5, QVariant(), "zoo");
+        addWord(table, 6, "cat ", "zoo");
+        table.setIndexFieldNames(testCase.order);
+        table.setRecNo(2);
+        const int before = currentRowId(table);
 
-        const bool Found = Table.Locate(Case.Field, Case.Value, Case.Case);
-        EXPECT_EQ(Found, Case.Found != 0);
-        EXPECT_EQ(CurrentRowID(Table), Case.Found != 0 ? Case.Found : Before);
+        const bool found = table.locate(testCase.field, testCase.value, testCase.Case);
+        EXPECT_EQ(found, testCase.found != 0);
+        EXPECT_EQ(currentRowId(table), testCase.found != 0 ? testCase.found : before);
     }
 }
 
 TEST(DataTableLocate, UnknownFieldIsAnError)
 {
-    auto Table = WordTable({ "a" });
-    EXPECT_THROW(Table->Locate("Colour", 1), Error);
-    EXPECT_FALSE(WordTable({})->Locate("Word", "a"));
+    auto table = wordTable({ "a" });
+    EXPECT_THROW(table->locate("Colour", 1), Error);
+    EXPECT_FALSE(wordTable({})->locate("Word", "a"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -626,65 +627,65 @@ TEST(DataTableLocate, UnknownFieldIsAnError)
 
 TEST(DataTablePacket, RoundTripKeepsFieldsNullsAndAwkwardText)
 {
-    TDataTable Table;
-    Table.CreateDataSet(TWordData::WordFields());
-    const QString Awkward = QStringLiteral("a<b>&\"'\n\r\tz");
-    const QString Chinese = QString::fromUtf8("中文类目😀");
-    Table.Append();
-    Table.FieldByName("RowID").SetAsInteger(2);
-    Table.FieldByName("Word").SetAsString(Awkward);
-    Table.FieldByName("BackColor").SetValue(quint32(0xFF00000F));
-    Table.FieldByName("Category").SetAsString(Chinese);
-    Table.FieldByName("Status").SetAsString("AbleToReadWord");
-    Table.Post();
-    Table.Append();
-    Table.FieldByName("RowID").SetAsInteger(3);
-    Table.FieldByName("Word").SetAsString("");
-    Table.Post();
-    Table.Append();
-    Table.FieldByName("RowID").SetValue(std::numeric_limits<qint32>::min());
-    Table.FieldByName("BackColor").SetValue(std::numeric_limits<qint32>::max());
-    Table.Post();
+    DataTable table;
+    table.createDataSet(WordList::wordFields());
+    const QString awkward = QStringLiteral("a<b>&\"'\n\r\tz");
+    const QString chinese = QString::fromUtf8("中文类目😀");
+    table.append();
+    table.fieldByName("RowID").setAsInteger(2);
+    table.fieldByName("Word").setAsString(awkward);
+    table.fieldByName("BackColor").setValue(quint32(0xFF00000F));
+    table.fieldByName("Category").setAsString(chinese);
+    table.fieldByName("Status").setAsString("AbleToReadWord");
+    table.post();
+    table.append();
+    table.fieldByName("RowID").setAsInteger(3);
+    table.fieldByName("Word").setAsString("");
+    table.post();
+    table.append();
+    table.fieldByName("RowID").setValue(std::numeric_limits<qint32>::min());
+    table.fieldByName("BackColor").setValue(std::numeric_limits<qint32>::max());
+    table.post();
 
-    const QByteArray Packet = Table.SaveToXml();
-    EXPECT_TRUE(Packet.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)")) << Packet.data();
-    EXPECT_TRUE(Packet.contains(R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>)"));
-    EXPECT_TRUE(Packet.contains(R"(<FIELD attrname="RowID" fieldtype="i4"/>)"));
-    EXPECT_TRUE(Packet.contains(R"(<FIELD attrname="Status" fieldtype="string" WIDTH="20"/>)"));
-    EXPECT_TRUE(Packet.contains(R"(<ROW RowID="3" Word=""/>)")); // nulls left out, empty text kept
-    EXPECT_TRUE(Packet.contains(Chinese.toUtf8()));
-    EXPECT_TRUE(Packet.contains("&lt;b&gt;&amp;&quot;'&#10;&#13;&#9;z"));
+    const QByteArray packet = table.saveToXml();
+    EXPECT_TRUE(packet.startsWith(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)")) << packet.data();
+    EXPECT_TRUE(packet.contains(R"(<DATAPACKET Version="2.0"><METADATA><FIELDS>)"));
+    EXPECT_TRUE(packet.contains(R"(<FIELD attrname="RowID" fieldtype="i4"/>)"));
+    EXPECT_TRUE(packet.contains(R"(<FIELD attrname="Status" fieldtype="string" WIDTH="20"/>)"));
+    EXPECT_TRUE(packet.contains(R"(<ROW RowID="3" Word=""/>)")); // nulls left out, empty text kept
+    EXPECT_TRUE(packet.contains(chinese.toUtf8()));
+    EXPECT_TRUE(packet.contains("&lt;b&gt;&amp;&quot;'&#10;&#13;&#9;z"));
 
-    TDataTable Loaded;
-    Loaded.LoadFromXml(Packet);
-    ASSERT_TRUE(Loaded.Active());
-    EXPECT_EQ(Loaded.Fields(), TWordData::WordFields());
-    ASSERT_EQ(Loaded.RecordCount(), 3);
-    for (int Row = 0; Row < 3; ++Row) {
-        for (int Field = 0; Field < 5; ++Field)
-            EXPECT_EQ(Loaded.Value(Row, Field), Table.Value(Row, Field)) << Row << "," << Field;
+    DataTable loaded;
+    loaded.loadFromXml(packet);
+    ASSERT_TRUE(loaded.active());
+    EXPECT_EQ(loaded.fields(), WordList::wordFields());
+    ASSERT_EQ(loaded.recordCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        for (int field = 0; field < 5; ++field)
+            EXPECT_EQ(loaded.value(row, field), table.value(row, field)) << row << "," << field;
     }
-    EXPECT_EQ(Loaded.Value(0, 1).toString(), Awkward);
-    EXPECT_EQ(Loaded.Value(0, 2).toInt(), qint32(0xFF00000F));
-    EXPECT_TRUE(Loaded.Value(1, 1).isValid());
-    EXPECT_FALSE(Loaded.Value(1, 3).isValid());
-    EXPECT_EQ(Loaded.RecNo(), 0);
-    EXPECT_EQ(Loaded.State(), TTableState::Browse);
+    EXPECT_EQ(loaded.value(0, 1).toString(), awkward);
+    EXPECT_EQ(loaded.value(0, 2).toInt(), qint32(0xFF00000F));
+    EXPECT_TRUE(loaded.value(1, 1).isValid());
+    EXPECT_FALSE(loaded.value(1, 3).isValid());
+    EXPECT_EQ(loaded.recNo(), 0);
+    EXPECT_EQ(loaded.state(), TableState::Browse);
 }
 
 TEST(DataTablePacket, IsWrittenInTheTableOrderWhileOrdered)
 {
-    auto Table = WordTable({ "b", "a", "c" });
-    Table->SetIndexFieldNames("Word");
-    TDataTable Loaded;
-    Loaded.LoadFromXml(Table->SaveToXml());
-    EXPECT_EQ(Column(Loaded, "Word"), QStringList({ "b", "a", "c" }));
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "a", "b", "c" }));
+    auto table = wordTable({ "b", "a", "c" });
+    table->setIndexFieldNames("Word");
+    DataTable loaded;
+    loaded.loadFromXml(table->saveToXml());
+    EXPECT_EQ(column(loaded, "Word"), QStringList({ "b", "a", "c" }));
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "b", "c" }));
 }
 
 TEST(DataTablePacket, ReadsAPacketOfOtherFieldsWithUnknownPartsAndCharacterReferences)
 {
-    const QByteArray Packet = R"(<?xml version="1.0" standalone="yes"?>
+    const QByteArray packet = R"(<?xml version="1.0" standalone="yes"?>
 <DATAPACKET Version="2.0">
   <METADATA>
     <FIELDS>
@@ -700,23 +701,23 @@ TEST(DataTablePacket, ReadsAPacketOfOtherFieldsWithUnknownPartsAndCharacterRefer
   </ROWDATA>
 </DATAPACKET>
 )";
-    auto Table = WordTable({ "old" });
-    Table->SetIndexFieldNames("Word");
-    Table->LoadFromXml(Packet);
-    ASSERT_EQ(Table->FieldCount(), 2);
-    EXPECT_EQ(Table->Fields()[0], (TFieldDef { "Name", TFieldType::String, 4 }));
-    EXPECT_EQ(Table->Fields()[1], (TFieldDef { "Age", TFieldType::Integer, 0 }));
-    EXPECT_EQ(Table->IndexFieldNames(), "");
-    EXPECT_EQ(Column(*Table, "Name"), QStringList({ QString::fromUtf8("中文"), QString::fromUtf8("ab😀c"), "<null>" }));
-    EXPECT_EQ(Column(*Table, "Age"), QStringList({ "7", "<null>", "<null>" }));
-    EXPECT_THROW(Table->FieldByName("Word"), Error);
+    auto table = wordTable({ "old" });
+    table->setIndexFieldNames("Word");
+    table->loadFromXml(packet);
+    ASSERT_EQ(table->fieldCount(), 2);
+    EXPECT_EQ(table->fields()[0], (FieldDef { "Name", FieldType::String, 4 }));
+    EXPECT_EQ(table->fields()[1], (FieldDef { "Age", FieldType::Integer, 0 }));
+    EXPECT_EQ(table->indexFieldNames(), "");
+    EXPECT_EQ(column(*table, "Name"), QStringList({ QString::fromUtf8("中文"), QString::fromUtf8("ab😀c"), "<null>" }));
+    EXPECT_EQ(column(*table, "Age"), QStringList({ "7", "<null>", "<null>" }));
+    EXPECT_THROW(table->fieldByName("Word"), Error);
 }
 
 TEST(DataTablePacket, FieldsOfOtherTypesAreKeptAndWrittenBackUnchanged)
 {
     // The word fields and one field of each other common type, with their definitions'
     // attributes, as another program may have written the list.
-    const QByteArray Packet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+    const QByteArray packet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <DATAPACKET Version="2.0"><METADATA><FIELDS>
 <FIELD attrname="RowID" fieldtype="i4"/><FIELD attrname="Word" fieldtype="string" WIDTH="50"/>
 <FIELD attrname="Seen" fieldtype="boolean"/><FIELD attrname="Small" fieldtype="i2"/>
@@ -727,66 +728,66 @@ TEST(DataTablePacket, FieldsOfOtherTypesAreKeptAndWrittenBackUnchanged)
 <ROW RowID="2" Word="cat" Seen="TRUE" Small="-7" Big="9007199254740993" Score="0.1" Born="20240229" Stamp="20240229T23:59:59000" Note="a &amp; b&#10;c"/>
 <ROW RowID="3" Word="dog" Seen="FALSE"/>
 </ROWDATA></DATAPACKET>)";
-    TDataTable Table;
-    Table.LoadFromXml(Packet);
-    ASSERT_EQ(Table.FieldCount(), 9);
-    const TFieldDef& Score = Table.Fields()[5];
-    EXPECT_EQ(Score.Type, TFieldType::Kept);
-    EXPECT_EQ(Score.PacketType, "r8");
+    DataTable table;
+    table.loadFromXml(packet);
+    ASSERT_EQ(table.fieldCount(), 9);
+    const FieldDef& score = table.fields()[5];
+    EXPECT_EQ(score.type, FieldType::Kept);
+    EXPECT_EQ(score.packetType, "r8");
     EXPECT_EQ(
-        Score.PacketAttributes, (std::vector<std::pair<QString, QString>> { { "DECIMALS", "2" }, { "WIDTH", "10" } }));
-    EXPECT_EQ(Column(Table, "Big"), QStringList({ "9007199254740993", "<null>" }));
-    EXPECT_EQ(Column(Table, "Note"), QStringList({ "a & b\nc", "<null>" }));
-    EXPECT_EQ(Column(Table, "Seen"), QStringList({ "TRUE", "FALSE" }));
+        score.packetAttributes, (std::vector<std::pair<QString, QString>> { { "DECIMALS", "2" }, { "WIDTH", "10" } }));
+    EXPECT_EQ(column(table, "Big"), QStringList({ "9007199254740993", "<null>" }));
+    EXPECT_EQ(column(table, "Note"), QStringList({ "a & b\nc", "<null>" }));
+    EXPECT_EQ(column(table, "Seen"), QStringList({ "TRUE", "FALSE" }));
 
     // An edit of a word field leaves the other values as they were read.
-    Table.First();
-    Table.Edit();
-    Table.FieldByName("Word").SetAsString("cats");
-    Table.Post();
-    const QByteArray Written = Table.SaveToXml();
-    for (const char* Definition : { R"(<FIELD attrname="Seen" fieldtype="boolean"/>)",
+    table.first();
+    table.edit();
+    table.fieldByName("Word").setAsString("cats");
+    table.post();
+    const QByteArray written = table.saveToXml();
+    for (const char* definition : { R"(<FIELD attrname="Seen" fieldtype="boolean"/>)",
              R"(<FIELD attrname="Score" fieldtype="r8" DECIMALS="2" WIDTH="10"/>)",
              R"(<FIELD attrname="Stamp" fieldtype="dateTime" required="true"/>)",
              R"(<FIELD attrname="Note" fieldtype="bin.hex" SUBTYPE="Text" WIDTH="1"/>)" })
-        EXPECT_TRUE(Written.contains(Definition)) << Definition << "\n" << Written.data();
+        EXPECT_TRUE(written.contains(definition)) << definition << "\n" << written.data();
     EXPECT_TRUE(
-        Written.contains(R"(<ROW RowID="2" Word="cats" Seen="TRUE" Small="-7" Big="9007199254740993" )"
+        written.contains(R"(<ROW RowID="2" Word="cats" Seen="TRUE" Small="-7" Big="9007199254740993" )"
                          R"(Score="0.1" Born="20240229" Stamp="20240229T23:59:59000" Note="a &amp; b&#10;c"/>)"))
-        << Written.data();
-    EXPECT_TRUE(Written.contains(R"(<ROW RowID="3" Word="dog" Seen="FALSE"/>)"));
+        << written.data();
+    EXPECT_TRUE(written.contains(R"(<ROW RowID="3" Word="dog" Seen="FALSE"/>)"));
 
-    TDataTable Again;
-    Again.LoadFromXml(Written);
-    EXPECT_EQ(Again.Fields(), Table.Fields());
-    EXPECT_EQ(Again.SaveToXml(), Written);
+    DataTable again;
+    again.loadFromXml(written);
+    EXPECT_EQ(again.fields(), table.fields());
+    EXPECT_EQ(again.saveToXml(), written);
 }
 
 TEST(DataTablePacket, BrokenPacketsRaiseAClearErrorAndCloseTheTable)
 {
-    const QByteArray Fields = R"(<METADATA><FIELDS><FIELD attrname="RowID" fieldtype="i4"/>)"
+    const QByteArray fields = R"(<METADATA><FIELDS><FIELD attrname="RowID" fieldtype="i4"/>)"
                               R"(<FIELD attrname="Word" fieldtype="string" WIDTH="50"/></FIELDS></METADATA>)";
-    struct TCase
+    struct Case
     {
-        const char* Name;
-        QByteArray Packet;
-        const char* Says;
+        const char* name;
+        QByteArray packet;
+        const char* says;
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "empty", "", "the packet is empty" },
         { "not XML", "this is not a packet", "cannot be read" },
         { "wrong root", "<?xml version=\"1.0\"?><TABLE/>", "root element is <TABLE>" },
         { "bad integer",
-            "<DATAPACKET>" + Fields + R"(<ROWDATA><ROW RowID="1"/><ROW RowID="x2"/></ROWDATA></DATAPACKET>)",
+            "<DATAPACKET>" + fields + R"(<ROWDATA><ROW RowID="1"/><ROW RowID="x2"/></ROWDATA></DATAPACKET>)",
             R"(value "x2" of the field "RowID" in row 2)" },
         { "integer too large",
-            "<DATAPACKET>" + Fields + R"(<ROWDATA><ROW RowID="99999999999"/></ROWDATA></DATAPACKET>)",
+            "<DATAPACKET>" + fields + R"(<ROWDATA><ROW RowID="99999999999"/></ROWDATA></DATAPACKET>)",
             "not an integer" },
-        { "cut short", "<DATAPACKET>" + Fields + R"(<ROWDATA><ROW Word="a"/>)", "line 1" },
-        { "junk after the root", "<DATAPACKET>" + Fields + "<ROWDATA/></DATAPACKET><MORE/>", "cannot be read" },
+        { "cut short", "<DATAPACKET>" + fields + R"(<ROWDATA><ROW Word="a"/>)", "line 1" },
+        { "junk after the root", "<DATAPACKET>" + fields + "<ROWDATA/></DATAPACKET><MORE/>", "cannot be read" },
         { "no fields", "<DATAPACKET><METADATA/></DATAPACKET>", "no field definitions" },
         { "empty field list", "<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>", "defines no fields" },
-        { "rows before fields", "<DATAPACKET><ROWDATA/>" + Fields + "</DATAPACKET>", "rows come before" },
+        { "rows before fields", "<DATAPACKET><ROWDATA/>" + fields + "</DATAPACKET>", "rows come before" },
         { "nested table",
             R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Kids" fieldtype="nested"/></FIELDS></METADATA></DATAPACKET>)",
             R"(field "Kids" holds a nested table)" },
@@ -801,55 +802,55 @@ TEST(DataTablePacket, BrokenPacketsRaiseAClearErrorAndCloseTheTable)
             "defined twice" },
         { "field without name",
             R"(<DATAPACKET><METADATA><FIELDS><FIELD fieldtype="i4"/></FIELDS></METADATA></DATAPACKET>)", "no name" },
-        { "bad character reference", "<DATAPACKET>" + Fields + R"(<ROWDATA><ROW Word="&#1;"/></ROWDATA></DATAPACKET>)",
+        { "bad character reference", "<DATAPACKET>" + fields + R"(<ROWDATA><ROW Word="&#1;"/></ROWDATA></DATAPACKET>)",
             "cannot be read" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        auto Table = WordTable({ "kept?" });
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto table = wordTable({ "kept?" });
         try {
-            Table->LoadFromXml(Case.Packet);
+            table->loadFromXml(testCase.packet);
             ADD_FAILURE() << "no error";
-        } catch (const AssertionError& E) {
-            ADD_FAILURE() << "a bad packet is no programming error: " << E.what();
-        } catch (const Error& E) {
-            EXPECT_TRUE(E.Text().contains(QString::fromUtf8(Case.Says))) << E.what();
+        } catch (const AssertionError& e) {
+            ADD_FAILURE() << "a bad packet is no programming error: " << e.what();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(testCase.says))) << e.what();
         }
-        EXPECT_FALSE(Table->Active());
-        EXPECT_EQ(Table->FieldCount(), 0);
-        EXPECT_EQ(Table->RecordCount(), 0);
+        EXPECT_FALSE(table->active());
+        EXPECT_EQ(table->fieldCount(), 0);
+        EXPECT_EQ(table->recordCount(), 0);
 
         // The owner reopens an empty table.
-        Table->CreateDataSet(TWordData::WordFields());
-        AddWord(*Table, 2, "again");
-        EXPECT_EQ(Column(*Table, "Word"), QStringList({ "again" }));
+        table->createDataSet(WordList::wordFields());
+        addWord(*table, 2, "again");
+        EXPECT_EQ(column(*table, "Word"), QStringList({ "again" }));
     }
 }
 
 TEST(DataTablePacket, LoadingDropsAPendingChange)
 {
-    auto Source = WordTable({ "x", "y" });
-    const QByteArray Packet = Source->SaveToXml();
-    auto Table = WordTable({ "a" });
-    int Posts = 0;
-    Table->AfterPost = [&](TDataTable&) { ++Posts; };
-    Table->Append();
-    Table->FieldByName("Word").SetAsString("pending");
-    Table->LoadFromXml(Packet);
-    EXPECT_EQ(Posts, 0);
-    EXPECT_EQ(Table->State(), TTableState::Browse);
-    EXPECT_EQ(Column(*Table, "Word"), QStringList({ "x", "y" }));
-    EXPECT_EQ(Table->RecNo(), 0);
+    auto source = wordTable({ "x", "y" });
+    const QByteArray packet = source->saveToXml();
+    auto table = wordTable({ "a" });
+    int posts = 0;
+    table->afterPost = [&](DataTable&) { ++posts; };
+    table->append();
+    table->fieldByName("Word").setAsString("pending");
+    table->loadFromXml(packet);
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(table->state(), TableState::Browse);
+    EXPECT_EQ(column(*table, "Word"), QStringList({ "x", "y" }));
+    EXPECT_EQ(table->recNo(), 0);
 }
 
 TEST(DataTablePacket, EmptyTableRoundTrips)
 {
-    auto Table = WordTable({});
-    TDataTable Loaded;
-    Loaded.LoadFromXml(Table->SaveToXml());
-    EXPECT_TRUE(Loaded.Active());
-    EXPECT_TRUE(Loaded.IsEmpty());
-    EXPECT_EQ(Loaded.Fields(), TWordData::WordFields());
+    auto table = wordTable({});
+    DataTable loaded;
+    loaded.loadFromXml(table->saveToXml());
+    EXPECT_TRUE(loaded.active());
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_EQ(loaded.fields(), WordList::wordFields());
 }
 
 } // namespace

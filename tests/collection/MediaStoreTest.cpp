@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uMediaStore.h"
+#include "MediaStore.h"
 
 #include "Error.h"
 #include "TestHome.h"
@@ -17,87 +17,87 @@ namespace {
 class MediaStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(Dir)); }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(m_dir)); }
 
-    static void WriteFile(const QString& Name, const QByteArray& Bytes)
+    static void writeFile(const QString& name, const QByteArray& bytes)
     {
-        QFile File(Name);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Bytes);
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
 
-    TestHome Home;
-    const QString Dir = Home.Path() + "Work/";
-    TMediaStore Store { Dir };
+    TestHome m_home;
+    const QString m_dir = m_home.path() + "Work/";
+    MediaStore m_store { m_dir };
 };
 
 TEST_F(MediaStoreTest, FileNamesFollowTheRowID)
 {
-    EXPECT_EQ(Store.PhotoFileName(7), Dir + "Photo7.ADO");
-    EXPECT_EQ(Store.AudioFileName(-3), Dir + "Audio-3.ADO");
-    EXPECT_EQ(Store.MediaFileName("Kind", ".ext", 12), Dir + "Kind12.ext");
+    EXPECT_EQ(m_store.photoFileName(7), m_dir + "Photo7.ADO");
+    EXPECT_EQ(m_store.audioFileName(-3), m_dir + "Audio-3.ADO");
+    EXPECT_EQ(m_store.mediaFileName("Kind", ".ext", 12), m_dir + "Kind12.ext");
 }
 
 TEST_F(MediaStoreTest, ScanKnowsOnlyNamesTheStoreMakes)
 {
-    for (const char* Name : { "Photo2.ADO", "Audio3.ADO", "Photo02.ADO", "Photo4.ado", "Audio5.ADO.bak", "Photo.ADO" })
-        WriteFile(Dir + Name, "x");
-    Store.Scan();
-    EXPECT_TRUE(Store.HasPhoto(2));
-    EXPECT_TRUE(Store.HasAudio(3));
-    EXPECT_FALSE(Store.HasAudio(2));
-    EXPECT_FALSE(Store.HasPhoto(3));
-    EXPECT_FALSE(Store.HasPhoto(4));
-    EXPECT_FALSE(Store.HasAudio(5));
+    for (const char* name : { "Photo2.ADO", "Audio3.ADO", "Photo02.ADO", "Photo4.ado", "Audio5.ADO.bak", "Photo.ADO" })
+        writeFile(m_dir + name, "x");
+    m_store.scan();
+    EXPECT_TRUE(m_store.hasPhoto(2));
+    EXPECT_TRUE(m_store.hasAudio(3));
+    EXPECT_FALSE(m_store.hasAudio(2));
+    EXPECT_FALSE(m_store.hasPhoto(3));
+    EXPECT_FALSE(m_store.hasPhoto(4));
+    EXPECT_FALSE(m_store.hasAudio(5));
 
     // A file written by somebody else counts once it is noted, and stops counting when gone.
-    WriteFile(Store.AudioFileName(9), "x");
-    EXPECT_FALSE(Store.HasAudio(9));
-    Store.Note(9, false);
-    EXPECT_TRUE(Store.HasAudio(9));
-    QFile::remove(Store.AudioFileName(9));
-    Store.Note(9, false);
-    EXPECT_FALSE(Store.HasAudio(9));
+    writeFile(m_store.audioFileName(9), "x");
+    EXPECT_FALSE(m_store.hasAudio(9));
+    m_store.note(9, false);
+    EXPECT_TRUE(m_store.hasAudio(9));
+    QFile::remove(m_store.audioFileName(9));
+    m_store.note(9, false);
+    EXPECT_FALSE(m_store.hasAudio(9));
 
-    Store.ClearMedia(2);
-    Store.ClearMedia(3);
-    EXPECT_FALSE(Store.HasPhoto(2));
-    EXPECT_FALSE(Store.HasAudio(3));
-    EXPECT_FALSE(QFile::exists(Dir + "Photo2.ADO"));
-    EXPECT_FALSE(QFile::exists(Dir + "Audio3.ADO"));
+    m_store.clearMedia(2);
+    m_store.clearMedia(3);
+    EXPECT_FALSE(m_store.hasPhoto(2));
+    EXPECT_FALSE(m_store.hasAudio(3));
+    EXPECT_FALSE(QFile::exists(m_dir + "Photo2.ADO"));
+    EXPECT_FALSE(QFile::exists(m_dir + "Audio3.ADO"));
 }
 
 TEST_F(MediaStoreTest, TransparencyIsFlattenedOnWhite)
 {
-    QImage Picture(20, 10, QImage::Format_ARGB32);
-    Picture.fill(Qt::transparent);
-    for (int Y = 0; Y < 10; ++Y) {
-        for (int X = 10; X < 20; ++X)
-            Picture.setPixelColor(X, Y, QColor(0, 0, 0, 128)); // half-transparent black
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 10; x < 20; ++x)
+            picture.setPixelColor(x, y, QColor(0, 0, 0, 128)); // half-transparent black
     }
-    Store.StorePhoto(4, Picture);
-    ASSERT_TRUE(Store.HasPhoto(4));
+    m_store.storePhoto(4, picture);
+    ASSERT_TRUE(m_store.hasPhoto(4));
 
-    const QImage Loaded = Store.LoadPhoto(4);
-    ASSERT_EQ(Loaded.size(), QSize(20, 10));
-    const QColor Clear = Loaded.pixelColor(3, 5);
-    EXPECT_GT(Clear.red(), 245);
-    EXPECT_GT(Clear.green(), 245);
-    EXPECT_GT(Clear.blue(), 245);
-    const QColor Half = Loaded.pixelColor(16, 5);
-    EXPECT_NEAR(Half.red(), 127, 8);
-    EXPECT_NEAR(Half.green(), 127, 8);
-    EXPECT_NEAR(Half.blue(), 127, 8);
+    const QImage loaded = m_store.loadPhoto(4);
+    ASSERT_EQ(loaded.size(), QSize(20, 10));
+    const QColor clear = loaded.pixelColor(3, 5);
+    EXPECT_GT(clear.red(), 245);
+    EXPECT_GT(clear.green(), 245);
+    EXPECT_GT(clear.blue(), 245);
+    const QColor half = loaded.pixelColor(16, 5);
+    EXPECT_NEAR(half.red(), 127, 8);
+    EXPECT_NEAR(half.green(), 127, 8);
+    EXPECT_NEAR(half.blue(), 127, 8);
 }
 
 TEST_F(MediaStoreTest, APictureThatCannotBeWrittenOrReadRaisesError)
 {
-    QImage Picture(4, 4, QImage::Format_RGB32);
-    Picture.fill(Qt::green);
-    TMediaStore Missing(Dir + "missing/");
-    EXPECT_THROW(Missing.StorePhoto(5, Picture), Error);
-    EXPECT_FALSE(Missing.HasPhoto(5));
-    EXPECT_THROW(Missing.LoadPhoto(5), Error);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    MediaStore missing(m_dir + "missing/");
+    EXPECT_THROW(missing.storePhoto(5, picture), Error);
+    EXPECT_FALSE(missing.hasPhoto(5));
+    EXPECT_THROW(missing.loadPhoto(5), Error);
 }
 
 } // namespace

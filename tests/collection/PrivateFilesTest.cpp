@@ -3,13 +3,13 @@
 // readable by its owner alone, whatever umask the program was started with: working folders
 // 0700, the files in them and the log 0600. Lists and backups are the adult's own documents and
 // keep the umask's mode.
-#include "uWordData.h"
+#include "WordList.h"
 
+#include "LogHandler.h"
 #include "ProgramFolder.h"
 #include "TestHome.h"
-#include "uLogHandler.h"
-#include "uWordArchive.h"
-#include "uWorkFolders.h"
+#include "WordArchive.h"
+#include "WorkFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,83 +22,83 @@
 
 namespace {
 
-mode_t ModeOf(const QString& Path)
+mode_t modeOf(const QString& path)
 {
-    struct stat St;
-    if (::lstat(QFile::encodeName(Path).constData(), &St) != 0)
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return 07777;
-    return St.st_mode & 07777;
+    return st.st_mode & 07777;
 }
 
 class PrivateFilesTest : public ::testing::TestWithParam<mode_t>
 {
 protected:
-    void SetUp() override { FOldMask = ::umask(GetParam()); }
-    void TearDown() override { ::umask(FOldMask); }
+    void SetUp() override { m_oldMask = ::umask(GetParam()); }
+    void TearDown() override { ::umask(m_oldMask); }
 
-    TestHome Home;
+    TestHome m_home;
 
 private:
-    mode_t FOldMask = 022;
+    mode_t m_oldMask = 022;
 };
 
 TEST_P(PrivateFilesTest, WorkingFoldersRecordAndLogAreTheOwnersAlone)
 {
-    const QString List = Home.Path() + "Words.tlo";
+    const QString list = m_home.path() + "Words.tlo";
     {
-        bool Created = false;
-        const QString Dir = CreateWorkDir(&Created);
-        ASSERT_TRUE(Created);
-        TWordData Data(Dir);
-        Data.OpenFile(List);
-        TDataTable& Table = Data.DataSet();
-        Table.Append();
-        Table.FieldByName("Word").SetAsString("cat");
-        Table.Post();
-        QImage Photo(8, 8, QImage::Format_RGB32);
-        Photo.fill(Qt::red);
-        Data.StorePhoto(Photo);
-        Data.MarkWordRead();
-        ASSERT_TRUE(Data.SaveIfModified(false));
-        EXPECT_EQ(ModeOf(WorkRoot()), 0700u);
-        EXPECT_EQ(ModeOf(Dir), 0700u);
-        EXPECT_EQ(ModeOf(Dir + "Learning.log"), 0600u);
+        bool created = false;
+        const QString dir = createWorkDir(&created);
+        ASSERT_TRUE(created);
+        WordList data(dir);
+        data.openFile(list);
+        DataTable& table = data.dataSet();
+        table.append();
+        table.fieldByName("Word").setAsString("cat");
+        table.post();
+        QImage photo(8, 8, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        data.storePhoto(photo);
+        data.markWordRead();
+        ASSERT_TRUE(data.saveIfModified(false));
+        EXPECT_EQ(modeOf(workRoot()), 0700u);
+        EXPECT_EQ(modeOf(dir), 0700u);
+        EXPECT_EQ(modeOf(dir + "Learning.log"), 0600u);
     }
     // Opened again: everything unpacked from the archive.
-    bool Created = false;
-    const QString Dir = CreateWorkDir(&Created);
-    ASSERT_TRUE(Created);
-    TWordData Data(Dir);
-    Data.OpenFile(List);
-    Data.FinishUnpacking();
-    const QStringList Files = QDir(Dir).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_GE(Files.size(), 3) << Files.join(' ').toStdString();
-    for (const QString& File : Files)
-        EXPECT_EQ(ModeOf(Dir + File), 0600u) << File.toStdString();
-    EXPECT_EQ(ModeOf(Dir), 0700u);
+    bool created = false;
+    const QString dir = createWorkDir(&created);
+    ASSERT_TRUE(created);
+    WordList data(dir);
+    data.openFile(list);
+    data.finishUnpacking();
+    const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_GE(files.size(), 3) << files.join(' ').toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(modeOf(dir + file), 0600u) << file.toStdString();
+    EXPECT_EQ(modeOf(dir), 0700u);
 
     // The log, new and one an earlier version left open to everybody.
-    TLogHandler Log;
-    Log.SetFileName(ProgramFolder() + "Log.log");
-    Log.WriteLine("cat");
-    EXPECT_EQ(ModeOf(ProgramFolder() + "Log.log"), 0600u);
-    ASSERT_EQ(::chmod(QFile::encodeName(ProgramFolder() + "Log.log").constData(), 0666), 0);
-    Log.WriteLine("dog");
-    EXPECT_EQ(ModeOf(ProgramFolder() + "Log.log"), 0600u);
+    LogHandler log;
+    log.setFileName(programFolder() + "Log.log");
+    log.writeLine("cat");
+    EXPECT_EQ(modeOf(programFolder() + "Log.log"), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(programFolder() + "Log.log").constData(), 0666), 0);
+    log.writeLine("dog");
+    EXPECT_EQ(modeOf(programFolder() + "Log.log"), 0600u);
 }
 
 // A working root an earlier version made open to others is closed when a folder is claimed.
 TEST_P(PrivateFilesTest, AnOpenWorkingRootIsClosed)
 {
-    DeleteDirectory(CreateWorkDir());
-    ASSERT_TRUE(QFileInfo(WorkRoot()).isDir());
-    ASSERT_EQ(::chmod(QFile::encodeName(WorkRoot()).constData(), 0755), 0);
-    bool Created = false;
-    const QString Dir = CreateWorkDir(&Created);
-    ASSERT_TRUE(Created);
-    EXPECT_EQ(ModeOf(WorkRoot()), 0700u);
-    EXPECT_EQ(ModeOf(Dir), 0700u);
-    DeleteDirectory(Dir);
+    deleteDirectory(createWorkDir());
+    ASSERT_TRUE(QFileInfo(workRoot()).isDir());
+    ASSERT_EQ(::chmod(QFile::encodeName(workRoot()).constData(), 0755), 0);
+    bool created = false;
+    const QString dir = createWorkDir(&created);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(modeOf(workRoot()), 0700u);
+    EXPECT_EQ(modeOf(dir), 0700u);
+    deleteDirectory(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, PrivateFilesTest, ::testing::Values(mode_t(022), mode_t(000)),

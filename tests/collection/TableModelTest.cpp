@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "TableModel.h"
 #include "ModelTesterMessages.h"
-#include "uTableModel.h"
 
-#include "uDataTable.h"
-#include "uWordData.h"
+#include "DataTable.h"
+#include "WordList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -24,352 +24,352 @@ class TableModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TesterComplaints().clear();
-        FOldHandler = qInstallMessageHandler(CollectTesterMessages);
-        Table = std::make_unique<TDataTable>();
-        Table->CreateDataSet(TWordData::WordFields());
-        Table->AfterInsert = [this](TDataTable& T) {
-            Log << "AfterInsert";
-            T.FieldByName("RowID").SetAsInteger(++LastRowID);
+        testerComplaints().clear();
+        m_oldHandler = qInstallMessageHandler(collectTesterMessages);
+        m_table = std::make_unique<DataTable>();
+        m_table->createDataSet(WordList::wordFields());
+        m_table->afterInsert = [this](DataTable& t) {
+            m_log << "AfterInsert";
+            t.fieldByName("RowID").setAsInteger(++m_lastRowId);
         };
-        Table->AfterPost = [this](TDataTable&) { Log << "AfterPost"; };
-        Table->AfterDelete = [this](TDataTable& T) { Log << "AfterDelete " + T.DeletedValue("Word").toString(); };
-        Model = std::make_unique<TTableModel>(Table.get());
-        Proxy = std::make_unique<QSortFilterProxyModel>();
-        Proxy->setSourceModel(Model.get());
-        Proxy->setDynamicSortFilter(true);
-        Proxy->setFilterKeyColumn(1);
-        Proxy->sort(1);
-        ModelTester = std::make_unique<QAbstractItemModelTester>(
-            Model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
-        ProxyTester = std::make_unique<QAbstractItemModelTester>(
-            Proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_table->afterPost = [this](DataTable&) { m_log << "AfterPost"; };
+        m_table->afterDelete = [this](DataTable& t) { m_log << "AfterDelete " + t.deletedValue("Word").toString(); };
+        m_model = std::make_unique<TableModel>(m_table.get());
+        m_proxy = std::make_unique<QSortFilterProxyModel>();
+        m_proxy->setSourceModel(m_model.get());
+        m_proxy->setDynamicSortFilter(true);
+        m_proxy->setFilterKeyColumn(1);
+        m_proxy->sort(1);
+        m_modelTester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_proxyTester = std::make_unique<QAbstractItemModelTester>(
+            m_proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
     }
 
     void TearDown() override
     {
-        ProxyTester.reset();
-        ModelTester.reset();
-        Proxy.reset();
-        Model.reset();
-        Table.reset();
-        qInstallMessageHandler(FOldHandler);
-        EXPECT_EQ(TesterComplaints(), QStringList());
+        m_proxyTester.reset();
+        m_modelTester.reset();
+        m_proxy.reset();
+        m_model.reset();
+        m_table.reset();
+        qInstallMessageHandler(m_oldHandler);
+        EXPECT_EQ(testerComplaints(), QStringList());
     }
 
-    void Add(const QString& Word)
+    void add(const QString& word)
     {
-        Table->Append();
-        Table->FieldByName("Word").SetAsString(Word);
-        Table->Post();
+        m_table->append();
+        m_table->fieldByName("Word").setAsString(word);
+        m_table->post();
     }
 
     // The model shows exactly the table, row for row and value for value.
-    void ExpectModelMatchesTable()
+    void expectModelMatchesTable()
     {
-        ASSERT_EQ(Model->rowCount(), Table->RecordCount());
-        ASSERT_EQ(Model->columnCount(), Table->Active() ? Table->FieldCount() : 0);
-        for (int Row = 0; Row < Table->RecordCount(); ++Row) {
-            for (int Column = 0; Column < Model->columnCount(); ++Column)
-                EXPECT_EQ(Model->index(Row, Column).data(), Table->Value(Row, Column)) << Row << "," << Column;
+        ASSERT_EQ(m_model->rowCount(), m_table->recordCount());
+        ASSERT_EQ(m_model->columnCount(), m_table->active() ? m_table->fieldCount() : 0);
+        for (int row = 0; row < m_table->recordCount(); ++row) {
+            for (int column = 0; column < m_model->columnCount(); ++column)
+                EXPECT_EQ(m_model->index(row, column).data(), m_table->value(row, column)) << row << "," << column;
         }
-        EXPECT_EQ(Model->CurrentRow(), Table->RecNo());
+        EXPECT_EQ(m_model->currentRow(), m_table->recNo());
     }
 
-    QStringList ProxyWords() const
+    QStringList proxyWords() const
     {
-        QStringList Words;
-        for (int Row = 0; Row < Proxy->rowCount(); ++Row)
-            Words << Proxy->index(Row, 1).data().toString();
-        return Words;
+        QStringList words;
+        for (int row = 0; row < m_proxy->rowCount(); ++row)
+            words << m_proxy->index(row, 1).data().toString();
+        return words;
     }
 
-    QStringList ModelWords() const
+    QStringList modelWords() const
     {
-        QStringList Words;
-        for (int Row = 0; Row < Model->rowCount(); ++Row)
-            Words << Model->index(Row, 1).data().toString();
-        return Words;
+        QStringList words;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            words << m_model->index(row, 1).data().toString();
+        return words;
     }
 
-    std::unique_ptr<TDataTable> Table;
-    std::unique_ptr<TTableModel> Model;
-    std::unique_ptr<QSortFilterProxyModel> Proxy;
-    std::unique_ptr<QAbstractItemModelTester> ModelTester;
-    std::unique_ptr<QAbstractItemModelTester> ProxyTester;
-    QStringList Log;
-    int LastRowID = 1;
+    std::unique_ptr<DataTable> m_table;
+    std::unique_ptr<TableModel> m_model;
+    std::unique_ptr<QSortFilterProxyModel> m_proxy;
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
+    std::unique_ptr<QAbstractItemModelTester> m_proxyTester;
+    QStringList m_log;
+    int m_lastRowId = 1;
 
 private:
-    QtMessageHandler FOldHandler = nullptr;
+    QtMessageHandler m_oldHandler = nullptr;
 };
 
 TEST_F(TableModelTest, FollowsInsertsEditsDeletesAndCancels)
 {
-    Add("dog");
-    Add("cat");
-    Add("emu");
-    ExpectModelMatchesTable();
-    EXPECT_EQ(ProxyWords(), QStringList({ "cat", "dog", "emu" }));
-    EXPECT_EQ(Model->headerData(1, Qt::Horizontal).toString(), "Word");
+    add("dog");
+    add("cat");
+    add("emu");
+    expectModelMatchesTable();
+    EXPECT_EQ(proxyWords(), QStringList({ "cat", "dog", "emu" }));
+    EXPECT_EQ(m_model->headerData(1, Qt::Horizontal).toString(), "Word");
 
-    Table->SetRecNo(1);
-    Table->Insert();
-    ExpectModelMatchesTable(); // the pending record is a row already
-    Table->FieldByName("Word").SetAsString("ant");
-    EXPECT_EQ(Model->index(1, 1).data().toString(), "ant");
-    Table->Post();
-    EXPECT_EQ(ModelWords(), QStringList({ "dog", "ant", "cat", "emu" }));
-    EXPECT_EQ(ProxyWords(), QStringList({ "ant", "cat", "dog", "emu" }));
+    m_table->setRecNo(1);
+    m_table->insert();
+    expectModelMatchesTable(); // the pending record is a row already
+    m_table->fieldByName("Word").setAsString("ant");
+    EXPECT_EQ(m_model->index(1, 1).data().toString(), "ant");
+    m_table->post();
+    EXPECT_EQ(modelWords(), QStringList({ "dog", "ant", "cat", "emu" }));
+    EXPECT_EQ(proxyWords(), QStringList({ "ant", "cat", "dog", "emu" }));
 
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("zebra");
-    Table->Cancel();
-    ExpectModelMatchesTable();
+    m_table->edit();
+    m_table->fieldByName("Word").setAsString("zebra");
+    m_table->cancel();
+    expectModelMatchesTable();
 
-    Table->Append();
-    Table->Cancel();
-    ExpectModelMatchesTable();
+    m_table->append();
+    m_table->cancel();
+    expectModelMatchesTable();
 
-    Table->SetRecNo(0);
-    Table->Delete();
-    ExpectModelMatchesTable();
-    EXPECT_EQ(ProxyWords(), QStringList({ "ant", "cat", "emu" }));
+    m_table->setRecNo(0);
+    m_table->Delete();
+    expectModelMatchesTable();
+    EXPECT_EQ(proxyWords(), QStringList({ "ant", "cat", "emu" }));
 
-    Proxy->setFilterFixedString("a");
-    EXPECT_EQ(ProxyWords(), QStringList({ "ant", "cat" }));
-    Table->SetRecNo(2);
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("bat");
-    Table->Post();
-    EXPECT_EQ(ProxyWords(), QStringList({ "ant", "bat", "cat" }));
+    m_proxy->setFilterFixedString("a");
+    EXPECT_EQ(proxyWords(), QStringList({ "ant", "cat" }));
+    m_table->setRecNo(2);
+    m_table->edit();
+    m_table->fieldByName("Word").setAsString("bat");
+    m_table->post();
+    EXPECT_EQ(proxyWords(), QStringList({ "ant", "bat", "cat" }));
 }
 
 TEST_F(TableModelTest, OrderingIsALayoutChangeThatPersistentIndexesFollow)
 {
-    Add("d");
-    Add("b");
-    Add("c");
-    Add("a");
-    const QPersistentModelIndex B = Model->index(1, 1);
-    QSignalSpy Layouts(Model.get(), &QAbstractItemModel::layoutChanged);
-    QSignalSpy Resets(Model.get(), &QAbstractItemModel::modelReset);
+    add("d");
+    add("b");
+    add("c");
+    add("a");
+    const QPersistentModelIndex b = m_model->index(1, 1);
+    QSignalSpy layouts(m_model.get(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
 
-    Table->SetIndexFieldNames("Word");
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "b", "c", "d" }));
-    EXPECT_EQ(B.row(), 1);
-    EXPECT_EQ(B.data().toString(), "b");
-    ExpectModelMatchesTable();
+    m_table->setIndexFieldNames("Word");
+    EXPECT_EQ(modelWords(), QStringList({ "a", "b", "c", "d" }));
+    EXPECT_EQ(b.row(), 1);
+    EXPECT_EQ(b.data().toString(), "b");
+    expectModelMatchesTable();
 
     // A posted record moves to its place in the ordering: a row move.
-    ASSERT_TRUE(Table->Locate("Word", "b"));
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("e");
-    Table->Post();
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "c", "d", "e" }));
-    EXPECT_EQ(B.row(), 3);
-    ASSERT_TRUE(Table->Locate("Word", "d"));
-    Table->Edit();
-    Table->FieldByName("Word").SetAsString("0");
-    Table->Post();
-    EXPECT_EQ(ModelWords(), QStringList({ "0", "a", "c", "e" }));
-    ExpectModelMatchesTable();
+    ASSERT_TRUE(m_table->locate("Word", "b"));
+    m_table->edit();
+    m_table->fieldByName("Word").setAsString("e");
+    m_table->post();
+    EXPECT_EQ(modelWords(), QStringList({ "a", "c", "d", "e" }));
+    EXPECT_EQ(b.row(), 3);
+    ASSERT_TRUE(m_table->locate("Word", "d"));
+    m_table->edit();
+    m_table->fieldByName("Word").setAsString("0");
+    m_table->post();
+    EXPECT_EQ(modelWords(), QStringList({ "0", "a", "c", "e" }));
+    expectModelMatchesTable();
 
-    Table->SetIndexFieldNames("");
-    EXPECT_EQ(ModelWords(), QStringList({ "0", "e", "c", "a" }));
-    EXPECT_EQ(B.row(), 1);
-    EXPECT_EQ(Layouts.count(), 2);
-    EXPECT_EQ(Resets.count(), 0);
-    EXPECT_EQ(ProxyWords(), QStringList({ "0", "a", "c", "e" }));
+    m_table->setIndexFieldNames("");
+    EXPECT_EQ(modelWords(), QStringList({ "0", "e", "c", "a" }));
+    EXPECT_EQ(b.row(), 1);
+    EXPECT_EQ(layouts.count(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(proxyWords(), QStringList({ "0", "a", "c", "e" }));
 }
 
 TEST_F(TableModelTest, ResetsOnLoadEmptyCloseAndFailedLoad)
 {
-    Add("a");
-    Add("b");
-    const QByteArray Packet = Table->SaveToXml();
-    QSignalSpy Resets(Model.get(), &QAbstractItemModel::modelReset);
+    add("a");
+    add("b");
+    const QByteArray packet = m_table->saveToXml();
+    QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
 
-    Table->EmptyDataSet();
-    ExpectModelMatchesTable();
-    Table->LoadFromXml(Packet);
-    ExpectModelMatchesTable();
-    EXPECT_EQ(ProxyWords(), QStringList({ "a", "b" }));
+    m_table->emptyDataSet();
+    expectModelMatchesTable();
+    m_table->loadFromXml(packet);
+    expectModelMatchesTable();
+    EXPECT_EQ(proxyWords(), QStringList({ "a", "b" }));
 
-    Table->LoadFromXml(R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Only" fieldtype="i4"/></FIELDS></METADATA>)"
-                       R"(<ROWDATA><ROW Only="5"/></ROWDATA></DATAPACKET>)");
-    ExpectModelMatchesTable();
-    EXPECT_EQ(Model->columnCount(), 1);
+    m_table->loadFromXml(R"(<DATAPACKET><METADATA><FIELDS><FIELD attrname="Only" fieldtype="i4"/></FIELDS></METADATA>)"
+                         R"(<ROWDATA><ROW Only="5"/></ROWDATA></DATAPACKET>)");
+    expectModelMatchesTable();
+    EXPECT_EQ(m_model->columnCount(), 1);
 
-    EXPECT_ANY_THROW(Table->LoadFromXml("broken"));
-    ExpectModelMatchesTable();
-    EXPECT_EQ(Model->columnCount(), 0);
+    EXPECT_ANY_THROW(m_table->loadFromXml("broken"));
+    expectModelMatchesTable();
+    EXPECT_EQ(m_model->columnCount(), 0);
 
-    Table->CreateDataSet(TWordData::WordFields());
-    Add("c");
-    Table->Close();
-    ExpectModelMatchesTable();
-    EXPECT_EQ(Resets.count(), 6);
+    m_table->createDataSet(WordList::wordFields());
+    add("c");
+    m_table->close();
+    expectModelMatchesTable();
+    EXPECT_EQ(resets.count(), 6);
 }
 
 TEST_F(TableModelTest, BulkWorkWithControlsDisabledIsOneReset)
 {
-    Add("a");
-    QSignalSpy Inserts(Model.get(), &QAbstractItemModel::rowsInserted);
-    QSignalSpy Resets(Model.get(), &QAbstractItemModel::modelReset);
-    QSignalSpy Current(Model.get(), &TTableModel::CurrentRowChanged);
+    add("a");
+    QSignalSpy inserts(m_model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy current(m_model.get(), &TableModel::currentRowChanged);
     {
-        TControlsDisabled Disabled(*Table);
-        Add("b");
-        Add("c");
-        Table->SetRecNo(0);
-        Table->Delete();
-        EXPECT_EQ(Model->rowCount(), 1); // the views were told nothing yet
-        EXPECT_FALSE(Model->setData(Model->index(0, 1), "refused while disabled"));
+        ControlsDisabled disabled(*m_table);
+        add("b");
+        add("c");
+        m_table->setRecNo(0);
+        m_table->Delete();
+        EXPECT_EQ(m_model->rowCount(), 1); // the views were told nothing yet
+        EXPECT_FALSE(m_model->setData(m_model->index(0, 1), "refused while disabled"));
     }
-    EXPECT_EQ(Log,
+    EXPECT_EQ(m_log,
         QStringList(
             { "AfterInsert", "AfterPost", "AfterInsert", "AfterPost", "AfterInsert", "AfterPost", "AfterDelete a" }));
-    EXPECT_EQ(Inserts.count(), 0);
-    EXPECT_EQ(Resets.count(), 1);
-    ASSERT_GE(Current.count(), 1);
-    EXPECT_EQ(Current.last().at(0).toInt(), 0);
-    ExpectModelMatchesTable();
+    EXPECT_EQ(inserts.count(), 0);
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_GE(current.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 0);
+    expectModelMatchesTable();
 
     // Controls disabled without a change: no reset.
-    Table->DisableControls();
-    Table->First();
-    Table->EnableControls();
-    EXPECT_EQ(Resets.count(), 1);
+    m_table->disableControls();
+    m_table->first();
+    m_table->enableControls();
+    EXPECT_EQ(resets.count(), 1);
 }
 
 TEST_F(TableModelTest, SetDataGoesThroughEditAndPost)
 {
-    Add("a");
-    Add("b");
-    Log.clear();
-    QSignalSpy Changes(Model.get(), &QAbstractItemModel::dataChanged);
+    add("a");
+    add("b");
+    m_log.clear();
+    QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
 
-    EXPECT_TRUE(Model->setData(Model->index(1, 3), "animal"));
-    EXPECT_EQ(Table->Value(1, 3).toString(), "animal");
-    EXPECT_EQ(Table->RecNo(), 1);
-    EXPECT_EQ(Table->State(), TTableState::Browse);
-    EXPECT_EQ(Log, QStringList({ "AfterPost" }));
-    EXPECT_GE(Changes.count(), 1);
+    EXPECT_TRUE(m_model->setData(m_model->index(1, 3), "animal"));
+    EXPECT_EQ(m_table->value(1, 3).toString(), "animal");
+    EXPECT_EQ(m_table->recNo(), 1);
+    EXPECT_EQ(m_table->state(), TableState::Browse);
+    EXPECT_EQ(m_log, QStringList({ "AfterPost" }));
+    EXPECT_GE(changes.count(), 1);
 
     // The same value again posts nothing, so the owner sees no change.
-    EXPECT_TRUE(Model->setData(Model->index(1, 3), "animal"));
-    EXPECT_EQ(Log, QStringList({ "AfterPost" }));
+    EXPECT_TRUE(m_model->setData(m_model->index(1, 3), "animal"));
+    EXPECT_EQ(m_log, QStringList({ "AfterPost" }));
 
-    EXPECT_TRUE(Model->setData(Model->index(0, 2), "16711680"));
-    EXPECT_EQ(Table->Value(0, 2).toInt(), 16711680);
-    EXPECT_FALSE(Model->setData(Model->index(0, 2), "red"));
-    EXPECT_EQ(Table->Value(0, 2).toInt(), 16711680);
-    EXPECT_EQ(Table->State(), TTableState::Browse);
-    EXPECT_EQ(Log, QStringList({ "AfterPost", "AfterPost" }));
+    EXPECT_TRUE(m_model->setData(m_model->index(0, 2), "16711680"));
+    EXPECT_EQ(m_table->value(0, 2).toInt(), 16711680);
+    EXPECT_FALSE(m_model->setData(m_model->index(0, 2), "red"));
+    EXPECT_EQ(m_table->value(0, 2).toInt(), 16711680);
+    EXPECT_EQ(m_table->state(), TableState::Browse);
+    EXPECT_EQ(m_log, QStringList({ "AfterPost", "AfterPost" }));
 
     // A pending new record is filled in and posted.
-    Table->Append();
-    Log.clear();
-    EXPECT_TRUE(Model->setData(Model->index(2, 1), "c"));
-    EXPECT_EQ(Table->State(), TTableState::Browse);
-    EXPECT_EQ(Log, QStringList({ "AfterPost" }));
-    ExpectModelMatchesTable();
+    m_table->append();
+    m_log.clear();
+    EXPECT_TRUE(m_model->setData(m_model->index(2, 1), "c"));
+    EXPECT_EQ(m_table->state(), TableState::Browse);
+    EXPECT_EQ(m_log, QStringList({ "AfterPost" }));
+    expectModelMatchesTable();
 }
 
 TEST_F(TableModelTest, InsertAndRemoveRowsUseTheTableEvents)
 {
-    Add("a");
-    Add("b");
-    Log.clear();
-    EXPECT_TRUE(Model->insertRows(1, 2));
-    EXPECT_EQ(Log, QStringList({ "AfterInsert", "AfterPost", "AfterInsert", "AfterPost" }));
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "", "", "b" }));
-    EXPECT_EQ(Table->Value(1, 0).toInt(), 4);
-    EXPECT_EQ(Table->Value(2, 0).toInt(), 5);
-    EXPECT_TRUE(Model->insertRows(4, 1));
-    EXPECT_EQ(Table->RecordCount(), 5);
-    ExpectModelMatchesTable();
+    add("a");
+    add("b");
+    m_log.clear();
+    EXPECT_TRUE(m_model->insertRows(1, 2));
+    EXPECT_EQ(m_log, QStringList({ "AfterInsert", "AfterPost", "AfterInsert", "AfterPost" }));
+    EXPECT_EQ(modelWords(), QStringList({ "a", "", "", "b" }));
+    EXPECT_EQ(m_table->value(1, 0).toInt(), 4);
+    EXPECT_EQ(m_table->value(2, 0).toInt(), 5);
+    EXPECT_TRUE(m_model->insertRows(4, 1));
+    EXPECT_EQ(m_table->recordCount(), 5);
+    expectModelMatchesTable();
 
-    Log.clear();
-    EXPECT_TRUE(Model->removeRows(1, 2));
-    EXPECT_EQ(Log, QStringList({ "AfterDelete ", "AfterDelete " }));
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "b", "" }));
-    EXPECT_FALSE(Model->removeRows(2, 5));
-    ExpectModelMatchesTable();
+    m_log.clear();
+    EXPECT_TRUE(m_model->removeRows(1, 2));
+    EXPECT_EQ(m_log, QStringList({ "AfterDelete ", "AfterDelete " }));
+    EXPECT_EQ(modelWords(), QStringList({ "a", "b", "" }));
+    EXPECT_FALSE(m_model->removeRows(2, 5));
+    expectModelMatchesTable();
 
     // Deleting the pending new record cancels it.
-    Table->Append();
-    Table->Cancel();
-    Table->SetRecNo(0);
-    Table->Insert();
-    Log.clear();
-    EXPECT_TRUE(Model->removeRows(0, 1));
-    EXPECT_EQ(Log, QStringList());
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "b", "" }));
+    m_table->append();
+    m_table->cancel();
+    m_table->setRecNo(0);
+    m_table->insert();
+    m_log.clear();
+    EXPECT_TRUE(m_model->removeRows(0, 1));
+    EXPECT_EQ(m_log, QStringList());
+    EXPECT_EQ(modelWords(), QStringList({ "a", "b", "" }));
 
     // A pending change that shifts the rows makes a removal by row numbers unsafe.
-    Table->AfterInsert = nullptr;
-    Table->SetRecNo(0);
-    Table->Insert(); // untouched: it goes when settled
-    EXPECT_FALSE(Model->removeRows(2, 1));
-    EXPECT_EQ(ModelWords(), QStringList({ "a", "b", "" }));
-    ExpectModelMatchesTable();
+    m_table->afterInsert = nullptr;
+    m_table->setRecNo(0);
+    m_table->insert(); // untouched: it goes when settled
+    EXPECT_FALSE(m_model->removeRows(2, 1));
+    EXPECT_EQ(modelWords(), QStringList({ "a", "b", "" }));
+    expectModelMatchesTable();
 }
 
 TEST_F(TableModelTest, AnnouncesAndMovesTheCurrentRecord)
 {
-    Add("a");
-    Add("b");
-    Add("c");
-    QSignalSpy Current(Model.get(), &TTableModel::CurrentRowChanged);
+    add("a");
+    add("b");
+    add("c");
+    QSignalSpy current(m_model.get(), &TableModel::currentRowChanged);
 
-    Table->First();
-    ASSERT_EQ(Current.count(), 1);
-    EXPECT_EQ(Current.takeFirst().at(0).toInt(), 0);
-    Table->First();
-    EXPECT_EQ(Current.count(), 0); // no change, no signal
+    m_table->first();
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.takeFirst().at(0).toInt(), 0);
+    m_table->first();
+    EXPECT_EQ(current.count(), 0); // no change, no signal
 
-    EXPECT_TRUE(Model->SetCurrentRow(2));
-    EXPECT_EQ(Table->RecNo(), 2);
-    EXPECT_EQ(Current.takeFirst().at(0).toInt(), 2);
-    EXPECT_FALSE(Model->SetCurrentRow(3));
+    EXPECT_TRUE(m_model->setCurrentRow(2));
+    EXPECT_EQ(m_table->recNo(), 2);
+    EXPECT_EQ(current.takeFirst().at(0).toInt(), 2);
+    EXPECT_FALSE(m_model->setCurrentRow(3));
 
     // Another record at the same row is a change too.
-    Table->SetRecNo(1);
-    Current.clear();
-    Table->Delete();
-    ASSERT_EQ(Current.count(), 1);
-    EXPECT_EQ(Current.takeFirst().at(0).toInt(), 1);
-    EXPECT_EQ(Table->FieldByName("Word").AsString(), "c");
+    m_table->setRecNo(1);
+    current.clear();
+    m_table->Delete();
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.takeFirst().at(0).toInt(), 1);
+    EXPECT_EQ(m_table->fieldByName("Word").asString(), "c");
 
-    Table->SetIndexFieldNames("Word");
-    Table->Locate("Word", "a");
-    Current.clear();
-    Table->SetIndexFieldNames("");
-    EXPECT_EQ(Current.count(), 0); // "a" stays at row 0
+    m_table->setIndexFieldNames("Word");
+    m_table->locate("Word", "a");
+    current.clear();
+    m_table->setIndexFieldNames("");
+    EXPECT_EQ(current.count(), 0); // "a" stays at row 0
 }
 
 TEST_F(TableModelTest, CaptionsSurviveReloading)
 {
-    Add("a");
-    EXPECT_TRUE(Model->setHeaderData(1, Qt::Horizontal, QString::fromUtf8("字词")));
-    EXPECT_FALSE(Model->setHeaderData(9, Qt::Horizontal, "none"));
-    Table->LoadFromXml(Table->SaveToXml());
-    EXPECT_EQ(Model->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("字词"));
-    EXPECT_EQ(Model->headerData(3, Qt::Horizontal).toString(), "Category");
-    EXPECT_EQ(Model->FieldColumn("word"), 1);
+    add("a");
+    EXPECT_TRUE(m_model->setHeaderData(1, Qt::Horizontal, QString::fromUtf8("字词")));
+    EXPECT_FALSE(m_model->setHeaderData(9, Qt::Horizontal, "none"));
+    m_table->loadFromXml(m_table->saveToXml());
+    EXPECT_EQ(m_model->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("字词"));
+    EXPECT_EQ(m_model->headerData(3, Qt::Horizontal).toString(), "Category");
+    EXPECT_EQ(m_model->fieldColumn("word"), 1);
 }
 
 TEST_F(TableModelTest, ModelOutlivingItsTableBecomesEmpty)
 {
-    Add("a");
-    Table.reset();
-    EXPECT_EQ(Model->rowCount(), 0);
-    EXPECT_EQ(Model->columnCount(), 0);
-    EXPECT_EQ(Model->Table(), nullptr);
-    EXPECT_FALSE(Model->SetCurrentRow(0));
-    EXPECT_FALSE(Model->insertRows(0, 1));
+    add("a");
+    m_table.reset();
+    EXPECT_EQ(m_model->rowCount(), 0);
+    EXPECT_EQ(m_model->columnCount(), 0);
+    EXPECT_EQ(m_model->table(), nullptr);
+    EXPECT_FALSE(m_model->setCurrentRow(0));
+    EXPECT_FALSE(m_model->insertRows(0, 1));
 }
 
 } // namespace

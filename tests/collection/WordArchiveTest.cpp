@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uWordArchive.h"
+#include "WordArchive.h"
 
 #include "ArchiveFixtures.h"
 
@@ -31,89 +31,89 @@ using namespace fixtures;
 
 namespace {
 
-QByteArray RandomBytes(qsizetype Size, quint32 Seed)
+QByteArray randomBytes(qsizetype size, quint32 seed)
 {
-    QRandomGenerator Generator(Seed);
-    QByteArray Bytes(Size, Qt::Uninitialized);
-    for (char& B : Bytes)
-        B = char(Generator.bounded(256));
-    return Bytes;
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(generator.bounded(256));
+    return bytes;
 }
 
 // A picture file as the program keeps it: a JPEG header and incompressible data behind it.
-QByteArray JpegLike(qsizetype Size, quint32 Seed)
+QByteArray jpegLike(qsizetype size, quint32 seed)
 {
-    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + RandomBytes(Size - 10, Seed);
+    return QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + randomBytes(size - 10, seed);
 }
 
-struct TArchivedEntry
+struct ArchivedEntry
 {
-    QString Name;
-    zip_uint16_t Method;
-    bool operator==(const TArchivedEntry&) const = default;
+    QString name;
+    zip_uint16_t method;
+    bool operator==(const ArchivedEntry&) const = default;
 };
 
 // The entries of an archive with their compression methods. Names are read strictly: a name
 // that is not flagged as UTF-8 comes back converted from code page 437 and so shows the fault.
-std::vector<TArchivedEntry> ListArchive(const QString& Path)
+std::vector<ArchivedEntry> listArchive(const QString& path)
 {
-    std::vector<TArchivedEntry> Result;
-    int Code = 0;
-    zip_t* Za = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Code);
-    if (!Za)
-        return Result;
-    for (zip_int64_t I = 0; I < zip_get_num_entries(Za, 0); ++I) {
-        zip_stat_t St;
-        zip_stat_index(Za, zip_uint64_t(I), ZIP_FL_ENC_STRICT, &St);
-        Result.push_back({ QString::fromUtf8(St.name), St.comp_method });
+    std::vector<ArchivedEntry> result;
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!za)
+        return result;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_STRICT, &st);
+        result.push_back({ QString::fromUtf8(st.name), st.comp_method });
     }
-    zip_discard(Za);
-    std::sort(Result.begin(), Result.end(), [](const auto& A, const auto& B) { return A.Name < B.Name; });
-    return Result;
+    zip_discard(za);
+    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return result;
 }
 
 // Sets the central directory's uncompressed size of the entry Name. libzip reads sizes from
 // there, so this makes an entry that claims another size than its data has.
-void PatchDeclaredSize(const QString& Path, const QByteArray& Name, quint32 Size)
+void patchDeclaredSize(const QString& path, const QByteArray& name, quint32 size)
 {
-    QByteArray Bytes = ReadFile(Path);
-    const QByteArray Signature("PK\x01\x02", 4);
-    bool Found = false;
-    for (qsizetype At = Bytes.indexOf(Signature); At >= 0; At = Bytes.indexOf(Signature, At + 4)) {
-        const auto Byte = [&](qsizetype I) { return quint32(quint8(Bytes[At + I])); };
-        const qsizetype NameLength = Byte(28) | (Byte(29) << 8);
-        if (Bytes.mid(At + 46, NameLength) != Name)
+    QByteArray bytes = readFile(path);
+    const QByteArray signature("PK\x01\x02", 4);
+    bool found = false;
+    for (qsizetype At = bytes.indexOf(signature); At >= 0; At = bytes.indexOf(signature, At + 4)) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[At + i])); };
+        const qsizetype nameLength = byte(28) | (byte(29) << 8);
+        if (bytes.mid(At + 46, nameLength) != name)
             continue;
-        for (int I = 0; I < 4; ++I)
-            Bytes[At + 24 + I] = char((Size >> (8 * I)) & 0xFF);
-        Found = true;
+        for (int i = 0; i < 4; ++i)
+            bytes[At + 24 + i] = char((size >> (8 * i)) & 0xFF);
+        found = true;
     }
-    ASSERT_TRUE(Found);
-    WriteFile(Path, Bytes);
+    ASSERT_TRUE(found);
+    writeFile(path, bytes);
 }
 
 // Lowers the largest file size a write may make, so writing past it fails with EFBIG the way a
 // full disk fails with ENOSPC. Restores the limit and the signal afterwards.
-class TFileSizeLimit
+class FileSizeLimit
 {
 public:
-    explicit TFileSizeLimit(rlim_t Bytes)
+    explicit FileSizeLimit(rlim_t bytes)
     {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit New = FOld;
-        New.rlim_cur = Bytes;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit New = m_old;
+        New.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &New);
     }
-    ~TFileSizeLimit()
+    ~FileSizeLimit()
     {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
     }
 
 private:
-    rlimit FOld;
-    void (*FOldHandler)(int);
+    rlimit m_old;
+    void (*m_oldHandler)(int);
 };
 
 // A temporary root holding a working folder with a list's files, an output folder for
@@ -123,72 +123,72 @@ class WordArchiveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FRoot.isValid());
-        ASSERT_TRUE(QDir().mkpath(Work));
-        ASSERT_TRUE(QDir().mkpath(Out));
+        ASSERT_TRUE(m_rootDir.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        ASSERT_TRUE(QDir().mkpath(m_out));
     }
 
-    void FillWorkFolder()
+    void fillWorkFolder()
     {
-        WriteFile(Work + "Tumbalo.lox", QByteArray("QUJDREVGR0hJSktMTU5PUFFSU1RVVldY").repeated(600));
-        WriteFile(Work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=2000\r\nFirstWord=apple\r\n");
-        WriteFile(Work + "Grid.ini", "[Grid]\r\nColumns=Word,Category,Status\r\n");
-        WriteFile(Work + "Grid.Flt", "Word contains a\r\n");
-        WriteFile(Work + "Photo2.ADO", JpegLike(30000, 2));
-        WriteFile(Work + "Audio2.ADO", RandomBytes(20000, 3) + QByteArray("EXT=.wav\0\0", 10));
-        WriteFile(Work + "Photo3.ADO", JpegLike(12000, 4));
+        writeFile(m_work + "Tumbalo.lox", QByteArray("QUJDREVGR0hJSktMTU5PUFFSU1RVVldY").repeated(600));
+        writeFile(m_work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=2000\r\nFirstWord=apple\r\n");
+        writeFile(m_work + "Grid.ini", "[Grid]\r\nColumns=Word,Category,Status\r\n");
+        writeFile(m_work + "Grid.Flt", "Word contains a\r\n");
+        writeFile(m_work + "Photo2.ADO", jpegLike(30000, 2));
+        writeFile(m_work + "Audio2.ADO", randomBytes(20000, 3) + QByteArray("EXT=.wav\0\0", 10));
+        writeFile(m_work + "Photo3.ADO", jpegLike(12000, 4));
     }
 
     // Unpacks Zip into Out expecting a refusal; gives the message.
-    QString RefusedUnpack(const QString& Zip, const TArchiveLimits& Limits = TArchiveLimits())
+    QString refusedUnpack(const QString& zip, const ArchiveLimits& limits = ArchiveLimits())
     {
         try {
-            TWordArchive::UnpackArchive(Zip, Out, Limits);
-        } catch (const Error& E) {
-            return E.Text();
+            WordArchive::unpackArchive(zip, m_out, limits);
+        } catch (const Error& e) {
+            return e.text();
         }
-        ADD_FAILURE() << "unpacking " << Zip.toStdString() << " was not refused";
+        ADD_FAILURE() << "unpacking " << zip.toStdString() << " was not refused";
         return QString();
     }
 
-    QString RefusedPack(const QString& Folder, const QString& Zip)
+    QString refusedPack(const QString& folder, const QString& zip)
     {
         try {
-            TWordArchive::PackFolder(Folder, Zip);
-        } catch (const Error& E) {
-            return E.Text();
+            WordArchive::packFolder(folder, zip);
+        } catch (const Error& e) {
+            return e.text();
         }
-        ADD_FAILURE() << "packing into " << Zip.toStdString() << " was not refused";
+        ADD_FAILURE() << "packing into " << zip.toStdString() << " was not refused";
         return QString();
     }
 
-    QTemporaryDir FRoot;
-    const QString Root = FRoot.path() + "/";
-    const QString Work = Root + "Temp/Temp1/";
-    const QString Out = Root + "Temp/Temp2/";
-    const QString Archive = Root + "Words.tlo";
+    QTemporaryDir m_rootDir;
+    const QString m_root = m_rootDir.path() + "/";
+    const QString m_work = m_root + "Temp/Temp1/";
+    const QString m_out = m_root + "Temp/Temp2/";
+    const QString m_archive = m_root + "Words.tlo";
 };
 
 TEST_F(WordArchiveTest, RoundTripStoresMediaAndDeflatesTheRest)
 {
-    FillWorkFolder();
-    const auto Expected = Tree(Work);
+    fillWorkFolder();
+    const auto expected = tree(m_work);
     // Not part of a list: skipped when packing.
-    ASSERT_TRUE(QDir().mkpath(Work + "Sub"));
-    WriteFile(Work + "Sub/Inner.txt", "inner");
-    ASSERT_TRUE(QFile::link(Work + "Tumbalo.ini", Work + "Link.ini"));
+    ASSERT_TRUE(QDir().mkpath(m_work + "Sub"));
+    writeFile(m_work + "Sub/Inner.txt", "inner");
+    ASSERT_TRUE(QFile::link(m_work + "Tumbalo.ini", m_work + "Link.ini"));
 
     // Writing reports how far it is, in thousandths, up to the end.
-    QList<std::pair<int, int>> Reports;
-    TWordArchive::PackFolder(Work, Archive, [&Reports](int Done, int Total) {
-        Reports.append({ Done, Total });
+    QList<std::pair<int, int>> reports;
+    WordArchive::packFolder(m_work, m_archive, [&reports](int done, int total) {
+        reports.append({ done, total });
         return true;
     });
-    ASSERT_FALSE(Reports.isEmpty());
-    EXPECT_EQ(Reports.last(), std::make_pair(1000, 1000));
-    EXPECT_TRUE(std::is_sorted(Reports.begin(), Reports.end()));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), std::make_pair(1000, 1000));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
 
-    const std::vector<TArchivedEntry> Entries {
+    const std::vector<ArchivedEntry> entries {
         { "Audio2.ADO", ZIP_CM_STORE },
         { "Grid.Flt", ZIP_CM_DEFLATE },
         { "Grid.ini", ZIP_CM_DEFLATE },
@@ -197,125 +197,125 @@ TEST_F(WordArchiveTest, RoundTripStoresMediaAndDeflatesTheRest)
         { "Tumbalo.ini", ZIP_CM_DEFLATE },
         { "Tumbalo.lox", ZIP_CM_DEFLATE },
     };
-    EXPECT_EQ(ListArchive(Archive), Entries);
+    EXPECT_EQ(listArchive(m_archive), entries);
 
-    TWordArchive::UnpackArchive(Archive, Out);
-    EXPECT_EQ(Tree(Out), Expected);
+    WordArchive::unpackArchive(m_archive, m_out);
+    EXPECT_EQ(tree(m_out), expected);
     // Nothing is left beside the archive.
-    EXPECT_EQ(QDir(Root).entryList(QDir::Files), QStringList { "Words.tlo" });
+    EXPECT_EQ(QDir(m_root).entryList(QDir::Files), QStringList { "Words.tlo" });
 }
 
 TEST_F(WordArchiveTest, ChineseArchiveAndFileNamesTravelAsUtf8)
 {
-    const QString Folder = Root + QString::fromUtf8("词库/");
-    const QString Zip = Root + QString::fromUtf8("我的词表.tlo");
-    const QString Target = Root + QString::fromUtf8("输出");
-    ASSERT_TRUE(QDir().mkpath(Folder));
-    WriteFile(Folder + QString::fromUtf8("苹果.ini"), "Word=苹果");
-    WriteFile(Folder + "Photo5.ADO", JpegLike(500, 5));
+    const QString folder = m_root + QString::fromUtf8("词库/");
+    const QString zip = m_root + QString::fromUtf8("我的词表.tlo");
+    const QString target = m_root + QString::fromUtf8("输出");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QString::fromUtf8("苹果.ini"), "Word=苹果");
+    writeFile(folder + "Photo5.ADO", jpegLike(500, 5));
 
-    TWordArchive::PackFolder(Folder, Zip);
-    const std::vector<TArchivedEntry> Entries {
+    WordArchive::packFolder(folder, zip);
+    const std::vector<ArchivedEntry> entries {
         { "Photo5.ADO", ZIP_CM_STORE },
         { QString::fromUtf8("苹果.ini"), ZIP_CM_DEFLATE },
     };
-    EXPECT_EQ(ListArchive(Zip), Entries);
+    EXPECT_EQ(listArchive(zip), entries);
 
-    TWordArchive::UnpackArchive(Zip, Target);
-    EXPECT_EQ(Tree(Target), Tree(Folder));
+    WordArchive::unpackArchive(zip, target);
+    EXPECT_EQ(tree(target), tree(folder));
 }
 
 TEST_F(WordArchiveTest, NamesWithoutUtf8AreReadAsGb18030)
 {
     // The second byte of "運" in this code page is a backslash; decoded first, it is no separator.
-    const QString Name = QString::fromUtf8("運動.ini");
-    QStringEncoder Encoder("GB18030");
-    ASSERT_TRUE(Encoder.isValid());
-    const QByteArray Raw = Encoder.encode(Name);
-    ASSERT_TRUE(Raw.contains('\\'));
-    MakeArchive(Archive, { { Raw, "sport", ZIP_CM_DEFLATE, std::nullopt, false } });
+    const QString name = QString::fromUtf8("運動.ini");
+    QStringEncoder encoder("GB18030");
+    ASSERT_TRUE(encoder.isValid());
+    const QByteArray raw = encoder.encode(name);
+    ASSERT_TRUE(raw.contains('\\'));
+    makeArchive(m_archive, { { raw, "sport", ZIP_CM_DEFLATE, std::nullopt, false } });
 
-    TWordArchive::UnpackArchive(Archive, Out);
+    WordArchive::unpackArchive(m_archive, m_out);
 
-    EXPECT_EQ(ReadFile(Out + Name), "sport");
+    EXPECT_EQ(readFile(m_out + name), "sport");
 }
 
 TEST_F(WordArchiveTest, PackingAgainGivesExactlyTheFolderFiles)
 {
-    FillWorkFolder();
-    TWordArchive::PackFolder(Work, Archive);
-    ASSERT_TRUE(QFile::remove(Work + "Photo3.ADO"));
-    ASSERT_TRUE(QFile::remove(Work + "Grid.Flt"));
-    WriteFile(Work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=3000\r\n");
-    WriteFile(Work + "Audio7.ADO", RandomBytes(100, 7));
+    fillWorkFolder();
+    WordArchive::packFolder(m_work, m_archive);
+    ASSERT_TRUE(QFile::remove(m_work + "Photo3.ADO"));
+    ASSERT_TRUE(QFile::remove(m_work + "Grid.Flt"));
+    writeFile(m_work + "Tumbalo.ini", "[Tumbalo]\r\nInterval=3000\r\n");
+    writeFile(m_work + "Audio7.ADO", randomBytes(100, 7));
 
-    TWordArchive::PackFolder(Work, Archive);
+    WordArchive::packFolder(m_work, m_archive);
 
-    TWordArchive::UnpackArchive(Archive, Out);
-    EXPECT_EQ(Tree(Out), Tree(Work));
+    WordArchive::unpackArchive(m_archive, m_out);
+    EXPECT_EQ(tree(m_out), tree(m_work));
 }
 
 TEST_F(WordArchiveTest, ArchiveInsideTheFolderIsNotPackedIntoItself)
 {
-    FillWorkFolder();
-    const QString Inside = Work + "Words.tlo";
-    TWordArchive::PackFolder(Work, Inside);
-    const auto FirstEntries = ListArchive(Inside);
-    ASSERT_EQ(FirstEntries.size(), 7u);
+    fillWorkFolder();
+    const QString inside = m_work + "Words.tlo";
+    WordArchive::packFolder(m_work, inside);
+    const auto firstEntries = listArchive(inside);
+    ASSERT_EQ(firstEntries.size(), 7u);
 
-    TWordArchive::PackFolder(Work, Inside);
+    WordArchive::packFolder(m_work, inside);
 
-    EXPECT_EQ(ListArchive(Inside), FirstEntries);
+    EXPECT_EQ(listArchive(inside), firstEntries);
 }
 
 TEST_F(WordArchiveTest, ReplacedArchiveKeepsItsPermissions)
 {
-    FillWorkFolder();
-    TWordArchive::PackFolder(Work, Archive);
-    const auto Shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
-    ASSERT_TRUE(QFile::setPermissions(Archive, Shared));
+    fillWorkFolder();
+    WordArchive::packFolder(m_work, m_archive);
+    const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(m_archive, shared));
 
-    TWordArchive::PackFolder(Work, Archive);
+    WordArchive::packFolder(m_work, m_archive);
 
-    EXPECT_EQ(QFile::permissions(Archive) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), Shared);
+    EXPECT_EQ(QFile::permissions(m_archive) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), shared);
 }
 
 TEST_F(WordArchiveTest, EmptyFolderMakesAnEmptyArchive)
 {
-    FillWorkFolder();
-    TWordArchive::PackFolder(Work, Archive);
-    const QString Empty = Root + "Empty/";
-    ASSERT_TRUE(QDir().mkpath(Empty));
+    fillWorkFolder();
+    WordArchive::packFolder(m_work, m_archive);
+    const QString empty = m_root + "Empty/";
+    ASSERT_TRUE(QDir().mkpath(empty));
 
     // Over an existing archive too: the result is an empty archive, not a missing file.
-    TWordArchive::PackFolder(Empty, Archive);
+    WordArchive::packFolder(empty, m_archive);
 
-    ASSERT_TRUE(QFileInfo::exists(Archive));
-    EXPECT_TRUE(ListArchive(Archive).empty());
-    TWordArchive::UnpackArchive(Archive, Out);
-    EXPECT_TRUE(Tree(Out).isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(m_archive));
+    EXPECT_TRUE(listArchive(m_archive).empty());
+    WordArchive::unpackArchive(m_archive, m_out);
+    EXPECT_TRUE(tree(m_out).isEmpty());
 }
 
 TEST_F(WordArchiveTest, UnpackMakesAMissingFolder)
 {
-    FillWorkFolder();
-    TWordArchive::PackFolder(Work, Archive);
-    const QString Missing = Root + "New/Deeper/";
+    fillWorkFolder();
+    WordArchive::packFolder(m_work, m_archive);
+    const QString missing = m_root + "New/Deeper/";
 
-    TWordArchive::UnpackArchive(Archive, Missing);
+    WordArchive::unpackArchive(m_archive, missing);
 
-    EXPECT_EQ(Tree(Missing), Tree(Work));
+    EXPECT_EQ(tree(missing), tree(m_work));
 }
 
 TEST_F(WordArchiveTest, UnsafeEntriesAreRefusedBeforeAnythingIsWritten)
 {
-    struct TCase
+    struct Case
     {
-        const char* Title;
-        TFixtureEntry Entry;
-        QString Complaint;
+        const char* title;
+        FixtureEntry entry;
+        QString complaint;
     };
-    const std::vector<TCase> Cases {
+    const std::vector<Case> cases {
         { "parent", { "../x", "evil" }, "entry \"../x\" is not a plain file name" },
         { "absolute", { "/abs/x", "evil" }, "entry \"/abs/x\" is not a plain file name" },
         { "backslashes", { "a\\..\\b", "evil" }, "entry \"a\\..\\b\" is not a plain file name" },
@@ -341,138 +341,139 @@ TEST_F(WordArchiveTest, UnsafeEntriesAreRefusedBeforeAnythingIsWritten)
             "entry \"Folder\" is not a plain file" },
         { "device", { "Dev", "", ZIP_CM_STORE, S_IFCHR | 0666 }, "entry \"Dev\" is not a plain file" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        const QString Zip = Root + "Hostile.tlo";
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        const QString zip = m_root + "Hostile.tlo";
         // A good entry first: the refusal must come before it is unpacked.
-        MakeArchive(Zip, { { "Grid.ini", "[Grid]" }, Case.Entry });
-        const auto Before = Tree(Root);
+        makeArchive(zip, { { "Grid.ini", "[Grid]" }, testCase.entry });
+        const auto before = tree(m_root);
 
-        const QString Message = RefusedUnpack(Zip);
+        const QString message = refusedUnpack(zip);
 
-        EXPECT_TRUE(Message.contains(Case.Complaint)) << Message.toStdString();
-        EXPECT_TRUE(Message.contains(Zip)) << Message.toStdString();
-        EXPECT_EQ(Tree(Root), Before);
+        EXPECT_TRUE(message.contains(testCase.complaint)) << message.toStdString();
+        EXPECT_TRUE(message.contains(zip)) << message.toStdString();
+        EXPECT_EQ(tree(m_root), before);
     }
 }
 
 TEST_F(WordArchiveTest, RefusalMessageNamesArchiveFolderAndEntry)
 {
-    MakeArchive(Archive, { { "../x", "evil" } });
-    EXPECT_EQ(RefusedUnpack(Archive),
-        QString("Fail to unzip %1 to %2: entry \"../x\" is not a plain file name").arg(Archive, Out));
+    makeArchive(m_archive, { { "../x", "evil" } });
+    EXPECT_EQ(refusedUnpack(m_archive),
+        QString("Fail to unzip %1 to %2: entry \"../x\" is not a plain file name").arg(m_archive, m_out));
 }
 
 TEST_F(WordArchiveTest, BrokenArchivesGiveAClearError)
 {
-    FillWorkFolder();
-    TWordArchive::PackFolder(Work, Archive);
-    const QByteArray Good = ReadFile(Archive);
-    struct TCase
+    fillWorkFolder();
+    WordArchive::packFolder(m_work, m_archive);
+    const QByteArray good = readFile(m_archive);
+    struct Case
     {
-        const char* Title;
-        std::optional<QByteArray> Content; // none: the file does not exist
-        QString Complaint;
+        const char* title;
+        std::optional<QByteArray> content; // none: the file does not exist
+        QString complaint;
     };
-    const std::vector<TCase> Cases {
-        { "cut in half", Good.left(Good.size() / 2), "not a ZIP archive, or it is truncated" },
-        { "end record cut", Good.left(Good.size() - 10), "not a ZIP archive, or it is truncated" },
+    const std::vector<Case> cases {
+        { "cut in half", good.left(good.size() / 2), "not a ZIP archive, or it is truncated" },
+        { "end record cut", good.left(good.size() - 10), "not a ZIP archive, or it is truncated" },
         { "text file", QByteArray("Word,Category\r\napple,fruit\r\n"), "not a ZIP archive" },
         { "empty file", QByteArray(), "not a ZIP archive" },
         { "missing", std::nullopt, "the archive does not exist" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        const QString Zip = Root + QString::fromUtf8("损坏.tlo");
-        QFile::remove(Zip);
-        if (Case.Content)
-            WriteFile(Zip, *Case.Content);
-        const auto Before = Tree(Root);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        const QString zip = m_root + QString::fromUtf8("损坏.tlo");
+        QFile::remove(zip);
+        if (testCase.content)
+            writeFile(zip, *testCase.content);
+        const auto before = tree(m_root);
 
-        const QString Message = RefusedUnpack(Zip);
+        const QString message = refusedUnpack(zip);
 
-        EXPECT_TRUE(Message.startsWith(QString("Fail to unzip %1 to %2: ").arg(Zip, Out))) << Message.toStdString();
-        EXPECT_TRUE(Message.contains(Case.Complaint)) << Message.toStdString();
-        EXPECT_EQ(Tree(Root), Before);
+        EXPECT_TRUE(message.startsWith(QString("Fail to unzip %1 to %2: ").arg(zip, m_out))) << message.toStdString();
+        EXPECT_TRUE(message.contains(testCase.complaint)) << message.toStdString();
+        EXPECT_EQ(tree(m_root), before);
     }
 }
 
 TEST_F(WordArchiveTest, CrcErrorRemovesTheDamagedFile)
 {
-    const QByteArray Photo = JpegLike(4096, 9);
-    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", Photo, ZIP_CM_STORE } });
-    QByteArray Bytes = ReadFile(Archive);
-    const qsizetype At = Bytes.indexOf(Photo.mid(2000, 32));
-    ASSERT_GT(At, 0);
-    Bytes[At] = char(~Bytes[At]);
-    WriteFile(Archive, Bytes);
+    const QByteArray photo = jpegLike(4096, 9);
+    makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", photo, ZIP_CM_STORE } });
+    QByteArray bytes = readFile(m_archive);
+    const qsizetype at = bytes.indexOf(photo.mid(2000, 32));
+    ASSERT_GT(at, 0);
+    bytes[at] = char(~bytes[at]);
+    writeFile(m_archive, bytes);
 
-    const QString Message = RefusedUnpack(Archive);
+    const QString message = refusedUnpack(m_archive);
 
-    EXPECT_TRUE(Message.contains("entry \"Photo2.ADO\" is damaged: its data fails the CRC check"))
-        << Message.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Out + "Photo2.ADO"));
+    EXPECT_TRUE(message.contains("entry \"Photo2.ADO\" is damaged: its data fails the CRC check"))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_out + "Photo2.ADO"));
 }
 
 TEST_F(WordArchiveTest, DeclaredSizesAreCheckedBeforeWriting)
 {
     // Two entries claiming 3 GiB each: more than 4 GiB in all.
-    MakeArchive(Archive, { { "Photo2.ADO", "small", ZIP_CM_STORE }, { "Photo3.ADO", "small", ZIP_CM_STORE } });
-    PatchDeclaredSize(Archive, "Photo2.ADO", 0xC0000000u);
-    PatchDeclaredSize(Archive, "Photo3.ADO", 0xC0000000u);
-    const auto Before = Tree(Root);
-    TArchiveLimits Limits;
-    Limits.MaxTotalSize = quint64(4) << 30;
+    makeArchive(m_archive, { { "Photo2.ADO", "small", ZIP_CM_STORE }, { "Photo3.ADO", "small", ZIP_CM_STORE } });
+    patchDeclaredSize(m_archive, "Photo2.ADO", 0xC0000000u);
+    patchDeclaredSize(m_archive, "Photo3.ADO", 0xC0000000u);
+    const auto before = tree(m_root);
+    ArchiveLimits limits;
+    limits.maxTotalSize = quint64(4) << 30;
 
-    const QString Message = RefusedUnpack(Archive, Limits);
+    const QString message = refusedUnpack(m_archive, limits);
 
-    EXPECT_TRUE(Message.contains("the entries would unpack to more than 4 GiB")) << Message.toStdString();
-    EXPECT_EQ(Tree(Root), Before);
+    EXPECT_TRUE(message.contains("the entries would unpack to more than 4 GiB")) << message.toStdString();
+    EXPECT_EQ(tree(m_root), before);
 
     // By default a list may be far larger than 4 GiB (a thousand phone photos come close to
     // it): these two entries are refused for other reasons.
-    const QString ByDefault = RefusedUnpack(Archive);
-    EXPECT_FALSE(ByDefault.contains("the entries would unpack to more than")) << ByDefault.toStdString();
-    EXPECT_EQ(Tree(Root), Before);
+    const QString byDefault = refusedUnpack(m_archive);
+    EXPECT_FALSE(byDefault.contains("the entries would unpack to more than")) << byDefault.toStdString();
+    EXPECT_EQ(tree(m_root), before);
 }
 
 TEST_F(WordArchiveTest, NoFileGetsMoreThanItsEntryDeclares)
 {
-    for (const zip_int32_t Method : { ZIP_CM_STORE, ZIP_CM_DEFLATE }) {
-        SCOPED_TRACE(Method);
-        MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", RandomBytes(4096, 11), Method } });
-        PatchDeclaredSize(Archive, "Photo2.ADO", 100);
+    for (const zip_int32_t method : { ZIP_CM_STORE, ZIP_CM_DEFLATE }) {
+        SCOPED_TRACE(method);
+        makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", randomBytes(4096, 11), method } });
+        patchDeclaredSize(m_archive, "Photo2.ADO", 100);
 
-        const QString Message = RefusedUnpack(Archive);
+        const QString message = refusedUnpack(m_archive);
 
-        EXPECT_TRUE(Message.contains("entry \"Photo2.ADO\" holds more data than it declares")) << Message.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(Out + "Photo2.ADO"));
+        EXPECT_TRUE(message.contains("entry \"Photo2.ADO\" holds more data than it declares")) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_out + "Photo2.ADO"));
     }
 }
 
 TEST_F(WordArchiveTest, TooManyEntriesAreRefused)
 {
-    std::vector<TFixtureEntry> Entries;
-    for (int I = 0; I <= 100000; ++I)
-        Entries.push_back({ QByteArray("Photo") + QByteArray::number(I) + ".ADO", QByteArray(), ZIP_CM_STORE });
-    MakeArchive(Archive, Entries);
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i <= 100000; ++i)
+        entries.push_back({ QByteArray("Photo") + QByteArray::number(i) + ".ADO", QByteArray(), ZIP_CM_STORE });
+    makeArchive(m_archive, entries);
 
-    const QString Message = RefusedUnpack(Archive);
+    const QString message = refusedUnpack(m_archive);
 
-    EXPECT_TRUE(Message.contains("the archive holds 100001 entries, more than 100000")) << Message.toStdString();
-    EXPECT_TRUE(Tree(Out).isEmpty());
+    EXPECT_TRUE(message.contains("the archive holds 100001 entries, more than 100000")) << message.toStdString();
+    EXPECT_TRUE(tree(m_out).isEmpty());
 }
 
 TEST_F(WordArchiveTest, LimitsHoldExactlyAtTheirFigures)
 {
-    MakeArchive(Archive, { { "a", QByteArray(60, 'a') }, { "b", QByteArray(30, 'b') }, { "c", QByteArray(10, 'c') } });
+    makeArchive(
+        m_archive, { { "a", QByteArray(60, 'a') }, { "b", QByteArray(30, 'b') }, { "c", QByteArray(10, 'c') } });
 
-    EXPECT_TRUE(RefusedUnpack(Archive, { 99, 3 }).contains("the entries would unpack to more than 99 bytes"));
-    EXPECT_TRUE(RefusedUnpack(Archive, { 100, 2 }).contains("the archive holds 3 entries, more than 2"));
-    EXPECT_TRUE(Tree(Out).isEmpty());
+    EXPECT_TRUE(refusedUnpack(m_archive, { 99, 3 }).contains("the entries would unpack to more than 99 bytes"));
+    EXPECT_TRUE(refusedUnpack(m_archive, { 100, 2 }).contains("the archive holds 3 entries, more than 2"));
+    EXPECT_TRUE(tree(m_out).isEmpty());
 
-    TWordArchive::UnpackArchive(Archive, Out, { 100, 3 });
-    EXPECT_EQ(ReadFile(Out + "a"), QByteArray(60, 'a'));
+    WordArchive::unpackArchive(m_archive, m_out, { 100, 3 });
+    EXPECT_EQ(readFile(m_out + "a"), QByteArray(60, 'a'));
 }
 
 // An archive with the list file twice, or only under another letter case, would open as one
@@ -480,13 +481,13 @@ TEST_F(WordArchiveTest, LimitsHoldExactlyAtTheirFigures)
 // the entries.
 TEST_F(WordArchiveTest, ListFileMoreThanOnceOrUnderAnotherCaseIsRefused)
 {
-    struct TCase
+    struct Case
     {
-        const char* Title;
-        std::vector<TFixtureEntry> Entries;
-        QString Complaint;
+        const char* title;
+        std::vector<FixtureEntry> entries;
+        QString complaint;
     };
-    const std::vector<TCase> Cases {
+    const std::vector<Case> cases {
         { "two letter cases", { { "Tumbalo.lox", "first" }, { "TUMBALO.LOX", "second" } },
             "the archive holds more than one list file (\"Tumbalo.lox\", \"TUMBALO.LOX\")" },
         { "only another case", { { "Grid.ini", "[Grid]" }, { "tumbalo.LOX", "list" } },
@@ -495,21 +496,21 @@ TEST_F(WordArchiveTest, ListFileMoreThanOnceOrUnderAnotherCaseIsRefused)
         { "the same name twice", { { "Tumbalo.lox", "first" }, { "Tumbalo.loy", "second" } },
             "entry \"Tumbalo.lox\" is in the archive twice" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        MakeArchive(Archive, Case.Entries);
-        WriteFile(Archive, ReadFile(Archive).replace("Tumbalo.loy", "Tumbalo.lox"));
-        const auto Before = Tree(Root);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        makeArchive(m_archive, testCase.entries);
+        writeFile(m_archive, readFile(m_archive).replace("Tumbalo.loy", "Tumbalo.lox"));
+        const auto before = tree(m_root);
 
-        const QString Message = RefusedUnpack(Archive);
+        const QString message = refusedUnpack(m_archive);
 
-        EXPECT_TRUE(Message.contains(Case.Complaint)) << Message.toStdString();
-        EXPECT_EQ(Tree(Root), Before);
+        EXPECT_TRUE(message.contains(testCase.complaint)) << message.toStdString();
+        EXPECT_EQ(tree(m_root), before);
     }
     // Other files may differ in letter case only; each is a file of its own.
-    MakeArchive(Archive, { { "Tumbalo.lox", "list" }, { "Photo2.ADO", "a" }, { "photo2.ado", "b" } });
-    TWordArchive::UnpackArchive(Archive, Out);
-    EXPECT_EQ(ReadFile(Out + "photo2.ado"), "b");
+    makeArchive(m_archive, { { "Tumbalo.lox", "list" }, { "Photo2.ADO", "a" }, { "photo2.ado", "b" } });
+    WordArchive::unpackArchive(m_archive, m_out);
+    EXPECT_EQ(readFile(m_out + "photo2.ado"), "b");
 }
 
 // The list file is read into memory when the list opens, so one that claims more than any
@@ -517,20 +518,20 @@ TEST_F(WordArchiveTest, ListFileMoreThanOnceOrUnderAnotherCaseIsRefused)
 // list file of a gigabyte).
 TEST_F(WordArchiveTest, OversizedListFileIsRefusedBeforeUnpacking)
 {
-    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Tumbalo.lox", RandomBytes(4096, 13), ZIP_CM_STORE } });
-    PatchDeclaredSize(Archive, "Tumbalo.lox", quint32(1) << 30);
+    makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Tumbalo.lox", randomBytes(4096, 13), ZIP_CM_STORE } });
+    patchDeclaredSize(m_archive, "Tumbalo.lox", quint32(1) << 30);
 
-    EXPECT_TRUE(RefusedUnpack(Archive).contains(
+    EXPECT_TRUE(refusedUnpack(m_archive).contains(
         "the list file \"Tumbalo.lox\" would unpack to 1 GiB, more than the 512 MiB any list needs"));
-    EXPECT_TRUE(Tree(Out).isEmpty());
+    EXPECT_TRUE(tree(m_out).isEmpty());
 
-    MakeArchive(Archive, { { "Tumbalo.lox", QByteArray(100, 'x') } });
-    TArchiveLimits Limits;
-    Limits.MaxListFileSize = 99;
-    EXPECT_TRUE(RefusedUnpack(Archive, Limits).contains("would unpack to 100 bytes, more than the 99 bytes"));
-    Limits.MaxListFileSize = 100;
-    TWordArchive::UnpackArchive(Archive, Out, Limits);
-    EXPECT_EQ(ReadFile(Out + "Tumbalo.lox"), QByteArray(100, 'x'));
+    makeArchive(m_archive, { { "Tumbalo.lox", QByteArray(100, 'x') } });
+    ArchiveLimits limits;
+    limits.maxListFileSize = 99;
+    EXPECT_TRUE(refusedUnpack(m_archive, limits).contains("would unpack to 100 bytes, more than the 99 bytes"));
+    limits.maxListFileSize = 100;
+    WordArchive::unpackArchive(m_archive, m_out, limits);
+    EXPECT_EQ(readFile(m_out + "Tumbalo.lox"), QByteArray(100, 'x'));
 }
 
 // No picture, clip or list file packs to a two-hundredth of its size; an entry above 1 MiB that
@@ -538,37 +539,37 @@ TEST_F(WordArchiveTest, OversizedListFileIsRefusedBeforeUnpacking)
 TEST_F(WordArchiveTest, EntriesPackedTighterThanAnyRealFileAreRefused)
 {
     constexpr qsizetype MiB = 1 << 20;
-    struct TCase
+    struct Case
     {
-        const char* Title;
-        TFixtureEntry Entry;
-        bool Refused;
+        const char* title;
+        FixtureEntry entry;
+        bool refused;
     };
-    const std::vector<TCase> Cases {
+    const std::vector<Case> cases {
         { "1 MiB of zeros: too small to matter", { "Photo2.ADO", QByteArray(MiB, '\0') }, false },
         { "a byte more", { "Photo2.ADO", QByteArray(MiB + 1, '\0') }, true },
         { "a list file of one letter", { "Tumbalo.lox", QByteArray(4 * MiB, 'A') }, true },
-        { "a real picture", { "Photo2.ADO", JpegLike(3 * MiB, 14), ZIP_CM_STORE }, false },
+        { "a real picture", { "Photo2.ADO", jpegLike(3 * MiB, 14), ZIP_CM_STORE }, false },
         { "text that packs well, but not that well",
-            { "Grid.ini", RandomBytes(MiB / 128, 15).toHex().repeated(16) + RandomBytes(MiB, 16).toHex() }, false },
+            { "Grid.ini", randomBytes(MiB / 128, 15).toHex().repeated(16) + randomBytes(MiB, 16).toHex() }, false },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        QDir(Out).removeRecursively();
-        MakeArchive(Archive, { { "Grid.Flt", "Word contains a" }, Case.Entry });
-        if (Case.Refused) {
-            const QString Message = RefusedUnpack(Archive);
-            EXPECT_TRUE(Message.contains(
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        QDir(m_out).removeRecursively();
+        makeArchive(m_archive, { { "Grid.Flt", "Word contains a" }, testCase.entry });
+        if (testCase.refused) {
+            const QString message = refusedUnpack(m_archive);
+            EXPECT_TRUE(message.contains(
                 QString("entry \"%1\" would unpack to %2 from ")
-                    .arg(QString::fromUtf8(Case.Entry.Name))
-                    .arg(Case.Entry.Data.size() % MiB == 0 ? QString("%1 MiB").arg(Case.Entry.Data.size() / MiB)
-                                                           : QString("%1 bytes").arg(Case.Entry.Data.size()))))
-                << Message.toStdString();
-            EXPECT_TRUE(Message.contains("no picture, clip or list packs that tightly")) << Message.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(Out));
+                    .arg(QString::fromUtf8(testCase.entry.name))
+                    .arg(testCase.entry.data.size() % MiB == 0 ? QString("%1 MiB").arg(testCase.entry.data.size() / MiB)
+                                                               : QString("%1 bytes").arg(testCase.entry.data.size()))))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains("no picture, clip or list packs that tightly")) << message.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(m_out));
         } else {
-            TWordArchive::UnpackArchive(Archive, Out);
-            EXPECT_EQ(ReadFile(Out + QString::fromUtf8(Case.Entry.Name)), Case.Entry.Data);
+            WordArchive::unpackArchive(m_archive, m_out);
+            EXPECT_EQ(readFile(m_out + QString::fromUtf8(testCase.entry.name)), testCase.entry.data);
         }
     }
 }
@@ -577,13 +578,13 @@ TEST_F(WordArchiveTest, CompressionRatioHoldsExactlyAtItsFigure)
 {
     // Stored, so its packed size is its 6,000 bytes; declared sizes above 1 MiB around 200 times
     // that.
-    MakeArchive(Archive, { { "Photo2.ADO", RandomBytes(6000, 17), ZIP_CM_STORE } });
-    PatchDeclaredSize(Archive, "Photo2.ADO", 1200000);
+    makeArchive(m_archive, { { "Photo2.ADO", randomBytes(6000, 17), ZIP_CM_STORE } });
+    patchDeclaredSize(m_archive, "Photo2.ADO", 1200000);
     // At the figure the check lets it pass; unpacking then finds the size a lie.
-    const QString AtTheFigure = RefusedUnpack(Archive);
-    EXPECT_TRUE(AtTheFigure.contains("entry \"Photo2.ADO\" cannot be read")) << AtTheFigure.toStdString();
-    PatchDeclaredSize(Archive, "Photo2.ADO", 1200001);
-    EXPECT_TRUE(RefusedUnpack(Archive).contains("would unpack to 1200001 bytes from 6000 bytes"));
+    const QString atTheFigure = refusedUnpack(m_archive);
+    EXPECT_TRUE(atTheFigure.contains("entry \"Photo2.ADO\" cannot be read")) << atTheFigure.toStdString();
+    patchDeclaredSize(m_archive, "Photo2.ADO", 1200001);
+    EXPECT_TRUE(refusedUnpack(m_archive).contains("would unpack to 1200001 bytes from 6000 bytes"));
 }
 
 // Entries that would fill the folder's disk are refused before anything is written. The
@@ -591,127 +592,128 @@ TEST_F(WordArchiveTest, CompressionRatioHoldsExactlyAtItsFigure)
 // free.
 TEST_F(WordArchiveTest, ArchivesLargerThanTheFreeSpaceAreRefused)
 {
-    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", "picture", ZIP_CM_STORE } });
-    TArchiveLimits Limits;
-    Limits.KeepFree = std::numeric_limits<quint64>::max();
-    const QString NotMadeYet = Root + "New/Deeper/";
+    makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", "picture", ZIP_CM_STORE } });
+    ArchiveLimits Limits;
+    Limits.keepFree = std::numeric_limits<quint64>::max();
+    const QString notMadeYet = m_root + "New/Deeper/";
 
-    const QString Message = [&] {
+    const QString message = [&] {
         try {
-            TWordArchive::UnpackArchive(Archive, NotMadeYet, Limits);
-        } catch (const Error& E) {
-            return E.Text();
+            WordArchive::unpackArchive(m_archive, notMadeYet, Limits);
+        } catch (const Error& e) {
+            return e.text();
         }
         return QString("<unpacked>");
     }();
 
-    EXPECT_EQ(Message,
+    EXPECT_EQ(message,
         QString("Fail to unzip %1 to %2: the entries would unpack to 13 bytes, more than the 0 bytes free on the "
                 "folder's disk")
-            .arg(Archive, NotMadeYet));
-    EXPECT_FALSE(QFileInfo::exists(Root + "New"));
+            .arg(m_archive, notMadeYet));
+    EXPECT_FALSE(QFileInfo::exists(m_root + "New"));
 
     // What the disk really has free is far more than these few bytes.
-    TWordArchive::UnpackArchive(Archive, NotMadeYet);
-    EXPECT_EQ(ReadFile(NotMadeYet + "Photo2.ADO"), "picture");
+    WordArchive::unpackArchive(m_archive, notMadeYet);
+    EXPECT_EQ(readFile(notMadeYet + "Photo2.ADO"), "picture");
 }
 
 TEST_F(WordArchiveTest, FullDiskWhileUnpackingLeavesNoShortFile)
 {
-    MakeArchive(Archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", JpegLike(256 * 1024, 12), ZIP_CM_STORE } });
-    QString Message;
+    makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", jpegLike(256 * 1024, 12), ZIP_CM_STORE } });
+    QString message;
     {
-        TFileSizeLimit Limit(64 * 1024);
-        Message = RefusedUnpack(Archive);
+        FileSizeLimit limit(64 * 1024);
+        message = refusedUnpack(m_archive);
     }
-    EXPECT_TRUE(Message.contains("\"Photo2.ADO\" cannot be written: File too large")) << Message.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(Out + "Photo2.ADO"));
+    EXPECT_TRUE(message.contains("\"Photo2.ADO\" cannot be written: File too large")) << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_out + "Photo2.ADO"));
 }
 
 TEST_F(WordArchiveTest, LinksInTheFolderAreNotFollowed)
 {
-    const QString Victim = Root + "Victim.txt";
-    WriteFile(Victim, "keep me");
-    ASSERT_TRUE(QFile::link(Victim, Out + "Grid.ini"));
-    MakeArchive(Archive, { { "Grid.ini", "overwritten" } });
+    const QString victim = m_root + "Victim.txt";
+    writeFile(victim, "keep me");
+    ASSERT_TRUE(QFile::link(victim, m_out + "Grid.ini"));
+    makeArchive(m_archive, { { "Grid.ini", "overwritten" } });
 
-    const QString Message = RefusedUnpack(Archive);
+    const QString message = refusedUnpack(m_archive);
 
-    EXPECT_TRUE(Message.contains("\"Grid.ini\" cannot be written")) << Message.toStdString();
-    EXPECT_EQ(ReadFile(Victim), "keep me");
+    EXPECT_TRUE(message.contains("\"Grid.ini\" cannot be written")) << message.toStdString();
+    EXPECT_EQ(readFile(victim), "keep me");
 }
 
 TEST_F(WordArchiveTest, UnwritableFolderGivesAClearError)
 {
-    MakeArchive(Archive, { { "Grid.ini", "[Grid]" } });
-    const QString NotAFolder = Root + "File";
-    WriteFile(NotAFolder, "a file");
-    QString Message;
+    makeArchive(m_archive, { { "Grid.ini", "[Grid]" } });
+    const QString notAFolder = m_root + "File";
+    writeFile(notAFolder, "a file");
+    QString message;
     try {
-        TWordArchive::UnpackArchive(Archive, NotAFolder);
-    } catch (const Error& E) {
-        Message = E.Text();
+        WordArchive::unpackArchive(m_archive, notAFolder);
+    } catch (const Error& e) {
+        message = e.text();
     }
-    EXPECT_EQ(Message, QString("Fail to unzip %1 to %2: the folder cannot be made").arg(Archive, NotAFolder));
+    EXPECT_EQ(message, QString("Fail to unzip %1 to %2: the folder cannot be made").arg(m_archive, notAFolder));
 }
 
 TEST_F(WordArchiveTest, FailedSaveKeepsTheOldArchiveAndLeavesNoTemporaryFile)
 {
-    FillWorkFolder();
-    WriteFile(Work + "Photo9.ADO", JpegLike(256 * 1024, 13));
-    const QString Small = Root + "Small/";
-    ASSERT_TRUE(QDir().mkpath(Small));
-    WriteFile(Small + "Grid.ini", "[Grid]");
+    fillWorkFolder();
+    writeFile(m_work + "Photo9.ADO", jpegLike(256 * 1024, 13));
+    const QString small = m_root + "Small/";
+    ASSERT_TRUE(QDir().mkpath(small));
+    writeFile(small + "Grid.ini", "[Grid]");
 
-    struct TCase
+    struct Case
     {
-        const char* Title;
-        QString Target;
-        std::function<void()> Prepare;
-        std::function<void()> Undo;
-        QString Complaint;
+        const char* title;
+        QString target;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        QString complaint;
     };
-    std::optional<TFileSizeLimit> Limit;
-    const std::vector<TCase> Cases {
-        { "read-only archive", Root + "ReadOnly.tlo",
+    std::optional<FileSizeLimit> limit;
+    const std::vector<Case> cases {
+        { "read-only archive", m_root + "ReadOnly.tlo",
             [&] {
-                QFile(Root + "ReadOnly.tlo").setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                QFile(m_root + "ReadOnly.tlo").setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
             },
             [] {}, "the archive is read-only" },
-        { "disk full", Root + "Full.tlo", [&] { Limit.emplace(64 * 1024); }, [&] { Limit.reset(); }, "File too large" },
-        { "folder with that name", Root + "Folder.tlo",
+        { "disk full", m_root + "Full.tlo", [&] { limit.emplace(64 * 1024); }, [&] { limit.reset(); },
+            "File too large" },
+        { "folder with that name", m_root + "Folder.tlo",
             [&] {
-                QFile::remove(Root + "Folder.tlo");
-                QDir().mkpath(Root + "Folder.tlo");
+                QFile::remove(m_root + "Folder.tlo");
+                QDir().mkpath(m_root + "Folder.tlo");
             },
             [] {}, "a folder has the archive's name" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        TWordArchive::PackFolder(Small, Case.Target);
-        Case.Prepare();
-        const auto Before = Tree(Root);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        WordArchive::packFolder(small, testCase.target);
+        testCase.prepare();
+        const auto before = tree(m_root);
 
-        const QString Message = RefusedPack(Work, Case.Target);
-        Case.Undo();
+        const QString message = refusedPack(m_work, testCase.target);
+        testCase.undo();
 
-        EXPECT_TRUE(Message.startsWith(QString("Fail to zip %1 to %2: ").arg(Work, Case.Target)))
-            << Message.toStdString();
-        EXPECT_TRUE(Message.contains(Case.Complaint)) << Message.toStdString();
-        EXPECT_EQ(Tree(Root), Before);
+        EXPECT_TRUE(message.startsWith(QString("Fail to zip %1 to %2: ").arg(m_work, testCase.target)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(testCase.complaint)) << message.toStdString();
+        EXPECT_EQ(tree(m_root), before);
     }
 }
 
 TEST_F(WordArchiveTest, ImpossibleTargetsGiveAClearError)
 {
-    FillWorkFolder();
-    const auto Before = Tree(Root);
+    fillWorkFolder();
+    const auto before = tree(m_root);
 
-    EXPECT_TRUE(RefusedPack(Work, Root + "Missing/Words.tlo").contains("the archive's folder does not exist"));
-    EXPECT_TRUE(RefusedPack(Root + "Missing/", Archive).contains("the folder does not exist"));
-    EXPECT_TRUE(RefusedPack(Work, "  ").contains("no archive name was given"));
+    EXPECT_TRUE(refusedPack(m_work, m_root + "Missing/Words.tlo").contains("the archive's folder does not exist"));
+    EXPECT_TRUE(refusedPack(m_root + "Missing/", m_archive).contains("the folder does not exist"));
+    EXPECT_TRUE(refusedPack(m_work, "  ").contains("no archive name was given"));
 
-    EXPECT_EQ(Tree(Root), Before);
+    EXPECT_EQ(tree(m_root), before);
 }
 
 } // namespace

@@ -3,16 +3,16 @@
 // a word list needs, list files without them, and pictures and clips that came or went in the
 // working folder behind the collection's back.
 
-#include "uWordData.h"
+#include "WordList.h"
 
 #include "ArchiveFixtures.h"
 #include "Error.h"
 #include "FakeClipboard.h"
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
+#include "ListFileCipher.h"
 #include "TestHome.h"
-#include "uEncrypt.h"
-#include "uWorkFolders.h"
+#include "WorkFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +34,10 @@ const QByteArray WordFieldsXml = R"(<FIELD attrname="RowID" fieldtype="i4"/>)"
                                  R"(<FIELD attrname="Category" fieldtype="string" WIDTH="50"/>)"
                                  R"(<FIELD attrname="Status" fieldtype="string" WIDTH="20"/>)";
 
-QByteArray Packet(const QByteArray& Fields, const QByteArray& Rows)
+QByteArray packet(const QByteArray& fields, const QByteArray& rows)
 {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
-        + Fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + Rows + "</ROWDATA></DATAPACKET>";
+        + fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
 }
 
 class WordListFieldsTest : public ::testing::Test
@@ -45,78 +45,78 @@ class WordListFieldsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bool Created = false;
-        const QString Dir = CreateWorkDir(&Created);
-        ASSERT_TRUE(Created);
-        Data = std::make_unique<TWordData>(Dir, TWordDataServices { &Boxes, &Dialogs, &Board });
+        bool created = false;
+        const QString dir = createWorkDir(&created);
+        ASSERT_TRUE(created);
+        m_data = std::make_unique<WordList>(dir, WordListServices { &m_boxes, &m_dialogs, &m_board });
     }
 
     // An archive holding only a list file with the packet Plain.
-    QString ListArchive(const QString& Name, const QByteArray& Plain)
+    QString listArchive(const QString& name, const QByteArray& plain)
     {
-        const QString Path = Home.Path() + Name;
-        MakeArchive(Path, { { "Tumbalo.lox", TFrmEncrypt::EncryptText(Plain) } });
-        return Path;
+        const QString path = m_home.path() + name;
+        makeArchive(path, { { "Tumbalo.lox", ListFileCipher::encryptText(plain) } });
+        return path;
     }
 
-    qint32 Add(const QString& Word)
+    qint32 add(const QString& word)
     {
-        TDataTable& Table = Data->DataSet();
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(Word);
-        Table.Post();
-        return Data->CurrentRowID();
+        DataTable& table = m_data->dataSet();
+        table.append();
+        table.fieldByName("Word").setAsString(word);
+        table.post();
+        return m_data->currentRowId();
     }
 
-    TestHome Home;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
-    std::unique_ptr<TWordData> Data;
+    TestHome m_home;
+    FakeMessageBoxes m_boxes;
+    FakeFileDialogs m_dialogs;
+    FakeClipboard m_board;
+    std::unique_ptr<WordList> m_data;
 };
 
 TEST_F(WordListFieldsTest, AListWithFieldsOfOtherTypesSurvivesOpenEditAndSave)
 {
-    const QByteArray Extra = R"(<FIELD attrname="Seen" fieldtype="boolean"/>)"
+    const QByteArray extra = R"(<FIELD attrname="Seen" fieldtype="boolean"/>)"
                              R"(<FIELD attrname="Added" fieldtype="dateTime"/>)"
                              R"(<FIELD attrname="Weight" fieldtype="r8" DECIMALS="3"/>)";
-    const QString Name = ListArchive("other.tlo",
-        Packet(WordFieldsXml + Extra,
+    const QString name = listArchive("other.tlo",
+        packet(WordFieldsXml + extra,
             R"(<ROW RowID="4" Word="cat" Seen="TRUE" Added="20230102T03:04:05000" Weight="2.500"/>)"
             R"(<ROW RowID="7" Word="dog" Status="AbleToReadWord" Seen="FALSE"/>)"));
-    Data->OpenFile(Name);
-    ASSERT_EQ(Data->DataSet().FieldCount(), 8);
+    m_data->openFile(name);
+    ASSERT_EQ(m_data->dataSet().fieldCount(), 8);
 
     // The adult edits a word, marks an entry and adds one; the list is saved and opened again.
-    TDataTable& Table = Data->DataSet();
-    ASSERT_TRUE(Data->LocateWord("cat"));
-    Table.Edit();
-    Table.FieldByName("Word").SetAsString("cats");
-    Table.Post();
-    Data->MarkPicRead();
-    EXPECT_EQ(Add("cow"), 8);
-    ASSERT_TRUE(Data->SaveIfModified(false));
-    Data->OpenFile(Name);
+    DataTable& table = m_data->dataSet();
+    ASSERT_TRUE(m_data->locateWord("cat"));
+    table.edit();
+    table.fieldByName("Word").setAsString("cats");
+    table.post();
+    m_data->markPicRead();
+    EXPECT_EQ(add("cow"), 8);
+    ASSERT_TRUE(m_data->saveIfModified(false));
+    m_data->openFile(name);
 
-    ASSERT_EQ(Table.RecordCount(), 3);
-    const QByteArray Written = Table.SaveToXml();
-    EXPECT_TRUE(Written.contains(WordFieldsXml + Extra)) << Written.data();
-    EXPECT_TRUE(Written.contains(R"(<ROW RowID="4" Word="cats" Status="AbleToReadPic" Seen="TRUE" )"
+    ASSERT_EQ(table.recordCount(), 3);
+    const QByteArray written = table.saveToXml();
+    EXPECT_TRUE(written.contains(WordFieldsXml + extra)) << written.data();
+    EXPECT_TRUE(written.contains(R"(<ROW RowID="4" Word="cats" Status="AbleToReadPic" Seen="TRUE" )"
                                  R"(Added="20230102T03:04:05000" Weight="2.500"/>)"))
-        << Written.data();
-    EXPECT_TRUE(Written.contains(R"(<ROW RowID="7" Word="dog" Status="AbleToReadWord" Seen="FALSE"/>)"));
-    EXPECT_TRUE(Written.contains(R"(<ROW RowID="8" Word="cow"/>)"));
+        << written.data();
+    EXPECT_TRUE(written.contains(R"(<ROW RowID="7" Word="dog" Status="AbleToReadWord" Seen="FALSE"/>)"));
+    EXPECT_TRUE(written.contains(R"(<ROW RowID="8" Word="cow"/>)"));
 }
 
 TEST_F(WordListFieldsTest, AListWithoutTheFiveFieldsIsRefusedWithAClearMessage)
 {
-    struct TCase
+    struct Case
     {
-        const char* Label;
-        QByteArray Fields;
-        const char* Says;
+        const char* label;
+        QByteArray fields;
+        const char* says;
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "no Status",
             QByteArray(WordFieldsXml).replace(R"(<FIELD attrname="Status" fieldtype="string" WIDTH="20"/>)", ""),
             R"(has no field "Status")" },
@@ -127,84 +127,84 @@ TEST_F(WordListFieldsTest, AListWithoutTheFiveFieldsIsRefusedWithAClearMessage)
             QByteArray(WordFieldsXml).replace(R"("RowID" fieldtype="i4")", R"("RowID" fieldtype="r8")"),
             R"(has the type "r8", not "i4")" },
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Label);
-        const QString Name = ListArchive("bad.tlo", Packet(Case.Fields, R"(<ROW RowID="2" Category="animals"/>)"));
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.label);
+        const QString name = listArchive("bad.tlo", packet(testCase.fields, R"(<ROW RowID="2" Category="animals"/>)"));
         try {
-            Data->OpenFile(Name);
+            m_data->openFile(name);
             ADD_FAILURE() << "opened";
-        } catch (const Error& E) {
-            EXPECT_TRUE(E.Text().contains(QString::fromUtf8(Case.Says))) << E.what();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(testCase.says))) << e.what();
         }
         // The collection stays usable with the word list's own fields.
-        EXPECT_TRUE(Data->IsActive());
-        EXPECT_TRUE(Data->IsEmpty());
-        EXPECT_EQ(Data->DataSet().Fields(), TWordData::WordFields());
-        EXPECT_TRUE(QDir(Data->DataDir()).isEmpty());
+        EXPECT_TRUE(m_data->isActive());
+        EXPECT_TRUE(m_data->isEmpty());
+        EXPECT_EQ(m_data->dataSet().fields(), WordList::wordFields());
+        EXPECT_TRUE(QDir(m_data->dataDir()).isEmpty());
     }
 }
 
 TEST_F(WordListFieldsTest, TheShownEntrysMediaFollowTheDiskAndTheFiltersFollowARescan)
 {
-    const qint32 Cat = Add("cat");
-    const qint32 Dog = Add("dog");
-    QImage Picture(4, 4, QImage::Format_RGB32);
-    Picture.fill(Qt::red);
-    ASSERT_TRUE(Data->LocateWord("cat"));
-    Data->StorePhoto(Picture);
-    WriteFile(Home.Path() + "clip.wav", "RIFF-some-sound");
-    Data->StoreAudio(Home.Path() + "clip.wav");
+    const qint32 cat = add("cat");
+    const qint32 dog = add("dog");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(m_data->locateWord("cat"));
+    m_data->storePhoto(picture);
+    writeFile(m_home.path() + "clip.wav", "RIFF-some-sound");
+    m_data->storeAudio(m_home.path() + "clip.wav");
 
     // Both files go outside the program; a picture and a clip for the dog come.
-    QFile::remove(Data->PhotoFileNameOf(Cat));
-    QFile::remove(Data->AudioFileNameOf(Cat));
-    QFile::copy(Home.Path() + "clip.wav", Data->PhotoFileNameOf(Dog));
-    WriteFile(Data->AudioFileNameOf(Dog), "clip");
+    QFile::remove(m_data->photoFileNameOf(cat));
+    QFile::remove(m_data->audioFileNameOf(cat));
+    QFile::copy(m_home.path() + "clip.wav", m_data->photoFileNameOf(dog));
+    writeFile(m_data->audioFileNameOf(dog), "clip");
 
     // What the filters ask is the store's until it reads the folder again ...
-    EXPECT_TRUE(Data->HasPhotoOf(Cat));
-    EXPECT_FALSE(Data->HasAudioOf(Dog));
+    EXPECT_TRUE(m_data->hasPhotoOf(cat));
+    EXPECT_FALSE(m_data->hasAudioOf(dog));
     // ... the shown entry asks the disk, and the store follows.
-    ASSERT_TRUE(Data->LocateWord("cat"));
-    EXPECT_FALSE(Data->HasPhoto());
-    EXPECT_FALSE(Data->HasAudio());
-    EXPECT_FALSE(Data->HasPhotoOf(Cat));
-    EXPECT_FALSE(Data->HasAudioOf(Cat));
-    ASSERT_TRUE(Data->LocateWord("dog"));
-    EXPECT_TRUE(Data->HasMedia());
-    Data->RescanMedia();
-    EXPECT_TRUE(Data->HasPhotoOf(Dog));
-    EXPECT_TRUE(Data->HasAudioOf(Dog));
+    ASSERT_TRUE(m_data->locateWord("cat"));
+    EXPECT_FALSE(m_data->hasPhoto());
+    EXPECT_FALSE(m_data->hasAudio());
+    EXPECT_FALSE(m_data->hasPhotoOf(cat));
+    EXPECT_FALSE(m_data->hasAudioOf(cat));
+    ASSERT_TRUE(m_data->locateWord("dog"));
+    EXPECT_TRUE(m_data->hasMedia());
+    m_data->rescanMedia();
+    EXPECT_TRUE(m_data->hasPhotoOf(dog));
+    EXPECT_TRUE(m_data->hasAudioOf(dog));
 }
 
 TEST_F(WordListFieldsTest, AnImportReplacesAMediaFileTheCollectionDoesNotKnow)
 {
     // A list folder with one entry that has a picture and a clip.
-    bool Created = false;
-    const QString SourceDir = CreateWorkDir(&Created);
-    ASSERT_TRUE(Created);
+    bool created = false;
+    const QString sourceDir = createWorkDir(&created);
+    ASSERT_TRUE(created);
     {
-        TWordData Source(SourceDir, {}, false);
-        Source.DataSet().Append();
-        Source.DataSet().FieldByName("Word").SetAsString("cat");
-        Source.DataSet().Post();
-        WriteFile(Source.PhotoFileNameOf(Source.CurrentRowID()), "picture bytes");
-        WriteFile(Source.AudioFileNameOf(Source.CurrentRowID()), "clip bytes");
-        Source.SetModified(true);
-        Source.WriteListFile();
+        WordList source(sourceDir, {}, false);
+        source.dataSet().append();
+        source.dataSet().fieldByName("Word").setAsString("cat");
+        source.dataSet().post();
+        writeFile(source.photoFileNameOf(source.currentRowId()), "picture bytes");
+        writeFile(source.audioFileNameOf(source.currentRowId()), "clip bytes");
+        source.setModified(true);
+        source.writeListFile();
     }
     // Files left outside the program under the number the next entry gets.
-    const qint32 Next = 2;
-    WriteFile(Data->PhotoFileNameOf(Next), "stale picture");
-    WriteFile(Data->AudioFileNameOf(Next), "stale clip");
+    const qint32 next = 2;
+    writeFile(m_data->photoFileNameOf(next), "stale picture");
+    writeFile(m_data->audioFileNameOf(next), "stale clip");
 
-    EXPECT_EQ(Data->AppendFromPath(SourceDir), 1);
-    EXPECT_EQ(Data->CurrentRowID(), Next);
-    EXPECT_EQ(ReadFile(Data->PhotoFileNameOf(Next)), "picture bytes");
-    EXPECT_EQ(ReadFile(Data->AudioFileNameOf(Next)), "clip bytes");
-    EXPECT_TRUE(Data->HasPhotoOf(Next));
-    EXPECT_TRUE(Data->HasAudioOf(Next));
-    DeleteDirectory(SourceDir);
+    EXPECT_EQ(m_data->appendFromPath(sourceDir), 1);
+    EXPECT_EQ(m_data->currentRowId(), next);
+    EXPECT_EQ(readFile(m_data->photoFileNameOf(next)), "picture bytes");
+    EXPECT_EQ(readFile(m_data->audioFileNameOf(next)), "clip bytes");
+    EXPECT_TRUE(m_data->hasPhotoOf(next));
+    EXPECT_TRUE(m_data->hasAudioOf(next));
+    deleteDirectory(sourceDir);
 }
 
 } // namespace

@@ -5,17 +5,17 @@
 // clipboard, colour chooser and progress reporter answer from scripts, the speech engine and
 // the sound device make no sound. Entries go straight into the collection's table.
 
+#include "ClipDialog.h"
+#include "EditorControls.h"
+#include "EditorGrid.h"
+#include "EditorWindow.h"
 #include "FakeServices.h"
 #include "FileFixtures.h"
+#include "TableModel.h"
 #include "TestHome.h"
-#include "uEditorControls.h"
-#include "uEditorGrid.h"
-#include "uFrmAudio.h"
-#include "uFrmEditor.h"
-#include "uMWord.h"
-#include "uTableModel.h"
-#include "uWordData.h"
-#include "uWordView.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,99 +33,100 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& Text, std::ostream* Out)
+inline void PrintTo(const QString& text, std::ostream* out)
 {
-    *Out << '"' << Text.toStdString() << '"';
+    *out << '"' << text.toStdString() << '"';
 }
 
 namespace editorfixtures {
 
-inline QImage SmallPicture(Qt::GlobalColor Color = Qt::blue)
+inline QImage smallPicture(Qt::GlobalColor color = Qt::blue)
 {
-    QImage Picture(8, 6, QImage::Format_RGB32);
-    Picture.fill(Color);
-    return Picture;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(color);
+    return picture;
 }
 
 // Whole files, under the names these tests use.
-inline constexpr auto* WriteBytes = &fixtures::WriteFile;
-inline constexpr auto* ReadBytes = &fixtures::ReadFile;
+inline constexpr auto* WriteBytes = &fixtures::writeFile;
+inline constexpr auto* ReadBytes = &fixtures::readFile;
 
 } // namespace editorfixtures
 
-class EditorFixture : public ::testing::Test, protected TFakeServices
+class EditorFixture : public ::testing::Test, protected FakeServices
 {
 protected:
     void SetUp() override
     {
-        MakeEditor();
-        Editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
+        makeEditor();
+        m_editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
     }
 
-    void TearDown() override { FreeEditor(); }
+    void TearDown() override { freeEditor(); }
 
     // The play window's order: the editor, then the presenter with its view, then the hook-up.
-    void MakeEditor()
+    void makeEditor()
     {
-        Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
-        Word = std::make_unique<TMWord>(NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
-        Editor->SetWordPresenter(Word.get());
+        m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
+        m_presenter = std::make_unique<WordPresenter>(
+            newSpeech(), newSound(), clock, WordListServices { &boxes, &dialogs, &board });
+        m_editor->setWordPresenter(m_presenter.get());
     }
 
     // The presenter goes first, as in the play window.
-    void FreeEditor()
+    void freeEditor()
     {
-        Word.reset();
-        Editor.reset();
+        m_presenter.reset();
+        m_editor.reset();
     }
 
-    TWordData& Data() { return Word->WordData(); }
-    TDataTable& Table() { return Data().DataSet(); }
-    TWordView* View() { return Editor->WordView(); }
-    TEditorGrid* Grid() { return Find<TEditorGrid>("cxGrid1"); }
-    TFrmAudio* FrmAudio() { return Find<TFrmAudio>("FrmAudio"); }
+    WordList& data() { return m_presenter->wordList(); }
+    DataTable& table() { return data().dataSet(); }
+    WordView* view() { return m_editor->wordView(); }
+    EditorGrid* grid() { return find<EditorGrid>("entryGrid"); }
+    ClipDialog* clipDialog() { return find<ClipDialog>("ClipDialog"); }
 
-    template <typename T> T* Find(const char* Name)
+    template <typename T> T* find(const char* name)
     {
-        T* Widget = Editor->findChild<T*>(QString::fromLatin1(Name));
-        EXPECT_NE(Widget, nullptr) << Name;
-        return Widget;
+        T* widget = m_editor->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
     }
 
     // Appends an entry with a picture and a clip as asked; gives its RowID.
-    qint32 Add(const QString& Text, bool Photo = false, bool Clip = false, const QString& Category = {})
+    qint32 add(const QString& text, bool photo = false, bool clip = false, const QString& category = {})
     {
-        Table().Append();
-        Table().FieldByName(QStringLiteral("Word")).SetAsString(Text);
-        if (!Category.isEmpty())
-            Table().FieldByName(QStringLiteral("Category")).SetAsString(Category);
-        Table().Post();
-        if (Photo)
-            Data().StorePhoto(editorfixtures::SmallPicture());
-        if (Clip) {
-            const QString Sound = Home.Path() + QStringLiteral("clip.wav");
-            editorfixtures::WriteBytes(Sound, QByteArray("RIFF....WAVEfmt "));
-            Data().StoreAudio(Sound);
+        table().append();
+        table().fieldByName(QStringLiteral("Word")).setAsString(text);
+        if (!category.isEmpty())
+            table().fieldByName(QStringLiteral("Category")).setAsString(category);
+        table().post();
+        if (photo)
+            data().storePhoto(editorfixtures::smallPicture());
+        if (clip) {
+            const QString sound = m_home.path() + QStringLiteral("clip.wav");
+            editorfixtures::WriteBytes(sound, QByteArray("RIFF....WAVEfmt "));
+            data().storeAudio(sound);
         }
-        return Data().CurrentRowID();
+        return data().currentRowId();
     }
 
-    void AddWords(const QStringList& Words)
+    void addWords(const QStringList& words)
     {
-        for (const QString& Text : Words)
-            Add(Text);
+        for (const QString& text : words)
+            add(text);
     }
 
     // Lets queued focus checks and repaints run.
-    static void Settle() { QCoreApplication::processEvents(); }
+    static void settle() { QCoreApplication::processEvents(); }
 
-    QStringList ShownWords() { return View()->ShownWords(); }
+    QStringList shownWords() { return view()->shownWords(); }
 
-    QString RowCountLabel() { return Find<QLabel>("lblRowCount")->text(); }
-    QString CurrentIdxLabel() { return Find<QLabel>("lblCurrentIdx")->text(); }
+    QString rowCountLabel() { return find<QLabel>("rowCountLabel")->text(); }
+    QString currentIdxLabel() { return find<QLabel>("currentIndexLabel")->text(); }
 
-    TestHome Home;
-    std::unique_ptr<TFrmEditor> Editor;
-    std::unique_ptr<TMWord> Word;
+    TestHome m_home;
+    std::unique_ptr<EditorWindow> m_editor;
+    std::unique_ptr<WordPresenter> m_presenter;
 };

@@ -4,10 +4,10 @@
 // files, pictures, the list commands and their progress, the boxes and the navigator.
 
 #include "EditorFixture.h"
-#include "uGridSettings.h"
-#include "uINIFileForEXE.h"
-#include "uTableModel.h"
-#include "uWorkFolders.h"
+#include "GridSettings.h"
+#include "SettingsFile.h"
+#include "TableModel.h"
+#include "WorkFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,277 +32,278 @@ using EditorTest = EditorFixture;
 
 TEST_F(EditorTest, StartsWithItsCaptionSizeColumnsAndDefaults)
 {
-    EXPECT_EQ(Editor->windowTitle(), QStringLiteral("Editor"));
+    EXPECT_EQ(m_editor->windowTitle(), QStringLiteral("Editor"));
     // The form's height, or what its captions need where the Chinese face's lines are taller
     // (Noto Sans CJK); never a scrolled form.
-    EXPECT_GE(Editor->height(), 625);
-    EXPECT_LE(Editor->height(), 640);
-    EXPECT_GE(Editor->width(), 552);
-    EXPECT_EQ(Editor->GetInterval(), 2000);
-    EXPECT_EQ(Editor->GetFontName(), QStringLiteral("MS Sans Serif"));
-    EXPECT_FALSE(Editor->FileOpened());
-    EXPECT_EQ(FrmAudio()->WordPresenter(), Word.get());
+    EXPECT_GE(m_editor->height(), 625);
+    EXPECT_LE(m_editor->height(), 640);
+    EXPECT_GE(m_editor->width(), 552);
+    EXPECT_EQ(m_editor->getInterval(), 2000);
+    EXPECT_EQ(m_editor->getFontName(), QStringLiteral("MS Sans Serif"));
+    EXPECT_FALSE(m_editor->fileOpened());
+    EXPECT_EQ(clipDialog()->wordPresenter(), m_presenter.get());
 
     // Columns in their order with their captions and widths; RowID hidden, the colour no column.
-    QHeaderView* Header = Grid()->horizontalHeader();
-    TTableModel* Model = View()->TableModel();
-    ASSERT_NE(Model, nullptr);
-    QStringList Captions;
-    QList<int> Widths;
-    for (int Visual = 0; Visual < Header->count(); ++Visual) {
-        const int Logical = Header->logicalIndex(Visual);
-        if (!Header->isSectionHidden(Logical)) {
-            Captions << View()->headerData(Logical, Qt::Horizontal).toString();
-            Widths << Header->sectionSize(Logical);
+    QHeaderView* header = grid()->horizontalHeader();
+    TableModel* model = view()->tableModel();
+    ASSERT_NE(model, nullptr);
+    QStringList captions;
+    QList<int> widths;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            captions << view()->headerData(logical, Qt::Horizontal).toString();
+            widths << header->sectionSize(logical);
         }
     }
     EXPECT_EQ(
-        Captions, (QStringList { QString::fromUtf8("字词"), QString::fromUtf8("类目"), QString::fromUtf8("状态") }));
+        captions, (QStringList { QString::fromUtf8("字词"), QString::fromUtf8("类目"), QString::fromUtf8("状态") }));
     // The status column is at least as wide as its words need (StatusWordsTest).
-    ASSERT_EQ(Widths.size(), 3);
+    ASSERT_EQ(widths.size(), 3);
     // The Word column fills what the grid has left; its own width is the form's.
-    EXPECT_GE(Widths.at(0), 115);
-    EXPECT_EQ(Widths.at(1), 54);
-    EXPECT_EQ(Grid()->Layout().Columns.at(0).Width, 115);
-    EXPECT_GE(Widths.at(2), 55);
-    EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("RowID")));
-    EXPECT_TRUE(Header->isSectionHidden(Model->FieldColumn("BackColor")));
-    EXPECT_EQ(Header->visualIndex(Model->FieldColumn("RowID")), 3);
+    EXPECT_GE(widths.at(0), 115);
+    EXPECT_EQ(widths.at(1), 54);
+    EXPECT_EQ(grid()->layout().columns.at(0).width, 115);
+    EXPECT_GE(widths.at(2), 55);
+    EXPECT_TRUE(header->isSectionHidden(model->fieldColumn("RowID")));
+    EXPECT_TRUE(header->isSectionHidden(model->fieldColumn("BackColor")));
+    EXPECT_EQ(header->visualIndex(model->fieldColumn("RowID")), 3);
 
-    auto* Photo = Find<QComboBox>("edPhotoFilter");
-    auto* Audio = Find<QComboBox>("edAudioFilter");
-    ASSERT_EQ(Photo->count(), 3);
-    EXPECT_EQ(Photo->itemText(1), QString::fromUtf8("有图片"));
-    EXPECT_EQ(Photo->itemText(2), QString::fromUtf8("无图片"));
-    EXPECT_EQ(Audio->itemText(1), QString::fromUtf8("自定义"));
-    EXPECT_EQ(Audio->itemText(2), QStringLiteral("TTS"));
-    EXPECT_EQ(Photo->currentIndex(), 0);
-    EXPECT_EQ(Audio->currentIndex(), 0);
-    EXPECT_EQ(Find<QSpinBox>("edInterval")->singleStep(), 500);
+    auto* photo = find<QComboBox>("pictureFilterBox");
+    auto* audio = find<QComboBox>("clipFilterBox");
+    ASSERT_EQ(photo->count(), 3);
+    EXPECT_EQ(photo->itemText(1), QString::fromUtf8("有图片"));
+    EXPECT_EQ(photo->itemText(2), QString::fromUtf8("无图片"));
+    EXPECT_EQ(audio->itemText(1), QString::fromUtf8("自定义"));
+    EXPECT_EQ(audio->itemText(2), QStringLiteral("TTS"));
+    EXPECT_EQ(photo->currentIndex(), 0);
+    EXPECT_EQ(audio->currentIndex(), 0);
+    EXPECT_EQ(find<QSpinBox>("intervalBox")->singleStep(), 500);
 
     // The voice list holds the choice that lets the voice follow the text, shown as the choice
     // in use, then the engine's voices.
-    auto* Voices = Find<QComboBox>("edVoiceList");
-    EXPECT_EQ(Voices->count(), Speech->Installed.size() + 1);
-    EXPECT_EQ(Voices->currentIndex(), 0);
-    EXPECT_EQ(Voices->currentText(), QString::fromUtf8("自动(随文字选择语音)"));
-    EXPECT_EQ(Voices->itemText(1), Speech->Installed[0].Name);
+    auto* voices = find<QComboBox>("voiceBox");
+    EXPECT_EQ(voices->count(), speech->installed.size() + 1);
+    EXPECT_EQ(voices->currentIndex(), 0);
+    EXPECT_EQ(voices->currentText(), QString::fromUtf8("自动(随文字选择语音)"));
+    EXPECT_EQ(voices->itemText(1), speech->installed[0].name);
 
     // The buttons that stand for actions carry the actions' captions.
-    EXPECT_EQ(Find<QAbstractButton>("btnSave")->text(), QString::fromUtf8("保存"));
-    EXPECT_EQ(Find<QAbstractButton>("cxButton1")->text(), QString::fromUtf8("打开"));
-    EXPECT_EQ(Find<QAbstractButton>("btnNew")->text(), QString::fromUtf8("新建"));
-    EXPECT_EQ(Find<QAbstractButton>("cxButton2")->text(), QString::fromUtf8("清除重复"));
-    EXPECT_EQ(Find<QAction>("actPasteLines")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    EXPECT_EQ(Find<QAction>("actSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(find<QAbstractButton>("saveButton")->text(), QString::fromUtf8("保存"));
+    EXPECT_EQ(find<QAbstractButton>("openButton")->text(), QString::fromUtf8("打开"));
+    EXPECT_EQ(find<QAbstractButton>("newButton")->text(), QString::fromUtf8("新建"));
+    EXPECT_EQ(find<QAbstractButton>("removeDuplicatesButton")->text(), QString::fromUtf8("清除重复"));
+    EXPECT_EQ(find<QAction>("pasteLinesAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(find<QAction>("saveAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
 {
-    QHeaderView* Header = Grid()->horizontalHeader();
-    TTableModel* Model = View()->TableModel();
-    ASSERT_NE(Model, nullptr);
+    QHeaderView* header = grid()->horizontalHeader();
+    TableModel* model = view()->tableModel();
+    ASSERT_NE(model, nullptr);
     // The form's own widths, then a list whose layout made the status column wide; entries
     // enough for the vertical scroll bar to take its room.
-    for (int Row = 0; Row < 60; ++Row)
-        Add(QStringLiteral("word %1").arg(Row));
-    for (const int StatusWidth : { 0, 180 }) {
-        if (StatusWidth > 0) {
-            Editor->hide();
-            Header->resizeSection(Model->FieldColumn("Status"), StatusWidth);
-            Editor->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
+    for (int row = 0; row < 60; ++row)
+        add(QStringLiteral("word %1").arg(row));
+    for (const int statusWidth : { 0, 180 }) {
+        if (statusWidth > 0) {
+            m_editor->hide();
+            header->resizeSection(model->fieldColumn("Status"), statusWidth);
+            m_editor->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
         }
         QTest::qWait(50); // the scroll bars follow the geometry in a queued update
-        EXPECT_LE(Header->length(), Grid()->viewport()->width()) << "status column " << StatusWidth;
-        EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible()) << "status column " << StatusWidth;
-        EXPECT_TRUE(Grid()->verticalScrollBar()->isVisible());
-        EXPECT_GE(Editor->height(), 625);
-        EXPECT_LE(Editor->height(), 640);
+        EXPECT_LE(header->length(), grid()->viewport()->width()) << "status column " << statusWidth;
+        EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible()) << "status column " << statusWidth;
+        EXPECT_TRUE(grid()->verticalScrollBar()->isVisible());
+        EXPECT_GE(m_editor->height(), 625);
+        EXPECT_LE(m_editor->height(), 640);
     }
 }
 
 TEST_F(EditorTest, AListWithWiderColumnsWidensTheShownWindow)
 {
-    const QString Name = Home.Path() + "wide.tlo";
-    Editor->OpenWordFile(Name);
-    Add("cat");
-    QHeaderView* Header = Grid()->horizontalHeader();
-    Header->resizeSection(View()->TableModel()->FieldColumn("Status"), 240);
-    Settle();
-    ASSERT_TRUE(Find<QAction>("actSave")->isEnabled());
-    Find<QAbstractButton>("btnSave")->click();
-    ASSERT_TRUE(QFileInfo(Name).isFile());
+    const QString name = m_home.path() + "wide.tlo";
+    m_editor->openWordFile(name);
+    add("cat");
+    QHeaderView* header = grid()->horizontalHeader();
+    header->resizeSection(view()->tableModel()->fieldColumn("Status"), 240);
+    settle();
+    ASSERT_TRUE(find<QAction>("saveAction")->isEnabled());
+    find<QAbstractButton>("saveButton")->click();
+    ASSERT_TRUE(QFileInfo(name).isFile());
 
     // A window at the form's widths opens the list while shown (the offscreen screen, 800
     // pixels wide, leaves room for it).
-    FreeEditor();
-    MakeEditor();
-    Editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
-    const int Before = Editor->width();
-    ASSERT_TRUE(Editor->OpenWordFile(Name));
+    freeEditor();
+    makeEditor();
+    m_editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+    const int before = m_editor->width();
+    ASSERT_TRUE(m_editor->openWordFile(name));
     QTest::qWait(50);
-    Header = Grid()->horizontalHeader();
-    EXPECT_EQ(Header->sectionSize(View()->TableModel()->FieldColumn("Status")), 240);
-    EXPECT_GT(Editor->width(), Before);
-    EXPECT_LE(Header->length(), Grid()->viewport()->width());
-    EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible());
+    header = grid()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(view()->tableModel()->fieldColumn("Status")), 240);
+    EXPECT_GT(m_editor->width(), before);
+    EXPECT_LE(header->length(), grid()->viewport()->width());
+    EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(EditorTest, IntervalBoxShowsItsUnit)
 {
-    auto* Box = Find<QSpinBox>("edInterval");
-    Editor->SetInterval(3500);
-    EXPECT_EQ(Box->text(), QStringLiteral("3500 毫秒"));
-    EXPECT_EQ(Editor->GetInterval(), 3500);
+    auto* box = find<QSpinBox>("intervalBox");
+    m_editor->setInterval(3500);
+    EXPECT_EQ(box->text(), QStringLiteral("3500 毫秒"));
+    EXPECT_EQ(m_editor->getInterval(), 3500);
 }
 
 TEST_F(EditorTest, IntervalBoxWithoutANumberGives2000)
 {
-    Editor->SetInterval(3500);
-    EXPECT_EQ(Editor->GetInterval(), 3500);
-    Editor->SetInterval(0);
-    EXPECT_EQ(Editor->GetInterval(), 0);
+    m_editor->setInterval(3500);
+    EXPECT_EQ(m_editor->getInterval(), 3500);
+    m_editor->setInterval(0);
+    EXPECT_EQ(m_editor->getInterval(), 0);
     // The adult emptied the box and has not left it yet.
-    auto* Box = Find<QSpinBox>("edInterval");
-    Box->findChild<QLineEdit*>()->setText(QString());
-    EXPECT_EQ(Editor->GetInterval(), 2000);
-    Editor->SetFontName(QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(Editor->GetFontName(), QStringLiteral("DejaVu Sans"));
+    auto* box = find<QSpinBox>("intervalBox");
+    box->findChild<QLineEdit*>()->setText(QString());
+    EXPECT_EQ(m_editor->getInterval(), 2000);
+    m_editor->setFontName(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(m_editor->getFontName(), QStringLiteral("DejaVu Sans"));
 }
 
 // --- The entry side follows the grid ---------------------------------------------------------
 
 TEST_F(EditorTest, FilterHidingEveryRowDisablesTheBoxesButNoButton)
 {
-    AddWords({ "cat", "dog" });
-    Settle();
-    EXPECT_TRUE(Find<QLineEdit>("edWord")->isEnabled());
-    EXPECT_EQ(RowCountLabel(), "2");
+    addWords({ "cat", "dog" });
+    settle();
+    EXPECT_TRUE(find<QLineEdit>("wordEdit")->isEnabled());
+    EXPECT_EQ(rowCountLabel(), "2");
 
-    Find<QLineEdit>("edWordFilter")->setText(QStringLiteral("zebra"));
-    Settle();
-    for (const char* Box : { "edWord", "edCategory", "edStatus", "edColor" })
-        EXPECT_FALSE(Find<QWidget>(Box)->isEnabled()) << Box;
-    for (QAbstractButton* Button : Editor->findChildren<QAbstractButton*>()) {
-        if (Button->objectName().startsWith("btn") || Button->objectName().startsWith("cxButton")) {
-            EXPECT_TRUE(Button->isEnabled() || Button->objectName() == "btnSave") << Button->objectName().toStdString();
+    find<QLineEdit>("wordFilterEdit")->setText(QStringLiteral("zebra"));
+    settle();
+    for (const char* box : { "wordEdit", "categoryEdit", "statusEdit", "colorBox" })
+        EXPECT_FALSE(find<QWidget>(box)->isEnabled()) << box;
+    for (QAbstractButton* button : m_editor->findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith("btn") || button->objectName().startsWith("cxButton")) {
+            EXPECT_TRUE(button->isEnabled() || button->objectName() == "saveButton")
+                << button->objectName().toStdString();
         }
     }
-    EXPECT_EQ(RowCountLabel(), "0");
-    EXPECT_EQ(CurrentIdxLabel(), "0");
-    EXPECT_TRUE(Find<QLineEdit>("edWord")->text().isEmpty());
+    EXPECT_EQ(rowCountLabel(), "0");
+    EXPECT_EQ(currentIdxLabel(), "0");
+    EXPECT_TRUE(find<QLineEdit>("wordEdit")->text().isEmpty());
 
     // Commands without an entry do nothing: no picture goes to the hidden current entry.
-    Board.Picture = SmallPicture();
-    const qint32 Hidden = Data().CurrentRowID();
-    Find<QAbstractButton>("btnPaste")->click();
-    EXPECT_FALSE(Data().HasPhotoOf(Hidden));
+    board.picture = smallPicture();
+    const qint32 hidden = data().currentRowId();
+    find<QAbstractButton>("pastePictureButton")->click();
+    EXPECT_FALSE(data().hasPhotoOf(hidden));
 }
 
 TEST_F(EditorTest, BoxesShowTheFocusedEntryAndWriteItBack)
 {
-    Add("cat", false, false, "animal");
-    Add("apple", false, false, "fruit");
-    Data().SetModified(false);
-    View()->SetFocusedRow(1);
-    Settle();
-    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "apple");
-    EXPECT_EQ(Find<QLineEdit>("edCategory")->text(), "fruit");
-    EXPECT_EQ(CurrentIdxLabel(), "2");
-    EXPECT_EQ(Grid()->currentIndex().row(), 1);
+    add("cat", false, false, "animal");
+    add("apple", false, false, "fruit");
+    data().setModified(false);
+    view()->setFocusedRow(1);
+    settle();
+    EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "apple");
+    EXPECT_EQ(find<QLineEdit>("categoryEdit")->text(), "fruit");
+    EXPECT_EQ(currentIdxLabel(), "2");
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
 
     // Passing through a box without typing changes nothing.
-    auto* WordBox = Find<QLineEdit>("edWord");
-    WordBox->setFocus();
-    Find<QLineEdit>("edCategory")->setFocus();
-    Settle();
-    EXPECT_FALSE(Data().Modified());
-    EXPECT_FALSE(Find<QAction>("actSave")->isEnabled());
+    auto* wordBox = find<QLineEdit>("wordEdit");
+    wordBox->setFocus();
+    find<QLineEdit>("categoryEdit")->setFocus();
+    settle();
+    EXPECT_FALSE(data().modified());
+    EXPECT_FALSE(find<QAction>("saveAction")->isEnabled());
 
     // Typing and leaving the box writes the entry.
-    WordBox->setFocus();
-    WordBox->selectAll();
-    QTest::keyClicks(WordBox, "pear");
-    Find<QLineEdit>("edStatus")->setFocus();
-    Settle();
-    EXPECT_EQ(Table().FieldByName("Word").AsString(), "pear");
-    EXPECT_TRUE(Data().Modified());
-    EXPECT_TRUE(Find<QAction>("actSave")->isEnabled());
-    EXPECT_TRUE(Find<QAbstractButton>("btnSave")->isEnabled());
+    wordBox->setFocus();
+    wordBox->selectAll();
+    QTest::keyClicks(wordBox, "pear");
+    find<QLineEdit>("statusEdit")->setFocus();
+    settle();
+    EXPECT_EQ(table().fieldByName("Word").asString(), "pear");
+    EXPECT_TRUE(data().modified());
+    EXPECT_TRUE(find<QAction>("saveAction")->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>("saveButton")->isEnabled());
 
     // A colour chosen in the chooser, and taken away with Delete.
-    Colors.Answers.push_back(QColor(0x10, 0x20, 0x30));
-    Find<QAbstractButton>("edColor")->click();
-    EXPECT_EQ(Table().FieldByName("BackColor").AsInteger(), 0x302010);
-    auto* ColorBox = Find<TColorBox>("edColor");
-    EXPECT_EQ(ColorBox->Color(), QColor(0x10, 0x20, 0x30));
-    ColorBox->setFocus();
-    QTest::keyClick(ColorBox, Qt::Key_Delete);
-    EXPECT_TRUE(Table().FieldByName("BackColor").IsNull());
+    colors.answers.push_back(QColor(0x10, 0x20, 0x30));
+    find<QAbstractButton>("colorBox")->click();
+    EXPECT_EQ(table().fieldByName("BackColor").asInteger(), 0x302010);
+    auto* colorBox = find<ColorBox>("colorBox");
+    EXPECT_EQ(colorBox->color(), QColor(0x10, 0x20, 0x30));
+    colorBox->setFocus();
+    QTest::keyClick(colorBox, Qt::Key_Delete);
+    EXPECT_TRUE(table().fieldByName("BackColor").isNull());
     // A cancelled chooser leaves the colour.
-    Find<QAbstractButton>("edColor")->click();
-    EXPECT_TRUE(Table().FieldByName("BackColor").IsNull());
+    find<QAbstractButton>("colorBox")->click();
+    EXPECT_TRUE(table().fieldByName("BackColor").isNull());
 }
 
 // --- Filters -----------------------------------------------------------------------------------
 
-struct TFilterCase
+struct FilterCase
 {
-    const char* Name;
-    int Photo;
-    int Audio;
-    QStringList Shown;
+    const char* name;
+    int photo;
+    int audio;
+    QStringList shown;
 };
 
-class FilterTest : public EditorFixture, public ::testing::WithParamInterface<TFilterCase>
+class FilterTest : public EditorFixture, public ::testing::WithParamInterface<FilterCase>
 { };
 
 TEST_P(FilterTest, PictureAndSoundFiltersCombine)
 {
-    const TFilterCase& Case = GetParam();
-    Add("plain");
-    Add("picture", true, false);
-    Add("clip", false, true);
-    Add("both", true, true);
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(Case.Photo);
-    Find<QComboBox>("edAudioFilter")->setCurrentIndex(Case.Audio);
-    Settle();
-    EXPECT_EQ(ShownWords(), Case.Shown);
-    EXPECT_EQ(RowCountLabel(), QString::number(Case.Shown.size()));
+    const FilterCase& Case = GetParam();
+    add("plain");
+    add("picture", true, false);
+    add("clip", false, true);
+    add("both", true, true);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(Case.photo);
+    find<QComboBox>("clipFilterBox")->setCurrentIndex(Case.audio);
+    settle();
+    EXPECT_EQ(shownWords(), Case.shown);
+    EXPECT_EQ(rowCountLabel(), QString::number(Case.shown.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterTest,
-    ::testing::Values(TFilterCase { "All", 0, 0, { "plain", "picture", "clip", "both" } },
-        TFilterCase { "WithPicture", 1, 0, { "picture", "both" } },
-        TFilterCase { "WithoutPicture", 2, 0, { "plain", "clip" } },
-        TFilterCase { "OwnClip", 0, 1, { "clip", "both" } }, TFilterCase { "Tts", 0, 2, { "plain", "picture" } },
-        TFilterCase { "PictureAndClip", 1, 1, { "both" } }, TFilterCase { "NeitherPictureNorClip", 2, 2, { "plain" } },
-        TFilterCase { "PictureWithoutClip", 1, 2, { "picture" } }),
-    [](const ::testing::TestParamInfo<TFilterCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(FilterCase { "All", 0, 0, { "plain", "picture", "clip", "both" } },
+        FilterCase { "WithPicture", 1, 0, { "picture", "both" } },
+        FilterCase { "WithoutPicture", 2, 0, { "plain", "clip" } }, FilterCase { "OwnClip", 0, 1, { "clip", "both" } },
+        FilterCase { "Tts", 0, 2, { "plain", "picture" } }, FilterCase { "PictureAndClip", 1, 1, { "both" } },
+        FilterCase { "NeitherPictureNorClip", 2, 2, { "plain" } },
+        FilterCase { "PictureWithoutClip", 1, 2, { "picture" } }),
+    [](const ::testing::TestParamInfo<FilterCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(EditorTest, WordFilterIgnoresLetterCaseAndClearsAgain)
 {
-    AddWords({ "cab", "Abby", "TABLE", "dog", "a b" });
-    Add("lab", true);
-    auto* Filter = Find<QLineEdit>("edWordFilter");
-    Filter->setFocus();
-    QTest::keyClicks(Filter, "ab");
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "cab", "Abby", "TABLE", "lab" }));
-    EXPECT_EQ(View()->WordCriterionValue(), "%ab%");
-    EXPECT_EQ(View()->WordCriterionText(), "ab");
+    addWords({ "cab", "Abby", "TABLE", "dog", "a b" });
+    add("lab", true);
+    auto* filter = find<QLineEdit>("wordFilterEdit");
+    filter->setFocus();
+    QTest::keyClicks(filter, "ab");
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "cab", "Abby", "TABLE", "lab" }));
+    EXPECT_EQ(view()->wordCriterionValue(), "%ab%");
+    EXPECT_EQ(view()->wordCriterionText(), "ab");
 
     // The other filters still apply together with the word.
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(1);
-    EXPECT_EQ(ShownWords(), (QStringList { "lab" }));
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(0);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(1);
+    EXPECT_EQ(shownWords(), (QStringList { "lab" }));
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(0);
 
-    Filter->clear();
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "cab", "Abby", "TABLE", "dog", "a b", "lab" }));
-    EXPECT_EQ(View()->WordCriterionValue(), "%%");
+    filter->clear();
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "cab", "Abby", "TABLE", "dog", "a b", "lab" }));
+    EXPECT_EQ(view()->wordCriterionValue(), "%%");
 }
 
 // --- Fill-drag ---------------------------------------------------------------------------------
@@ -313,297 +314,297 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        const QStringList Categories { "fruit", "", "", "", "", "" };
-        for (int I = 0; I < Categories.size(); ++I)
-            Add(QStringLiteral("w%1").arg(I), false, false, Categories[I]);
-        Data().SetModified(false);
-        Settle();
-        Editor->resize(900, 700);
-        Settle();
+        const QStringList categories { "fruit", "", "", "", "", "" };
+        for (int i = 0; i < categories.size(); ++i)
+            add(QStringLiteral("w%1").arg(i), false, false, categories[i]);
+        data().setModified(false);
+        settle();
+        m_editor->resize(900, 700);
+        settle();
     }
 
-    QPoint Cell(int Row, const char* Field)
+    QPoint cell(int row, const char* field)
     {
-        const int Column = View()->TableModel()->FieldColumn(Field);
-        return Grid()->visualRect(View()->index(Row, Column)).center();
+        const int column = view()->tableModel()->fieldColumn(field);
+        return grid()->visualRect(view()->index(row, column)).center();
     }
 
-    void Mouse(QEvent::Type Type, const QPoint& At, Qt::MouseButton Button, Qt::MouseButtons Buttons)
+    void mouse(QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QWidget* Surface = Grid()->viewport();
-        QMouseEvent Event(Type, At, Surface->mapToGlobal(At), Button, Buttons, Qt::NoModifier);
-        QApplication::sendEvent(Surface, &Event);
+        QWidget* surface = grid()->viewport();
+        QMouseEvent event(type, at, surface->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &event);
     }
-    void Press(int Row, const char* Field)
+    void press(int row, const char* field)
     {
-        Mouse(QEvent::MouseButtonPress, Cell(Row, Field), Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonPress, cell(row, field), Qt::LeftButton, Qt::LeftButton);
     }
-    void MoveTo(int Row, const char* Field)
+    void moveTo(int row, const char* field)
     {
-        Mouse(QEvent::MouseMove, Cell(Row, Field), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, cell(row, field), Qt::NoButton, Qt::LeftButton);
     }
-    void Release(int Row, const char* Field)
+    void release(int row, const char* field)
     {
-        Mouse(QEvent::MouseButtonRelease, Cell(Row, Field), Qt::LeftButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonRelease, cell(row, field), Qt::LeftButton, Qt::NoButton);
     }
 
-    QStringList CategoriesNow()
+    QStringList categoriesNow()
     {
-        QStringList Result;
-        const int Column = Table().FieldIndex("Category");
-        for (int Row = 0; Row < Table().RecordCount(); ++Row)
-            Result << Table().Value(Row, Column).toString();
-        return Result;
+        QStringList result;
+        const int column = table().fieldIndex("Category");
+        for (int row = 0; row < table().recordCount(); ++row)
+            result << table().value(row, column).toString();
+        return result;
     }
 };
 
 TEST_F(FillDragTest, DraggingDownACategoryFillsOneRowAfterTheOther)
 {
-    Press(0, "Category");
-    EXPECT_TRUE(Grid()->Dragging());
-    EXPECT_EQ(Grid()->DragValue(), "fruit");
-    EXPECT_EQ(Grid()->DragFieldName(), "Category");
-    EXPECT_EQ(Grid()->DragRowIndex(), 0);
-    for (int Row = 1; Row <= 3; ++Row) {
-        MoveTo(Row, "Category");
-        EXPECT_EQ(Grid()->DragRowIndex(), Row);
+    press(0, "Category");
+    EXPECT_TRUE(grid()->dragging());
+    EXPECT_EQ(grid()->dragValue(), "fruit");
+    EXPECT_EQ(grid()->dragFieldName(), "Category");
+    EXPECT_EQ(grid()->dragRowIndex(), 0);
+    for (int row = 1; row <= 3; ++row) {
+        moveTo(row, "Category");
+        EXPECT_EQ(grid()->dragRowIndex(), row);
     }
-    EXPECT_EQ(CategoriesNow(), (QStringList { "fruit", "fruit", "fruit", "fruit", "", "" }));
-    EXPECT_TRUE(Data().Modified());
-    Release(3, "Category");
-    EXPECT_FALSE(Grid()->Dragging());
-    EXPECT_EQ(Grid()->DragRowIndex(), -99);
-    EXPECT_EQ(Grid()->DragColumnIndex(), -99);
-    EXPECT_TRUE(Grid()->DragFieldName().isEmpty());
-    EXPECT_TRUE(Grid()->DragValue().isEmpty());
+    EXPECT_EQ(categoriesNow(), (QStringList { "fruit", "fruit", "fruit", "fruit", "", "" }));
+    EXPECT_TRUE(data().modified());
+    release(3, "Category");
+    EXPECT_FALSE(grid()->dragging());
+    EXPECT_EQ(grid()->dragRowIndex(), -99);
+    EXPECT_EQ(grid()->dragColumnIndex(), -99);
+    EXPECT_TRUE(grid()->dragFieldName().isEmpty());
+    EXPECT_TRUE(grid()->dragValue().isEmpty());
 
     // Moving without the button writes nothing.
-    MoveTo(4, "Category");
-    EXPECT_EQ(CategoriesNow()[4], "");
+    moveTo(4, "Category");
+    EXPECT_EQ(categoriesNow()[4], "");
 }
 
 TEST_F(FillDragTest, ASkippedRowStopsTheFilling)
 {
-    Press(0, "Category");
-    MoveTo(1, "Category");
-    MoveTo(3, "Category"); // row 2 skipped by a quick pointer
-    MoveTo(4, "Category");
-    Release(4, "Category");
-    EXPECT_EQ(CategoriesNow(), (QStringList { "fruit", "fruit", "", "", "", "" }));
+    press(0, "Category");
+    moveTo(1, "Category");
+    moveTo(3, "Category"); // row 2 skipped by a quick pointer
+    moveTo(4, "Category");
+    release(4, "Category");
+    EXPECT_EQ(categoriesNow(), (QStringList { "fruit", "fruit", "", "", "", "" }));
 }
 
 TEST_F(FillDragTest, SidewaysWritesNothing)
 {
-    Press(0, "Category");
-    MoveTo(0, "Word");
-    MoveTo(1, "Word");
-    MoveTo(1, "Status");
-    Release(1, "Status");
-    EXPECT_EQ(CategoriesNow(), (QStringList { "fruit", "", "", "", "", "" }));
-    EXPECT_EQ(Table().Value(1, Table().FieldIndex("Word")).toString(), "w1");
-    EXPECT_FALSE(Data().Modified());
+    press(0, "Category");
+    moveTo(0, "Word");
+    moveTo(1, "Word");
+    moveTo(1, "Status");
+    release(1, "Status");
+    EXPECT_EQ(categoriesNow(), (QStringList { "fruit", "", "", "", "", "" }));
+    EXPECT_EQ(table().value(1, table().fieldIndex("Word")).toString(), "w1");
+    EXPECT_FALSE(data().modified());
 }
 
 TEST_F(FillDragTest, NeverStartsFromAHeader)
 {
     // A press on a column header sorts; one on the row indicator selects a row: no fill-drag.
-    QHeaderView* Header = Grid()->horizontalHeader();
-    const int Column = View()->TableModel()->FieldColumn("Category");
-    const QPoint OnHeader(Header->sectionViewportPosition(Column) + 5, Header->height() / 2);
-    QTest::mousePress(Header->viewport(), Qt::LeftButton, {}, OnHeader);
-    EXPECT_FALSE(Grid()->Dragging());
-    QTest::mouseRelease(Header->viewport(), Qt::LeftButton, {}, OnHeader);
+    QHeaderView* header = grid()->horizontalHeader();
+    const int column = view()->tableModel()->fieldColumn("Category");
+    const QPoint onHeader(header->sectionViewportPosition(column) + 5, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, onHeader);
+    EXPECT_FALSE(grid()->dragging());
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, onHeader);
 
-    QHeaderView* Indicator = Grid()->verticalHeader();
-    const QPoint OnIndicator(Indicator->width() / 2, Indicator->sectionViewportPosition(0) + 3);
-    QTest::mousePress(Indicator->viewport(), Qt::LeftButton, {}, OnIndicator);
-    EXPECT_FALSE(Grid()->Dragging());
-    QTest::mouseRelease(Indicator->viewport(), Qt::LeftButton, {}, OnIndicator);
+    QHeaderView* indicator = grid()->verticalHeader();
+    const QPoint onIndicator(indicator->width() / 2, indicator->sectionViewportPosition(0) + 3);
+    QTest::mousePress(indicator->viewport(), Qt::LeftButton, {}, onIndicator);
+    EXPECT_FALSE(grid()->dragging());
+    QTest::mouseRelease(indicator->viewport(), Qt::LeftButton, {}, onIndicator);
 
     // Nor from the right button, nor below the last row.
-    Mouse(QEvent::MouseButtonPress, Cell(0, "Category"), Qt::RightButton, Qt::RightButton);
-    EXPECT_FALSE(Grid()->Dragging());
-    Mouse(QEvent::MouseButtonRelease, Cell(0, "Category"), Qt::RightButton, Qt::NoButton);
-    const QPoint Below(Cell(5, "Category").x(), Grid()->viewport()->height() - 2);
-    ASSERT_FALSE(Grid()->indexAt(Below).isValid());
-    Mouse(QEvent::MouseButtonPress, Below, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(Grid()->Dragging());
+    mouse(QEvent::MouseButtonPress, cell(0, "Category"), Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(grid()->dragging());
+    mouse(QEvent::MouseButtonRelease, cell(0, "Category"), Qt::RightButton, Qt::NoButton);
+    const QPoint below(cell(5, "Category").x(), grid()->viewport()->height() - 2);
+    ASSERT_FALSE(grid()->indexAt(below).isValid());
+    mouse(QEvent::MouseButtonPress, below, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(grid()->dragging());
 }
 
 // --- Word files --------------------------------------------------------------------------------
 
 TEST_F(EditorTest, CaptionFollowsTheOpenedFileDirectly)
 {
-    const QString Name = Home.Path() + "lists/animals.tlo";
-    EXPECT_FALSE(Editor->OpenWordFile("   "));
-    EXPECT_EQ(Editor->windowTitle(), "Editor");
-    EXPECT_TRUE(Editor->OpenWordFile(Name));
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Name);
-    EXPECT_FALSE(Editor->OpenWordFile(QString()));
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Name);
+    const QString name = m_home.path() + "lists/animals.tlo";
+    EXPECT_FALSE(m_editor->openWordFile("   "));
+    EXPECT_EQ(m_editor->windowTitle(), "Editor");
+    EXPECT_TRUE(m_editor->openWordFile(name));
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + name);
+    EXPECT_FALSE(m_editor->openWordFile(QString()));
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + name);
 }
 
 TEST_F(EditorTest, OpenSetsFileOpenedAndNewDoesNot)
 {
     // A name typed into the open dialog that names no file: an empty list under that name.
-    const QString Missing = Home.Path() + "typed.tlo";
-    Dialogs.OpenAnswers.push_back(Missing);
-    Find<QAbstractButton>("cxButton1")->click();
-    EXPECT_TRUE(Editor->FileOpened());
-    EXPECT_EQ(Data().FileName(), Missing);
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Missing);
-    ASSERT_FALSE(Dialogs.Calls.isEmpty());
-    EXPECT_EQ(Dialogs.Calls.last().Filter, "Tumbalo(*.tlo)|*.tlo");
-    EXPECT_EQ(Dialogs.Calls.last().InitialFolder, Home.Path());
+    const QString missing = m_home.path() + "typed.tlo";
+    dialogs.openAnswers.push_back(missing);
+    find<QAbstractButton>("openButton")->click();
+    EXPECT_TRUE(m_editor->fileOpened());
+    EXPECT_EQ(data().fileName(), missing);
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + missing);
+    ASSERT_FALSE(dialogs.calls.isEmpty());
+    EXPECT_EQ(dialogs.calls.last().filter, "Tumbalo(*.tlo)|*.tlo");
+    EXPECT_EQ(dialogs.calls.last().initialFolder, m_home.path());
 
-    Editor->SetFileOpened(false);
-    Find<QAbstractButton>("btnNew")->click();
-    EXPECT_FALSE(Editor->FileOpened());
-    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "Untitle1.tlo");
+    m_editor->setFileOpened(false);
+    find<QAbstractButton>("newButton")->click();
+    EXPECT_FALSE(m_editor->fileOpened());
+    EXPECT_EQ(data().fileName(), m_home.path() + "Untitle1.tlo");
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + m_home.path() + "Untitle1.tlo");
 
     // A cancelled dialog opens nothing.
-    Find<QAbstractButton>("cxButton1")->click();
-    EXPECT_FALSE(Editor->FileOpened());
-    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
+    find<QAbstractButton>("openButton")->click();
+    EXPECT_FALSE(m_editor->fileOpened());
+    EXPECT_EQ(data().fileName(), m_home.path() + "Untitle1.tlo");
 }
 
 TEST_F(EditorTest, NewListStartsWithoutTheLastListsSortAndFilters)
 {
-    Editor->OpenWordFile(Home.Path() + "first.tlo");
-    AddWords({ "cat", "dog" });
-    Data().SaveIfModified(false);
-    Find<QLineEdit>("edWordFilter")->setText("o");
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(2);
-    Find<QComboBox>("edAudioFilter")->setCurrentIndex(1);
-    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
-    Find<QAbstractButton>("btnNew")->click();
-    Settle();
-    EXPECT_TRUE(Find<QLineEdit>("edWordFilter")->text().isEmpty());
-    EXPECT_FALSE(View()->HasWordCriterion());
-    EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
-    EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), 0);
-    EXPECT_EQ(View()->PhotoFilter(), 0);
-    EXPECT_EQ(View()->AudioFilter(), 0);
-    EXPECT_EQ(View()->sortColumn(), -1);
-    EXPECT_TRUE(Grid()->Layout().SortField.isEmpty());
-    EXPECT_EQ(Grid()->horizontalHeader()->sortIndicatorSection(), -1);
+    m_editor->openWordFile(m_home.path() + "first.tlo");
+    addWords({ "cat", "dog" });
+    data().saveIfModified(false);
+    find<QLineEdit>("wordFilterEdit")->setText("o");
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(2);
+    find<QComboBox>("clipFilterBox")->setCurrentIndex(1);
+    grid()->sortByColumn(view()->tableModel()->fieldColumn("Word"), Qt::DescendingOrder);
+    find<QAbstractButton>("newButton")->click();
+    settle();
+    EXPECT_TRUE(find<QLineEdit>("wordFilterEdit")->text().isEmpty());
+    EXPECT_FALSE(view()->hasWordCriterion());
+    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), 0);
+    EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), 0);
+    EXPECT_EQ(view()->photoFilter(), 0);
+    EXPECT_EQ(view()->audioFilter(), 0);
+    EXPECT_EQ(view()->sortColumn(), -1);
+    EXPECT_TRUE(grid()->layout().sortField.isEmpty());
+    EXPECT_EQ(grid()->horizontalHeader()->sortIndicatorSection(), -1);
     // Entries made now show in the order they were made.
-    AddWords({ "ant", "bee", "zebra" });
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "ant", "bee", "zebra" }));
+    addWords({ "ant", "bee", "zebra" });
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "ant", "bee", "zebra" }));
 }
 
 TEST_F(EditorTest, OpeningCalledOffAtTheUnsavedQuestionOpensNothing)
 {
-    Editor->OpenWordFile(Home.Path() + "first.tlo");
-    Add("cat");
-    Boxes.Answers.push_back(MessageBoxes::Answer::Cancel);
-    Dialogs.OpenAnswers.push_back(Home.Path() + "second.tlo");
-    Find<QAbstractButton>("cxButton1")->click();
-    EXPECT_FALSE(Editor->FileOpened());
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
-    EXPECT_EQ(ShownWords(), QStringList { "cat" });
+    m_editor->openWordFile(m_home.path() + "first.tlo");
+    add("cat");
+    boxes.answers.push_back(MessageBoxes::Answer::Cancel);
+    dialogs.openAnswers.push_back(m_home.path() + "second.tlo");
+    find<QAbstractButton>("openButton")->click();
+    EXPECT_FALSE(m_editor->fileOpened());
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + m_home.path() + "first.tlo");
+    EXPECT_EQ(shownWords(), QStringList { "cat" });
 }
 
 TEST_F(EditorTest, ABrokenArchiveShowsItsErrorAndKeepsTheCaption)
 {
-    Editor->OpenWordFile(Home.Path() + "first.tlo");
-    const QString Broken = Home.Path() + "broken.tlo";
-    WriteBytes(Broken, "this is no archive");
-    Dialogs.OpenAnswers.push_back(Broken);
-    Find<QAbstractButton>("cxButton1")->click();
-    ASSERT_EQ(Boxes.Boxes.size(), 2);
-    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
-    EXPECT_EQ(Boxes.Boxes[1].Type, FakeMessageBoxes::Kind::Information) << "no backup to offer";
-    EXPECT_TRUE(Boxes.Boxes[1].Text.contains(Broken)) << Boxes.Boxes[1].Text.toStdString();
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
-    EXPECT_FALSE(Editor->FileOpened());
+    m_editor->openWordFile(m_home.path() + "first.tlo");
+    const QString broken = m_home.path() + "broken.tlo";
+    WriteBytes(broken, "this is no archive");
+    dialogs.openAnswers.push_back(broken);
+    find<QAbstractButton>("openButton")->click();
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(boxes.boxes[1].type, FakeMessageBoxes::Kind::Information) << "no backup to offer";
+    EXPECT_TRUE(boxes.boxes[1].text.contains(broken)) << boxes.boxes[1].text.toStdString();
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + m_home.path() + "first.tlo");
+    EXPECT_FALSE(m_editor->fileOpened());
 }
 
 // A list that cannot be opened, with or without a backup that opens: the adult hears why and
 // that nothing was changed; a good backup is offered as a copy beside it. The list that was
 // open stays open as it was saved, the broken list and its backup stay byte for byte.
-struct TBrokenListCase
+struct BrokenListCase
 {
-    const char* Name;
-    int Damage; // 0: empty file, 1: the archive cut in half, 2: not an archive
-    bool GoodBackup;
-    MessageBoxes::Answer Answer;
+    const char* name;
+    int damage; // 0: empty file, 1: the archive cut in half, 2: not an archive
+    bool goodBackup;
+    MessageBoxes::Answer answer;
 };
 
-class BrokenListTest : public EditorFixture, public ::testing::WithParamInterface<TBrokenListCase>
+class BrokenListTest : public EditorFixture, public ::testing::WithParamInterface<BrokenListCase>
 { };
 
 TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
 {
-    const TBrokenListCase& Case = GetParam();
+    const BrokenListCase& Case = GetParam();
     // A good archive of "cat", the list that is open ("dog"), the broken list and its backup.
-    const QString Good = Home.Path() + "good.tlo";
-    Editor->OpenWordFile(Good);
-    Add("cat");
-    ASSERT_TRUE(Data().SaveIfModified(false));
-    const QByteArray GoodBytes = ReadBytes(Good);
-    Editor->OpenWordFile(Home.Path() + "first.tlo");
-    Add("dog");
-    ASSERT_TRUE(Data().SaveIfModified(false));
+    const QString good = m_home.path() + "good.tlo";
+    m_editor->openWordFile(good);
+    add("cat");
+    ASSERT_TRUE(data().saveIfModified(false));
+    const QByteArray goodBytes = ReadBytes(good);
+    m_editor->openWordFile(m_home.path() + "first.tlo");
+    add("dog");
+    ASSERT_TRUE(data().saveIfModified(false));
 
-    const QString List = Home.Path() + "Words.tlo";
-    const QString Backup = Home.Path() + "Words.~lo";
-    const QByteArray Bytes[] = { QByteArray(), GoodBytes.left(GoodBytes.size() / 2), "this is no archive" };
-    WriteBytes(List, Bytes[Case.Damage]);
-    WriteBytes(Backup, Case.GoodBackup ? GoodBytes : "no archive either");
-    const QStringList FilesBefore = QDir(Home.Path()).entryList(QDir::Files);
+    const QString list = m_home.path() + "Words.tlo";
+    const QString backup = m_home.path() + "Words.~lo";
+    const QByteArray bytes[] = { QByteArray(), goodBytes.left(goodBytes.size() / 2), "this is no archive" };
+    WriteBytes(list, bytes[Case.damage]);
+    WriteBytes(backup, Case.goodBackup ? goodBytes : "no archive either");
+    const QStringList filesBefore = QDir(m_home.path()).entryList(QDir::Files);
 
-    Boxes.Answers.push_back(Case.Answer);
-    Dialogs.OpenAnswers.push_back(List);
-    Find<QAbstractButton>("cxButton1")->click();
-    Settle();
+    boxes.answers.push_back(Case.answer);
+    dialogs.openAnswers.push_back(list);
+    find<QAbstractButton>("openButton")->click();
+    settle();
 
-    ASSERT_EQ(Boxes.Boxes.size(), 2);
-    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
-    const FakeMessageBoxes::Shown& Said = Boxes.Boxes[1];
-    EXPECT_EQ(Said.Type, Case.GoodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
-    EXPECT_TRUE(Said.Text.contains(List)) << Said.Text.toStdString();
-    EXPECT_EQ(Said.Text.contains(Backup), Case.GoodBackup) << Said.Text.toStdString();
-    EXPECT_EQ(ReadBytes(List), Bytes[Case.Damage]);
-    EXPECT_EQ(ReadBytes(Backup), Case.GoodBackup ? GoodBytes : QByteArray("no archive either"));
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Error);
+    const FakeMessageBoxes::Shown& said = boxes.boxes[1];
+    EXPECT_EQ(said.type, Case.goodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
+    EXPECT_TRUE(said.text.contains(list)) << said.text.toStdString();
+    EXPECT_EQ(said.text.contains(backup), Case.goodBackup) << said.text.toStdString();
+    EXPECT_EQ(ReadBytes(list), bytes[Case.damage]);
+    EXPECT_EQ(ReadBytes(backup), Case.goodBackup ? goodBytes : QByteArray("no archive either"));
 
-    const QStringList FilesAfter = QDir(Home.Path()).entryList(QDir::Files);
-    if (Case.GoodBackup && Case.Answer == MessageBoxes::Answer::Yes) {
-        const QString Copy = Data().FileName();
-        EXPECT_EQ(QFileInfo(Copy).absolutePath(), QFileInfo(List).absolutePath());
-        EXPECT_NE(QFileInfo(Copy).fileName(), "Words.tlo");
-        EXPECT_TRUE(Copy.endsWith(".tlo"));
-        EXPECT_EQ(ReadBytes(Copy), GoodBytes);
-        EXPECT_EQ(ShownWords(), QStringList { "cat" });
-        EXPECT_TRUE(Editor->FileOpened());
-        EXPECT_EQ(FilesAfter.size(), FilesBefore.size() + 1);
+    const QStringList filesAfter = QDir(m_home.path()).entryList(QDir::Files);
+    if (Case.goodBackup && Case.answer == MessageBoxes::Answer::Yes) {
+        const QString copy = data().fileName();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(list).absolutePath());
+        EXPECT_NE(QFileInfo(copy).fileName(), "Words.tlo");
+        EXPECT_TRUE(copy.endsWith(".tlo"));
+        EXPECT_EQ(ReadBytes(copy), goodBytes);
+        EXPECT_EQ(shownWords(), QStringList { "cat" });
+        EXPECT_TRUE(m_editor->fileOpened());
+        EXPECT_EQ(filesAfter.size(), filesBefore.size() + 1);
 
         // Asked again, the next copy gets a name of its own: none is ever replaced.
-        Data().SetModified(false);
-        Boxes.Answers.push_back(MessageBoxes::Answer::Yes);
-        Dialogs.OpenAnswers.push_back(List);
-        Find<QAbstractButton>("cxButton1")->click();
-        EXPECT_NE(Data().FileName(), Copy);
-        EXPECT_EQ(ReadBytes(Data().FileName()), GoodBytes);
-        EXPECT_EQ(QDir(Home.Path()).entryList(QDir::Files).size(), FilesBefore.size() + 2);
+        data().setModified(false);
+        boxes.answers.push_back(MessageBoxes::Answer::Yes);
+        dialogs.openAnswers.push_back(list);
+        find<QAbstractButton>("openButton")->click();
+        EXPECT_NE(data().fileName(), copy);
+        EXPECT_EQ(ReadBytes(data().fileName()), goodBytes);
+        EXPECT_EQ(QDir(m_home.path()).entryList(QDir::Files).size(), filesBefore.size() + 2);
     } else {
-        EXPECT_EQ(FilesAfter, FilesBefore) << "no copy made";
-        EXPECT_EQ(Editor->windowTitle(), "Editor--" + Home.Path() + "first.tlo");
-        EXPECT_EQ(ShownWords(), QStringList { "dog" }) << "the list that was open stays open";
-        EXPECT_FALSE(Data().Modified());
+        EXPECT_EQ(filesAfter, filesBefore) << "no copy made";
+        EXPECT_EQ(m_editor->windowTitle(), "Editor--" + m_home.path() + "first.tlo");
+        EXPECT_EQ(shownWords(), QStringList { "dog" }) << "the list that was open stays open";
+        EXPECT_FALSE(data().modified());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
-    ::testing::Values(TBrokenListCase { "EmptyWithGoodBackup", 0, true, MessageBoxes::Answer::Yes },
-        TBrokenListCase { "TruncatedWithGoodBackup", 1, true, MessageBoxes::Answer::Yes },
-        TBrokenListCase { "NotAListWithGoodBackup", 2, true, MessageBoxes::Answer::Yes },
-        TBrokenListCase { "TruncatedBackupDeclined", 1, true, MessageBoxes::Answer::No },
-        TBrokenListCase { "EmptyWithBrokenBackup", 0, false, MessageBoxes::Answer::Yes },
-        TBrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
-    [](const ::testing::TestParamInfo<TBrokenListCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(BrokenListCase { "EmptyWithGoodBackup", 0, true, MessageBoxes::Answer::Yes },
+        BrokenListCase { "TruncatedWithGoodBackup", 1, true, MessageBoxes::Answer::Yes },
+        BrokenListCase { "NotAListWithGoodBackup", 2, true, MessageBoxes::Answer::Yes },
+        BrokenListCase { "TruncatedBackupDeclined", 1, true, MessageBoxes::Answer::No },
+        BrokenListCase { "EmptyWithBrokenBackup", 0, false, MessageBoxes::Answer::Yes },
+        BrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
+    [](const ::testing::TestParamInfo<BrokenListCase>& Info) { return std::string(Info.param.name); });
 
 // --- The editor's size ------------------------------------------------------------------------
 
@@ -612,668 +613,669 @@ INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
 // narrower editor gets it back.
 TEST_F(EditorTest, AWiderEditorGivesTheGridAndItsWordColumnTheWidth)
 {
-    const QString Long = "hippopotamus-and-rhinoceros";
-    Editor->OpenWordFile(Home.Path() + "list.tlo");
-    AddWords({ "cat", Long });
-    Settle();
-    QHeaderView* Header = Grid()->horizontalHeader();
-    const int WordColumn = View()->TableModel()->FieldColumn("Word");
-    const auto Fills = [&] {
-        return std::abs(Header->length() - Grid()->viewport()->width()) <= 1
-            || Header->length() > Grid()->viewport()->width();
+    const QString longWord = "hippopotamus-and-rhinoceros";
+    m_editor->openWordFile(m_home.path() + "list.tlo");
+    addWords({ "cat", longWord });
+    settle();
+    QHeaderView* header = grid()->horizontalHeader();
+    const int wordColumn = view()->tableModel()->fieldColumn("Word");
+    const auto fills = [&] {
+        return std::abs(header->length() - grid()->viewport()->width()) <= 1
+            || header->length() > grid()->viewport()->width();
     };
-    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
-    const int OwnWidth = Grid()->Layout().Columns[0].Width;
-    const int GridWidth = Grid()->width();
-    const QSize Default = Editor->size();
+    EXPECT_TRUE(fills()) << header->length() << " of " << grid()->viewport()->width();
+    const int ownWidth = grid()->layout().columns[0].width;
+    const int gridWidth = grid()->width();
+    const QSize Default = m_editor->size();
 
-    Editor->resize(Default.width() + 500, Default.height() + 100);
-    Settle();
-    EXPECT_GE(Grid()->width(), GridWidth + 450) << "the grid takes the added width";
-    EXPECT_TRUE(Fills()) << Header->length() << " of " << Grid()->viewport()->width();
-    const int Needed = Grid()->fontMetrics().horizontalAdvance(Long) + 8;
-    EXPECT_GE(Header->sectionSize(WordColumn), Needed) << "the long word shows whole";
-    EXPECT_EQ(Grid()->Layout().Columns[0].FieldName, "Word");
-    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth) << "the width kept is the column's own";
+    m_editor->resize(Default.width() + 500, Default.height() + 100);
+    settle();
+    EXPECT_GE(grid()->width(), gridWidth + 450) << "the grid takes the added width";
+    EXPECT_TRUE(fills()) << header->length() << " of " << grid()->viewport()->width();
+    const int needed = grid()->fontMetrics().horizontalAdvance(longWord) + 8;
+    EXPECT_GE(header->sectionSize(wordColumn), needed) << "the long word shows whole";
+    EXPECT_EQ(grid()->layout().columns[0].fieldName, "Word");
+    EXPECT_EQ(grid()->layout().columns[0].width, ownWidth) << "the width kept is the column's own";
 
     // The adult widens another column: the Word column gives up what it was lent.
-    const int CategoryColumn = View()->TableModel()->FieldColumn("Category");
-    const int WordBefore = Header->sectionSize(WordColumn);
-    Header->resizeSection(CategoryColumn, Header->sectionSize(CategoryColumn) + 100);
-    EXPECT_EQ(Header->sectionSize(WordColumn), WordBefore - 100);
-    EXPECT_TRUE(Fills());
+    const int categoryColumn = view()->tableModel()->fieldColumn("Category");
+    const int wordBefore = header->sectionSize(wordColumn);
+    header->resizeSection(categoryColumn, header->sectionSize(categoryColumn) + 100);
+    EXPECT_EQ(header->sectionSize(wordColumn), wordBefore - 100);
+    EXPECT_TRUE(fills());
 
-    Editor->resize(Default);
-    Settle();
-    EXPECT_EQ(Grid()->Layout().Columns[0].Width, OwnWidth);
-    EXPECT_TRUE(Fills());
+    m_editor->resize(Default);
+    settle();
+    EXPECT_EQ(grid()->layout().columns[0].width, ownWidth);
+    EXPECT_TRUE(fills());
 }
 
 // --- Saving and the grid's state -------------------------------------------------------------
 
 TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
 {
-    const QString Name = Home.Path() + "list.tlo";
-    Editor->OpenWordFile(Name);
-    Add("cat", true);
-    Add("Dog");
-    Add("cow", false, true);
-    Data().SetModified(false);
-    Settle();
-    EXPECT_FALSE(Find<QAction>("actSave")->isEnabled());
+    const QString name = m_home.path() + "list.tlo";
+    m_editor->openWordFile(name);
+    add("cat", true);
+    add("Dog");
+    add("cow", false, true);
+    data().setModified(false);
+    settle();
+    EXPECT_FALSE(find<QAction>("saveAction")->isEnabled());
     // A post marks the list changed after the table announced it; the action follows.
-    Add("ant");
-    Settle();
-    EXPECT_TRUE(Find<QAction>("actSave")->isEnabled());
+    add("ant");
+    settle();
+    EXPECT_TRUE(find<QAction>("saveAction")->isEnabled());
 
     // The adult's grid: word filter, picture filter off again, sound filter TTS, sorted by the
     // word descending, Category moved before Word and widened, a voice chosen.
-    Find<QLineEdit>("edWordFilter")->setText("o");
-    Find<QComboBox>("edAudioFilter")->setCurrentIndex(2);
-    QHeaderView* Header = Grid()->horizontalHeader();
-    const int WordColumn = View()->TableModel()->FieldColumn("Word");
-    const int CategoryColumn = View()->TableModel()->FieldColumn("Category");
-    Header->moveSection(Header->visualIndex(CategoryColumn), 0);
-    Header->resizeSection(CategoryColumn, 80);
-    Grid()->sortByColumn(WordColumn, Qt::DescendingOrder);
-    Find<QComboBox>("edVoiceList")->setCurrentIndex(2);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
-    EXPECT_EQ(ShownWords(), QStringList { "Dog" });
+    find<QLineEdit>("wordFilterEdit")->setText("o");
+    find<QComboBox>("clipFilterBox")->setCurrentIndex(2);
+    QHeaderView* header = grid()->horizontalHeader();
+    const int wordColumn = view()->tableModel()->fieldColumn("Word");
+    const int categoryColumn = view()->tableModel()->fieldColumn("Category");
+    header->moveSection(header->visualIndex(categoryColumn), 0);
+    header->resizeSection(categoryColumn, 80);
+    grid()->sortByColumn(wordColumn, Qt::DescendingOrder);
+    find<QComboBox>("voiceBox")->setCurrentIndex(2);
+    EXPECT_EQ(speech->voice, speech->installed[1].name);
+    EXPECT_EQ(shownWords(), QStringList { "Dog" });
 
-    Find<QAbstractButton>("btnSave")->click();
-    EXPECT_FALSE(Data().Modified());
-    EXPECT_FALSE(Find<QAction>("actSave")->isEnabled());
-    ASSERT_FALSE(Progress.Runs.isEmpty());
-    EXPECT_EQ(Progress.Runs.last().Caption, "Saving...");
-    EXPECT_FALSE(Progress.Runs.last().CanCancel);
+    find<QAbstractButton>("saveButton")->click();
+    EXPECT_FALSE(data().modified());
+    EXPECT_FALSE(find<QAction>("saveAction")->isEnabled());
+    ASSERT_FALSE(progress.runs.isEmpty());
+    EXPECT_EQ(progress.runs.last().caption, "Saving...");
+    EXPECT_FALSE(progress.runs.last().canCancel);
     // The dialog shows how far the archive is written.
-    ASSERT_FALSE(Progress.Runs.last().Reports.isEmpty());
-    EXPECT_EQ(Progress.Runs.last().Reports.last(), std::make_pair(1000, 1000));
-    ASSERT_TRUE(QFileInfo(Name).isFile());
+    ASSERT_FALSE(progress.runs.last().reports.isEmpty());
+    EXPECT_EQ(progress.runs.last().reports.last(), std::make_pair(1000, 1000));
+    ASSERT_TRUE(QFileInfo(name).isFile());
 
-    const QString Dir = Data().DataDir();
-    const std::optional<TGridLayout> Layout = TGridSettings::LoadLayout(Dir + "Grid.ini");
-    ASSERT_TRUE(Layout);
-    EXPECT_EQ(Layout->SortField, "Word");
-    EXPECT_TRUE(Layout->SortDescending);
-    ASSERT_EQ(Layout->Columns.size(), 4);
-    EXPECT_EQ(Layout->Columns[0], (TGridColumn { "Category", 80, true }));
-    EXPECT_EQ(Layout->Columns[1], (TGridColumn { "Word", 115, true }));
-    EXPECT_EQ(Layout->Columns[3].FieldName, "RowID");
-    EXPECT_FALSE(Layout->Columns[3].Visible);
-    const std::optional<TGridFilter> Filter = TGridSettings::LoadFilter(Dir + "Grid.Flt");
-    ASSERT_TRUE(Filter);
-    EXPECT_EQ(*Filter, (TGridFilter { true, "%o%", "o" }));
-    EXPECT_EQ(TIniFileForEXE::ReadString("PhotoFilter"), "0");
-    EXPECT_EQ(TIniFileForEXE::ReadString("AutoFilter"), "2");
-    EXPECT_EQ(TIniFileForEXE::ReadString("VoiceName"), Speech->Installed[1].Name);
+    const QString dir = data().dataDir();
+    const std::optional<GridLayout> layout = GridSettings::loadLayout(dir + "Grid.ini");
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->sortField, "Word");
+    EXPECT_TRUE(layout->sortDescending);
+    ASSERT_EQ(layout->columns.size(), 4);
+    EXPECT_EQ(layout->columns[0], (GridColumn { "Category", 80, true }));
+    EXPECT_EQ(layout->columns[1], (GridColumn { "Word", 115, true }));
+    EXPECT_EQ(layout->columns[3].fieldName, "RowID");
+    EXPECT_FALSE(layout->columns[3].visible);
+    const std::optional<GridFilter> filter = GridSettings::loadFilter(dir + "Grid.Flt");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(*filter, (GridFilter { true, "%o%", "o" }));
+    EXPECT_EQ(SettingsFile::readString("PhotoFilter"), "0");
+    EXPECT_EQ(SettingsFile::readString("AutoFilter"), "2");
+    EXPECT_EQ(SettingsFile::readString("VoiceName"), speech->installed[1].name);
 
     // Another window on the same file finds it all again.
-    FreeEditor();
-    MakeEditor();
-    Editor->show();
-    ASSERT_TRUE(Editor->OpenWordFile(Name));
-    Settle();
-    EXPECT_EQ(ShownWords(), QStringList { "Dog" });
-    EXPECT_EQ(Find<QLineEdit>("edWordFilter")->text(), "o");
-    EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), 2);
-    EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[1].Name);
-    EXPECT_EQ(Grid()->Layout(), *Layout);
-    Header = Grid()->horizontalHeader();
-    EXPECT_EQ(Header->sortIndicatorSection(), View()->TableModel()->FieldColumn("Word"));
-    EXPECT_EQ(Header->sortIndicatorOrder(), Qt::DescendingOrder);
-    Find<QLineEdit>("edWordFilter")->clear();
-    Find<QComboBox>("edAudioFilter")->setCurrentIndex(0);
-    EXPECT_EQ(ShownWords(), (QStringList { "Dog", "cow", "cat", "ant" }));
+    freeEditor();
+    makeEditor();
+    m_editor->show();
+    ASSERT_TRUE(m_editor->openWordFile(name));
+    settle();
+    EXPECT_EQ(shownWords(), QStringList { "Dog" });
+    EXPECT_EQ(find<QLineEdit>("wordFilterEdit")->text(), "o");
+    EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), 2);
+    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), 0);
+    EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), 2);
+    EXPECT_EQ(speech->voice, speech->installed[1].name);
+    EXPECT_EQ(grid()->layout(), *layout);
+    header = grid()->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), view()->tableModel()->fieldColumn("Word"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    find<QLineEdit>("wordFilterEdit")->clear();
+    find<QComboBox>("clipFilterBox")->setCurrentIndex(0);
+    EXPECT_EQ(shownWords(), (QStringList { "Dog", "cow", "cat", "ant" }));
 }
 
 TEST_F(EditorTest, ArchiveWithoutStateFilesKeepsLayoutFilterAndVoice)
 {
     // An archive written by a collection without listeners holds no grid files or settings.
-    const QString Plain = Home.Path() + "plain.tlo";
+    const QString plain = m_home.path() + "plain.tlo";
     {
-        TWordData Other(CreateWorkDir());
-        Other.DataSet().Append();
-        Other.DataSet().FieldByName("Word").SetAsString("solo");
-        Other.DataSet().Post();
-        Other.SaveToFile(Plain);
+        WordList other(createWorkDir());
+        other.dataSet().append();
+        other.dataSet().fieldByName("Word").setAsString("solo");
+        other.dataSet().post();
+        other.saveToFile(plain);
     }
-    Find<QComboBox>("edVoiceList")->setCurrentIndex(2);
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(2);
-    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
-    const TGridLayout Before = Grid()->Layout();
-    ASSERT_TRUE(Editor->OpenWordFile(Plain));
-    Settle();
-    EXPECT_EQ(Grid()->Layout(), Before);
+    find<QComboBox>("voiceBox")->setCurrentIndex(2);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(2);
+    grid()->sortByColumn(view()->tableModel()->fieldColumn("Word"), Qt::AscendingOrder);
+    const GridLayout before = grid()->layout();
+    ASSERT_TRUE(m_editor->openWordFile(plain));
+    settle();
+    EXPECT_EQ(grid()->layout(), before);
     // Missing filter indexes read as 0; the voice stays.
-    EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), 0);
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
-    EXPECT_EQ(ShownWords(), QStringList { "solo" });
+    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), 0);
+    EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), 2);
+    EXPECT_EQ(shownWords(), QStringList { "solo" });
 }
 
-struct TSettingsCase
+struct SettingsCase
 {
-    const char* Name;
-    QString Photo;
+    const char* name;
+    QString photo;
     QString Auto;
-    QString Voice;
-    int PhotoIndex;
-    int AudioIndex;
-    int VoiceIndex; // the engine's voice; -2: the voice list keeps what it showed
+    QString voice;
+    int photoIndex;
+    int audioIndex;
+    int voiceIndex; // the engine's voice; -2: the voice list keeps what it showed
 };
 
-class SettingsTest : public EditorFixture, public ::testing::WithParamInterface<TSettingsCase>
+class SettingsTest : public EditorFixture, public ::testing::WithParamInterface<SettingsCase>
 { };
 
 TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
 {
-    const TSettingsCase& Case = GetParam();
-    Find<QComboBox>("edVoiceList")->setCurrentIndex(1); // the engine's first voice
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(1);
-    TIniFileForEXE::WriteString("PhotoFilter", Case.Photo);
-    TIniFileForEXE::WriteString("AutoFilter", Case.Auto);
-    TIniFileForEXE::WriteString("VoiceName", Case.Voice);
-    Data().AfterOpenNotifier().NotifyAll(); // as every opening does
-    EXPECT_EQ(Find<QComboBox>("edPhotoFilter")->currentIndex(), Case.PhotoIndex);
-    EXPECT_EQ(Find<QComboBox>("edAudioFilter")->currentIndex(), Case.AudioIndex);
-    EXPECT_EQ(View()->PhotoFilter(), Case.PhotoIndex);
-    EXPECT_EQ(View()->AudioFilter(), Case.AudioIndex);
-    const int Voice = Case.VoiceIndex == -2 ? 0 : Case.VoiceIndex;
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), Voice + 1);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[Voice].Name);
+    const SettingsCase& Case = GetParam();
+    find<QComboBox>("voiceBox")->setCurrentIndex(1); // the engine's first voice
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(1);
+    SettingsFile::writeString("PhotoFilter", Case.photo);
+    SettingsFile::writeString("AutoFilter", Case.Auto);
+    SettingsFile::writeString("VoiceName", Case.voice);
+    data().afterOpenNotifier().notifyAll(); // as every opening does
+    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), Case.photoIndex);
+    EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), Case.audioIndex);
+    EXPECT_EQ(view()->photoFilter(), Case.photoIndex);
+    EXPECT_EQ(view()->audioFilter(), Case.audioIndex);
+    const int voice = Case.voiceIndex == -2 ? 0 : Case.voiceIndex;
+    EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), voice + 1);
+    EXPECT_EQ(speech->voice, speech->installed[voice].name);
 }
 
 TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
 {
-    auto* Voices = Find<QComboBox>("edVoiceList");
-    const QString FollowText = Voices->itemText(0);
+    auto* voices = find<QComboBox>("voiceBox");
+    const QString followText = voices->itemText(0);
     // A voice chosen, then the text's own voice again: the engine follows the text, the list
     // shows that choice, and a save stores no voice name.
-    Voices->setCurrentIndex(3);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[2].Name);
-    Voices->setCurrentIndex(0);
-    EXPECT_TRUE(Speech->Voice.isEmpty());
-    const QString Name = Home.Path() + "voice.tlo";
-    Editor->OpenWordFile(Name);
-    Add("cat");
-    ASSERT_TRUE(Data().SaveIfModified(false));
-    EXPECT_EQ(TIniFileForEXE::ReadString("VoiceName"), "");
+    voices->setCurrentIndex(3);
+    EXPECT_EQ(speech->voice, speech->installed[2].name);
+    voices->setCurrentIndex(0);
+    EXPECT_TRUE(speech->voice.isEmpty());
+    const QString name = m_home.path() + "voice.tlo";
+    m_editor->openWordFile(name);
+    add("cat");
+    ASSERT_TRUE(data().saveIfModified(false));
+    EXPECT_EQ(SettingsFile::readString("VoiceName"), "");
     // A stored name that is the text of that choice names no voice: the list stays.
-    Voices->setCurrentIndex(1);
-    TIniFileForEXE::WriteString("VoiceName", FollowText);
-    Data().AfterOpenNotifier().NotifyAll();
-    EXPECT_EQ(Voices->currentIndex(), 1);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[0].Name);
+    voices->setCurrentIndex(1);
+    SettingsFile::writeString("VoiceName", followText);
+    data().afterOpenNotifier().notifyAll();
+    EXPECT_EQ(voices->currentIndex(), 1);
+    EXPECT_EQ(speech->voice, speech->installed[0].name);
 
     // A presenter whose engine was given a voice before the editor met it shows that voice.
-    FreeEditor();
-    Editor = std::make_unique<TFrmEditor>(TEditorServices { &Boxes, &Dialogs, &Board, &Colors, &Progress });
-    Word = std::make_unique<TMWord>(NewSpeech(), NewSound(), Clock, TWordDataServices { &Boxes, &Dialogs, &Board });
-    Speech->Voice = Speech->Installed[1].Name;
-    Editor->SetWordPresenter(Word.get());
-    EXPECT_EQ(Find<QComboBox>("edVoiceList")->currentIndex(), 2);
+    freeEditor();
+    m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
+    m_presenter = std::make_unique<WordPresenter>(
+        newSpeech(), newSound(), clock, WordListServices { &boxes, &dialogs, &board });
+    speech->voice = speech->installed[1].name;
+    m_editor->setWordPresenter(m_presenter.get());
+    EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest,
-    ::testing::Values(TSettingsCase { "Missing", "", "", "", 0, 0, -2 },
-        TSettingsCase { "Stored", "2", "1", "English (Great Britain)", 2, 1, 2 },
-        TSettingsCase { "VoiceInOtherCase", "1", "2", "english (america)", 1, 2, 1 },
-        TSettingsCase { "NotNumbers", "abc", "1x", "Klingon", 0, 0, -2 },
-        TSettingsCase { "OutOfRange", "7", "-1", "", 0, 0, -2 }),
-    [](const ::testing::TestParamInfo<TSettingsCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(SettingsCase { "Missing", "", "", "", 0, 0, -2 },
+        SettingsCase { "Stored", "2", "1", "English (Great Britain)", 2, 1, 2 },
+        SettingsCase { "VoiceInOtherCase", "1", "2", "english (america)", 1, 2, 1 },
+        SettingsCase { "NotNumbers", "abc", "1x", "Klingon", 0, 0, -2 },
+        SettingsCase { "OutOfRange", "7", "-1", "", 0, 0, -2 }),
+    [](const ::testing::TestParamInfo<SettingsCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(EditorTest, SavingAnUntitledListAsksItsNameFirst)
 {
-    Editor->OpenWordFile(NewUntitledName());
-    Add("cat");
-    Settle();
-    const QString Chosen = Home.Path() + "named.tlo";
-    Dialogs.SaveAnswers.push_back(Chosen);
-    QTest::keyClick(Editor.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(QFileInfo(Chosen).isFile());
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Chosen);
-    EXPECT_FALSE(Data().Modified());
+    m_editor->openWordFile(newUntitledName());
+    add("cat");
+    settle();
+    const QString chosen = m_home.path() + "named.tlo";
+    dialogs.saveAnswers.push_back(chosen);
+    QTest::keyClick(m_editor.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo(chosen).isFile());
+    EXPECT_EQ(m_editor->windowTitle(), "Editor--" + chosen);
+    EXPECT_FALSE(data().modified());
 
     // Cancelling the name saves nothing and keeps the changes.
-    Editor->OpenWordFile(NewUntitledName());
-    Add("dog");
-    const int RunsBefore = int(Progress.Runs.size());
-    Find<QAbstractButton>("btnSave")->click();
-    EXPECT_TRUE(Data().Modified());
-    EXPECT_EQ(Progress.Runs.size(), RunsBefore);
+    m_editor->openWordFile(newUntitledName());
+    add("dog");
+    const int runsBefore = int(progress.runs.size());
+    find<QAbstractButton>("saveButton")->click();
+    EXPECT_TRUE(data().modified());
+    EXPECT_EQ(progress.runs.size(), runsBefore);
 }
 
 TEST_F(EditorTest, SaveTakesAWordStillBeingTyped)
 {
-    const QString Name = Home.Path() + "typed.tlo";
-    Editor->OpenWordFile(Name);
-    Add("cat");
-    Settle();
-    Find<QAbstractButton>("btnSave")->click();
-    ASSERT_FALSE(Data().Modified());
-    Settle();
-    auto* WordBox = Find<QLineEdit>("edWord");
-    WordBox->setFocus();
-    WordBox->selectAll();
-    QTest::keyClicks(WordBox, "cow");
-    ASSERT_TRUE(Find<QAction>("actSave")->isEnabled());
-    QTest::keyClick(Editor.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(Table().FieldByName("Word").AsString(), "cow");
-    EXPECT_FALSE(Data().Modified());
-    EXPECT_TRUE(WordBox->hasFocus());
+    const QString name = m_home.path() + "typed.tlo";
+    m_editor->openWordFile(name);
+    add("cat");
+    settle();
+    find<QAbstractButton>("saveButton")->click();
+    ASSERT_FALSE(data().modified());
+    settle();
+    auto* wordBox = find<QLineEdit>("wordEdit");
+    wordBox->setFocus();
+    wordBox->selectAll();
+    QTest::keyClicks(wordBox, "cow");
+    ASSERT_TRUE(find<QAction>("saveAction")->isEnabled());
+    QTest::keyClick(m_editor.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(table().fieldByName("Word").asString(), "cow");
+    EXPECT_FALSE(data().modified());
+    EXPECT_TRUE(wordBox->hasFocus());
 }
 
 // --- Pictures ----------------------------------------------------------------------------------
 
 TEST_F(EditorTest, PicturePasteCopyAndClear)
 {
-    Add("cat");
-    Data().SetModified(false);
-    Settle();
-    auto* Image = Find<TPictureView>("cxImage1");
-    EXPECT_FALSE(Image->HasPicture());
-    EXPECT_FALSE(Image->isEnabled());
+    add("cat");
+    data().setModified(false);
+    settle();
+    auto* image = find<PictureView>("picture");
+    EXPECT_FALSE(image->hasPicture());
+    EXPECT_FALSE(image->isEnabled());
 
     // Copying without a picture copies nothing.
-    Board.Picture = QImage();
-    Find<QAbstractButton>("btnCopyImage")->click();
-    EXPECT_TRUE(Board.Picture.isNull());
+    board.picture = QImage();
+    find<QAbstractButton>("copyPictureButton")->click();
+    EXPECT_TRUE(board.picture.isNull());
 
-    Board.Picture = SmallPicture(Qt::red);
-    Find<QAbstractButton>("btnPaste")->click();
-    EXPECT_TRUE(Data().HasPhoto());
-    EXPECT_TRUE(Data().Modified());
-    EXPECT_TRUE(Image->HasPicture());
-    EXPECT_EQ(Image->Picture().size(), QSize(8, 6));
+    board.picture = smallPicture(Qt::red);
+    find<QAbstractButton>("pastePictureButton")->click();
+    EXPECT_TRUE(data().hasPhoto());
+    EXPECT_TRUE(data().modified());
+    EXPECT_TRUE(image->hasPicture());
+    EXPECT_EQ(image->picture().size(), QSize(8, 6));
 
-    Board.Picture = QImage();
-    Find<QAbstractButton>("btnCopyImage")->click();
-    ASSERT_FALSE(Board.Picture.isNull());
-    EXPECT_EQ(Board.Picture.size(), QSize(8, 6));
+    board.picture = QImage();
+    find<QAbstractButton>("copyPictureButton")->click();
+    ASSERT_FALSE(board.picture.isNull());
+    EXPECT_EQ(board.picture.size(), QSize(8, 6));
 
-    Find<QAbstractButton>("btnClearPhoto")->click();
-    EXPECT_FALSE(Data().HasPhoto());
-    EXPECT_FALSE(Image->HasPicture());
+    find<QAbstractButton>("clearPictureButton")->click();
+    EXPECT_FALSE(data().hasPhoto());
+    EXPECT_FALSE(image->hasPicture());
 }
 
 // --- List commands -----------------------------------------------------------------------------
 
 TEST_F(EditorTest, LongCommandsRunUnderTheProgressWithCancel)
 {
-    const QString Text = Home.Path() + "words.txt";
-    WriteBytes(Text, "one\r\ntwo\r\nthree\r\n");
-    Dialogs.OpenAnswers.push_back(Text);
-    Find<QAbstractButton>("btnAppendFrom")->click();
-    EXPECT_EQ(ShownWords(), (QStringList { "one", "two", "three" }));
-    ASSERT_EQ(Progress.Runs.size(), 1);
-    EXPECT_TRUE(Progress.Runs[0].CanCancel);
-    EXPECT_FALSE(Progress.Runs[0].Reports.isEmpty());
-    EXPECT_EQ(Dialogs.Calls.last().Filter, "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*");
+    const QString text = m_home.path() + "words.txt";
+    WriteBytes(text, "one\r\ntwo\r\nthree\r\n");
+    dialogs.openAnswers.push_back(text);
+    find<QAbstractButton>("appendFromButton")->click();
+    EXPECT_EQ(shownWords(), (QStringList { "one", "two", "three" }));
+    ASSERT_EQ(progress.runs.size(), 1);
+    EXPECT_TRUE(progress.runs[0].canCancel);
+    EXPECT_FALSE(progress.runs[0].reports.isEmpty());
+    EXPECT_EQ(dialogs.calls.last().filter, "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*");
 
     // Cancelled at its first report: nothing more is appended.
-    Progress.CancelAtReport = Progress.ReportCount + 1;
-    Dialogs.OpenAnswers.push_back(Text);
-    Find<QAbstractButton>("btnAppendFrom")->click();
-    EXPECT_EQ(RowCountLabel(), "3");
-    Progress.CancelAtReport.reset();
+    progress.cancelAtReport = progress.reportCount + 1;
+    dialogs.openAnswers.push_back(text);
+    find<QAbstractButton>("appendFromButton")->click();
+    EXPECT_EQ(rowCountLabel(), "3");
+    progress.cancelAtReport.reset();
 
-    Board.PlainText = "x\ny";
-    QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(Table().RecordCount(), 5);
-    EXPECT_EQ(RowCountLabel(), "5");
+    board.plainText = "x\ny";
+    QTest::keyClick(m_editor.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(table().recordCount(), 5);
+    EXPECT_EQ(rowCountLabel(), "5");
 
-    Add("one");
-    Find<QAbstractButton>("cxButton2")->click();
-    EXPECT_EQ(Table().RecordCount(), 5);
+    add("one");
+    find<QAbstractButton>("removeDuplicatesButton")->click();
+    EXPECT_EQ(table().recordCount(), 5);
 
-    const QString Export = Home.Path() + "out.txt";
-    Dialogs.SaveAnswers.push_back(Export);
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_TRUE(QFileInfo(Export).isFile());
-    EXPECT_EQ(Dialogs.Calls.last().Filter, "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt");
+    const QString exported = m_home.path() + "out.txt";
+    dialogs.saveAnswers.push_back(exported);
+    find<QAbstractButton>("exportButton")->click();
+    EXPECT_TRUE(QFileInfo(exported).isFile());
+    EXPECT_EQ(dialogs.calls.last().filter, "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt");
 
-    QStringList Captions;
-    for (const auto& Run : Progress.Runs) {
-        Captions << Run.Caption;
-        EXPECT_TRUE(Run.CanCancel) << Run.Caption.toStdString();
+    QStringList captions;
+    for (const auto& run : progress.runs) {
+        captions << run.caption;
+        EXPECT_TRUE(run.canCancel) << run.caption.toStdString();
     }
-    EXPECT_EQ(Captions,
+    EXPECT_EQ(captions,
         (QStringList { "Appending entries...", "Appending entries...", "Pasting lines...", "Deleting duplicates...",
             "Exporting..." }));
 
     // Cancelled dialogs do nothing and show nothing.
-    const auto BoxesBefore = Boxes.Boxes.size();
-    Find<QAbstractButton>("btnAppendFrom")->click();
-    Find<QAbstractButton>("btnFromFolder")->click();
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_EQ(Progress.Runs.size(), Captions.size());
-    EXPECT_EQ(Boxes.Boxes.size(), BoxesBefore);
+    const auto boxesBefore = boxes.boxes.size();
+    find<QAbstractButton>("appendFromButton")->click();
+    find<QAbstractButton>("fromFolderButton")->click();
+    find<QAbstractButton>("exportButton")->click();
+    EXPECT_EQ(progress.runs.size(), captions.size());
+    EXPECT_EQ(boxes.boxes.size(), boxesBefore);
 }
 
 TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
 {
     // What a command did goes into the status line, with no box to click away; a command
     // that did nothing says why in a box. Said gives which of the two spoke last.
-    auto* StatusLine = Find<QLabel>("lblStatusLine");
-    EXPECT_FALSE(StatusLine->isVisible()) << "an empty line takes no room";
-    const int Height = Editor->height();
-    const auto Said = [this](const auto& Command) -> QString {
-        Editor->ShowStatusLine(QString());
-        const auto Before = Boxes.Boxes.size();
-        Command();
-        if (Boxes.Boxes.size() == Before)
-            return QStringLiteral("line: ") + Editor->StatusLine();
-        if (Boxes.Boxes.size() > Before + 1 || Boxes.Boxes.last().Type != FakeMessageBoxes::Kind::Information)
+    auto* statusLine = find<QLabel>("statusLine");
+    EXPECT_FALSE(statusLine->isVisible()) << "an empty line takes no room";
+    const int height = m_editor->height();
+    const auto said = [this](const auto& command) -> QString {
+        m_editor->showStatusLine(QString());
+        const auto before = boxes.boxes.size();
+        command();
+        if (boxes.boxes.size() == before)
+            return QStringLiteral("line: ") + m_editor->statusLine();
+        if (boxes.boxes.size() > before + 1 || boxes.boxes.last().type != FakeMessageBoxes::Kind::Information)
             return QStringLiteral("(not one information box)");
-        EXPECT_TRUE(Editor->StatusLine().isEmpty());
-        return QStringLiteral("box: ") + Boxes.Boxes.last().Text;
+        EXPECT_TRUE(m_editor->statusLine().isEmpty());
+        return QStringLiteral("box: ") + boxes.boxes.last().text;
     };
-    const auto Line = [](const char* Text) { return QStringLiteral("line: ") + QString::fromUtf8(Text); };
-    const auto Box = [](const QString& Text) { return QStringLiteral("box: ") + Text; };
-    const auto Click
-        = [this](const char* Button) { return [this, Button] { Find<QAbstractButton>(Button)->click(); }; };
-    const auto PasteLines = [this] { QTest::keyClick(Editor.get(), Qt::Key_P, Qt::ControlModifier); };
+    const auto line = [](const char* text) { return QStringLiteral("line: ") + QString::fromUtf8(text); };
+    const auto box = [](const QString& text) { return QStringLiteral("box: ") + text; };
+    const auto click
+        = [this](const char* button) { return [this, button] { find<QAbstractButton>(button)->click(); }; };
+    const auto pasteLines = [this] { QTest::keyClick(m_editor.get(), Qt::Key_P, Qt::ControlModifier); };
 
-    const QString Text = Home.Path() + "words.txt";
-    WriteBytes(Text, "one\r\ntwo\r\none\r\n");
-    Dialogs.OpenAnswers.push_back(Text);
-    EXPECT_EQ(Said(Click("btnAppendFrom")), Line("已添加 3 个词条。"));
-    EXPECT_TRUE(StatusLine->isVisible());
-    EXPECT_EQ(StatusLine->text(), QString::fromUtf8("已添加 3 个词条。"));
+    const QString text = m_home.path() + "words.txt";
+    WriteBytes(text, "one\r\ntwo\r\none\r\n");
+    dialogs.openAnswers.push_back(text);
+    EXPECT_EQ(said(click("appendFromButton")), line("已添加 3 个词条。"));
+    EXPECT_TRUE(statusLine->isVisible());
+    EXPECT_EQ(statusLine->text(), QString::fromUtf8("已添加 3 个词条。"));
 
     // A name typed into the dialog that names no file.
-    const QString Missing = Home.Path() + "missing.txt";
-    Dialogs.OpenAnswers.push_back(Missing);
+    const QString missing = m_home.path() + "missing.txt";
+    dialogs.openAnswers.push_back(missing);
     EXPECT_EQ(
-        Said(Click("btnAppendFrom")), Box(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(Missing)));
+        said(click("appendFromButton")), box(QString::fromUtf8("找不到文件 \"%1\",没有添加任何词条。").arg(missing)));
 
     // Stopped on the way: what was added stays, and the adult reads how much.
-    Progress.CancelAtReport = Progress.ReportCount + 1;
-    Dialogs.OpenAnswers.push_back(Text);
-    EXPECT_EQ(Said(Click("btnAppendFrom")), Line("操作已取消。已添加 0 个词条。"));
-    Progress.CancelAtReport.reset();
+    progress.cancelAtReport = progress.reportCount + 1;
+    dialogs.openAnswers.push_back(text);
+    EXPECT_EQ(said(click("appendFromButton")), line("操作已取消。已添加 0 个词条。"));
+    progress.cancelAtReport.reset();
 
-    EXPECT_EQ(Said(Click("cxButton2")), Line("已清除 1 个重复的词条。"));
-    EXPECT_EQ(Said(Click("cxButton2")), Line("没有重复的词条。"));
+    EXPECT_EQ(said(click("removeDuplicatesButton")), line("已清除 1 个重复的词条。"));
+    EXPECT_EQ(said(click("removeDuplicatesButton")), line("没有重复的词条。"));
 
-    Board.PlainText = "x\n\ny\n";
-    EXPECT_EQ(Said(PasteLines), Line("已粘贴 2 个词条。"));
-    Board.PlainText.clear();
-    EXPECT_EQ(Said(PasteLines), Box(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。")));
-    ASSERT_EQ(Table().RecordCount(), 4);
+    board.plainText = "x\n\ny\n";
+    EXPECT_EQ(said(pasteLines), line("已粘贴 2 个词条。"));
+    board.plainText.clear();
+    EXPECT_EQ(said(pasteLines), box(QString::fromUtf8("剪贴板中没有文字,没有添加任何词条。")));
+    ASSERT_EQ(table().recordCount(), 4);
 
     // Folders: an unpacked list, a folder of pictures, an unpacked list without entries, the
     // list's own working folder.
-    const QString ListFolder = Home.Path() + "unpacked/";
-    const QString Pictures = Home.Path() + "pictures/";
-    const QString EmptyList = Home.Path() + "emptylist/";
-    for (const QString& Folder : { ListFolder, Pictures, EmptyList })
-        ASSERT_TRUE(QDir().mkpath(Folder));
+    const QString listFolder = m_home.path() + "unpacked/";
+    const QString pictures = m_home.path() + "pictures/";
+    const QString emptyList = m_home.path() + "emptylist/";
+    for (const QString& folder : { listFolder, pictures, emptyList })
+        ASSERT_TRUE(QDir().mkpath(folder));
     {
-        TWordData Unpacked(ListFolder, {}, false);
-        Unpacked.DataSet().Append();
-        Unpacked.DataSet().FieldByName("Word").SetAsString("owl");
-        Unpacked.DataSet().Post();
-        Unpacked.WriteListFile();
-        TWordData Empty(EmptyList, {}, false);
-        Empty.SetModified(true); // written without entries
-        Empty.WriteListFile();
+        WordList unpacked(listFolder, {}, false);
+        unpacked.dataSet().append();
+        unpacked.dataSet().fieldByName("Word").setAsString("owl");
+        unpacked.dataSet().post();
+        unpacked.writeListFile();
+        WordList empty(emptyList, {}, false);
+        empty.setModified(true); // written without entries
+        empty.writeListFile();
     }
-    ASSERT_TRUE(SmallPicture().save(Pictures + "cat.png"));
-    struct TFolderCase
+    ASSERT_TRUE(smallPicture().save(pictures + "cat.png"));
+    struct FolderCase
     {
-        QString Folder;
-        QString Said;
+        QString folder;
+        QString said;
     };
-    const QList<TFolderCase> Folders {
-        { ListFolder, Line("已添加 1 个词条。") },
-        { Pictures,
-            Box(QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 Tumbalo.lox),没有添加任何词条。")
-                    .arg(Pictures)) },
-        { EmptyList, Box(QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(EmptyList)) },
-        { Data().DataDir(),
-            Box(QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(Data().DataDir())) },
+    const QList<FolderCase> folders {
+        { listFolder, line("已添加 1 个词条。") },
+        { pictures,
+            box(QString::fromUtf8("\"%1\" 不是词表文件夹(其中没有词表文件 Tumbalo.lox),没有添加任何词条。")
+                    .arg(pictures)) },
+        { emptyList, box(QString::fromUtf8("\"%1\" 中的词表没有词条,没有添加任何词条。").arg(emptyList)) },
+        { data().dataDir(),
+            box(QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(data().dataDir())) },
     };
-    for (const TFolderCase& Case : Folders) {
-        Dialogs.FolderAnswers.push_back(Case.Folder);
-        EXPECT_EQ(Said(Click("btnFromFolder")), Case.Said) << Case.Folder.toStdString();
+    for (const FolderCase& Case : folders) {
+        dialogs.folderAnswers.push_back(Case.folder);
+        EXPECT_EQ(said(click("fromFolderButton")), Case.said) << Case.folder.toStdString();
     }
 
-    const QString Export = Home.Path() + "out.txt";
-    Dialogs.SaveAnswers.push_back(Export);
-    EXPECT_EQ(Said(Click("btnExport")), Line("已导出 5 个词条到 \"%1\"。").arg(Export));
-    Find<QLineEdit>("edWordFilter")->setText("o");
-    const QString Shown = Home.Path() + "shown.tlo";
-    Dialogs.SaveAnswers.push_back(Shown);
-    EXPECT_EQ(Said(Click("btnExport")), Line("已导出 3 个词条到 \"%1\"。").arg(Shown));
+    const QString exported = m_home.path() + "out.txt";
+    dialogs.saveAnswers.push_back(exported);
+    EXPECT_EQ(said(click("exportButton")), line("已导出 5 个词条到 \"%1\"。").arg(exported));
+    find<QLineEdit>("wordFilterEdit")->setText("o");
+    const QString shown = m_home.path() + "shown.tlo";
+    dialogs.saveAnswers.push_back(shown);
+    EXPECT_EQ(said(click("exportButton")), line("已导出 3 个词条到 \"%1\"。").arg(shown));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Editor->height(), Height) << "a long line wraps under the grid";
-    for (const auto& Information : Boxes.Boxes)
-        EXPECT_EQ(Information.Caption, QString::fromUtf8("信息"));
+    EXPECT_EQ(m_editor->height(), height) << "a long line wraps under the grid";
+    for (const auto& information : boxes.boxes)
+        EXPECT_EQ(information.caption, QString::fromUtf8("信息"));
 
     // The line is the last visit's news: showing the window again clears it.
-    Editor->hide();
-    Editor->show();
-    EXPECT_TRUE(StatusLine->text().isEmpty());
-    EXPECT_FALSE(StatusLine->isVisible());
+    m_editor->hide();
+    m_editor->show();
+    EXPECT_TRUE(statusLine->text().isEmpty());
+    EXPECT_FALSE(statusLine->isVisible());
 }
 
 TEST_F(EditorTest, ExportOfShownRowsNeverReplacesTheListsOwnFile)
 {
-    const QString Name = Home.Path() + "own.tlo";
-    Editor->OpenWordFile(Name);
-    AddWords({ "cat", "dog" });
-    Data().SaveIfModified(false);
-    const QByteArray Saved = ReadBytes(Name);
-    Find<QLineEdit>("edWordFilter")->setText("cat");
-    Dialogs.SaveAnswers.push_back(Name);
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_EQ(ReadBytes(Name), Saved);
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
-    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
+    const QString name = m_home.path() + "own.tlo";
+    m_editor->openWordFile(name);
+    addWords({ "cat", "dog" });
+    data().saveIfModified(false);
+    const QByteArray saved = ReadBytes(name);
+    find<QLineEdit>("wordFilterEdit")->setText("cat");
+    dialogs.saveAnswers.push_back(name);
+    find<QAbstractButton>("exportButton")->click();
+    EXPECT_EQ(ReadBytes(name), saved);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Error);
 
     // Into another file the shown rows go.
-    const QString Other = Home.Path() + "cats.tlo";
-    Dialogs.SaveAnswers.push_back(Other);
-    Find<QAbstractButton>("btnExport")->click();
-    EXPECT_TRUE(QFileInfo(Other).isFile());
+    const QString other = m_home.path() + "cats.tlo";
+    dialogs.saveAnswers.push_back(other);
+    find<QAbstractButton>("exportButton")->click();
+    EXPECT_TRUE(QFileInfo(other).isFile());
 }
 
 TEST_F(EditorTest, ErrorsOfCommandsAreShownAndTheWindowStays)
 {
-    const QString Missing = Home.Path() + "nofolder";
-    Dialogs.FolderAnswers.push_back(Missing);
-    Find<QAbstractButton>("btnFromFolder")->click();
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
-    EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Error);
-    EXPECT_EQ(Dialogs.Calls.last().InitialFolder, Home.Path());
-    EXPECT_TRUE(Editor->isVisible());
+    const QString missing = m_home.path() + "nofolder";
+    dialogs.folderAnswers.push_back(missing);
+    find<QAbstractButton>("fromFolderButton")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(dialogs.calls.last().initialFolder, m_home.path());
+    EXPECT_TRUE(m_editor->isVisible());
 }
 
 // --- Navigator and voices ----------------------------------------------------------------------
 
 TEST_F(EditorTest, NavigatorAppendsMovesAndDeletesWithoutAsking)
 {
-    AddWords({ "cat", "dog" });
-    Data().SetModified(false);
-    Settle();
-    Find<QToolButton>("NavigatorFirst")->click();
-    EXPECT_EQ(CurrentIdxLabel(), "1");
-    Find<QToolButton>("NavigatorLast")->click();
-    EXPECT_EQ(CurrentIdxLabel(), "2");
+    addWords({ "cat", "dog" });
+    data().setModified(false);
+    settle();
+    find<QToolButton>("NavigatorFirst")->click();
+    EXPECT_EQ(currentIdxLabel(), "1");
+    find<QToolButton>("NavigatorLast")->click();
+    EXPECT_EQ(currentIdxLabel(), "2");
 
-    Find<QToolButton>("NavigatorAppend")->click();
-    Settle();
-    EXPECT_EQ(RowCountLabel(), "3");
-    EXPECT_EQ(CurrentIdxLabel(), "3");
-    EXPECT_TRUE(Data().Modified());
-    const qint32 NewID = Data().CurrentRowID();
-    EXPECT_GT(NewID, 0);
+    find<QToolButton>("NavigatorAppend")->click();
+    settle();
+    EXPECT_EQ(rowCountLabel(), "3");
+    EXPECT_EQ(currentIdxLabel(), "3");
+    EXPECT_TRUE(data().modified());
+    const qint32 newId = data().currentRowId();
+    EXPECT_GT(newId, 0);
     // The new entry's word is being typed in its cell; moving on writes it into that entry.
-    QWidget* CellEditor = QApplication::focusWidget();
-    ASSERT_NE(CellEditor, nullptr);
-    ASSERT_TRUE(Grid()->isAncestorOf(CellEditor));
-    QTest::keyClicks(CellEditor, "ant");
+    QWidget* cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_TRUE(grid()->isAncestorOf(cellEditor));
+    QTest::keyClicks(cellEditor, "ant");
 
-    Find<QToolButton>("NavigatorPrior")->click();
-    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "dog");
-    EXPECT_EQ(ShownWords(), (QStringList { "cat", "dog", "ant" }));
-    Data().StorePhoto(SmallPicture());
-    const QString Photo = Data().PhotoFileName();
-    Find<QToolButton>("NavigatorDelete")->click();
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Photo));
-    EXPECT_EQ(Table().RecordCount(), 2);
-    EXPECT_EQ(ShownWords(), (QStringList { "cat", "ant" }));
+    find<QToolButton>("NavigatorPrior")->click();
+    EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "dog");
+    EXPECT_EQ(shownWords(), (QStringList { "cat", "dog", "ant" }));
+    data().storePhoto(smallPicture());
+    const QString photo = data().photoFileName();
+    find<QToolButton>("NavigatorDelete")->click();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(photo));
+    EXPECT_EQ(table().recordCount(), 2);
+    EXPECT_EQ(shownWords(), (QStringList { "cat", "ant" }));
 }
 
 // Text typed into a box belongs to the entry it was typed for, whatever moves the focus
 // before the box is left: posted into that entry, or gone with it.
-struct TTypedCase
+struct TypedCase
 {
-    const char* Name;
-    const char* Box;
+    const char* name;
+    const char* box;
     bool Delete; // the navigator deletes the entry; else an automatic-play step moves on
-    QStringList Words;
-    QStringList Categories;
+    QStringList words;
+    QStringList categories;
 };
 
-void PrintTo(const TTypedCase& Case, std::ostream* Out)
+void PrintTo(const TypedCase& Case, std::ostream* out)
 {
-    *Out << Case.Name;
+    *out << Case.name;
 }
 
-class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface<TTypedCase>
+class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface<TypedCase>
 { };
 
 TEST_P(TypedTextTest, StaysWithItsEntry)
 {
-    const TTypedCase& Case = GetParam();
-    Add("cat", false, false, "pet");
-    Add("dog", false, false, "pet");
-    Find<QToolButton>("NavigatorFirst")->click();
-    Settle();
-    auto* Box = Find<QLineEdit>(Case.Box);
-    Box->setFocus();
-    Box->end(false);
-    QTest::keyClicks(Box, "x");
+    const TypedCase& Case = GetParam();
+    add("cat", false, false, "pet");
+    add("dog", false, false, "pet");
+    find<QToolButton>("NavigatorFirst")->click();
+    settle();
+    auto* box = find<QLineEdit>(Case.box);
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, "x");
     if (Case.Delete)
-        Find<QToolButton>("NavigatorDelete")->click();
+        find<QToolButton>("NavigatorDelete")->click();
     else
-        Word->Next(); // as a tick of the play window's timer does
-    Settle();
-    Find<QLineEdit>(std::string(Case.Box) == "edStatus" ? "edWord" : "edStatus")->setFocus();
-    Settle();
-    QStringList Words;
-    QStringList Categories;
-    for (int Row = 0; Row < Table().RecordCount(); ++Row) {
-        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
-        Categories << Table().Value(Row, Table().FieldIndex("Category")).toString();
+        m_presenter->next(); // as a tick of the play window's timer does
+    settle();
+    find<QLineEdit>(std::string(Case.box) == "statusEdit" ? "wordEdit" : "statusEdit")->setFocus();
+    settle();
+    QStringList words;
+    QStringList categories;
+    for (int row = 0; row < table().recordCount(); ++row) {
+        words << table().value(row, table().fieldIndex("Word")).toString();
+        categories << table().value(row, table().fieldIndex("Category")).toString();
     }
-    EXPECT_EQ(Words, Case.Words);
-    EXPECT_EQ(Categories, Case.Categories);
+    EXPECT_EQ(words, Case.words);
+    EXPECT_EQ(categories, Case.categories);
     // The boxes show the entry now current.
-    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "dog");
-    EXPECT_EQ(Find<QLineEdit>("edCategory")->text(), Case.Categories.last());
+    EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "dog");
+    EXPECT_EQ(find<QLineEdit>("categoryEdit")->text(), Case.categories.last());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
-    ::testing::Values(TTypedCase { "WordThenTick", "edWord", false, { "catx", "dog" }, { "pet", "pet" } },
-        TTypedCase { "CategoryThenTick", "edCategory", false, { "cat", "dog" }, { "petx", "pet" } },
-        TTypedCase { "WordThenDelete", "edWord", true, { "dog" }, { "pet" } },
-        TTypedCase { "CategoryThenDelete", "edCategory", true, { "dog" }, { "pet" } }),
-    [](const ::testing::TestParamInfo<TTypedCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(TypedCase { "WordThenTick", "wordEdit", false, { "catx", "dog" }, { "pet", "pet" } },
+        TypedCase { "CategoryThenTick", "categoryEdit", false, { "cat", "dog" }, { "petx", "pet" } },
+        TypedCase { "WordThenDelete", "wordEdit", true, { "dog" }, { "pet" } },
+        TypedCase { "CategoryThenDelete", "categoryEdit", true, { "dog" }, { "pet" } }),
+    [](const ::testing::TestParamInfo<TypedCase>& Info) { return std::string(Info.param.name); });
 
 // Under a filter, an entry started with the navigator stays shown and current for typing; one
 // left untouched does not stay behind, hidden.
-struct TNewEntryCase
+struct NewEntryCase
 {
-    const char* Name;
-    const char* Button;
-    const char* WordFilter;
-    int PhotoFilter;
-    const char* Typed; // "": left untouched
-    QStringList Words; // the table afterwards
+    const char* name;
+    const char* button;
+    const char* wordFilter;
+    int photoFilter;
+    const char* typed; // "": left untouched
+    QStringList words; // the table afterwards
 };
 
-void PrintTo(const TNewEntryCase& Case, std::ostream* Out)
+void PrintTo(const NewEntryCase& Case, std::ostream* out)
 {
-    *Out << Case.Name;
+    *out << Case.name;
 }
 
-class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<TNewEntryCase>
+class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<NewEntryCase>
 { };
 
 TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
 {
-    const TNewEntryCase& Case = GetParam();
-    Add("cat", true);
-    Add("dog");
-    Add("catfish", true);
-    Data().SetModified(false);
-    Find<QLineEdit>("edWordFilter")->setText(Case.WordFilter);
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(Case.PhotoFilter);
-    Settle();
-    ASSERT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
-    Find<QToolButton>("NavigatorLast")->click();
+    const NewEntryCase& Case = GetParam();
+    add("cat", true);
+    add("dog");
+    add("catfish", true);
+    data().setModified(false);
+    find<QLineEdit>("wordFilterEdit")->setText(Case.wordFilter);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(Case.photoFilter);
+    settle();
+    ASSERT_EQ(shownWords(), (QStringList { "cat", "catfish" }));
+    find<QToolButton>("NavigatorLast")->click();
 
-    Find<QToolButton>(Case.Button)->click();
-    Settle();
-    const qint32 NewID = Data().CurrentRowID();
-    EXPECT_GT(NewID, 0);
-    EXPECT_EQ(RowCountLabel(), "3");
-    ASSERT_GE(View()->FocusedRow(), 0);
-    EXPECT_EQ(View()->RowIDAt(View()->FocusedRow()), NewID);
-    EXPECT_EQ(Grid()->currentIndex().row(), View()->FocusedRow());
-    QWidget* CellEditor = QApplication::focusWidget();
-    ASSERT_NE(CellEditor, nullptr);
-    ASSERT_TRUE(Grid()->isAncestorOf(CellEditor));
-    QTest::keyClicks(CellEditor, Case.Typed);
-    Settle();
-    EXPECT_EQ(RowCountLabel(), "3");
+    find<QToolButton>(Case.button)->click();
+    settle();
+    const qint32 newId = data().currentRowId();
+    EXPECT_GT(newId, 0);
+    EXPECT_EQ(rowCountLabel(), "3");
+    ASSERT_GE(view()->focusedRow(), 0);
+    EXPECT_EQ(view()->rowIdAt(view()->focusedRow()), newId);
+    EXPECT_EQ(grid()->currentIndex().row(), view()->focusedRow());
+    QWidget* cellEditor = QApplication::focusWidget();
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_TRUE(grid()->isAncestorOf(cellEditor));
+    QTest::keyClicks(cellEditor, Case.typed);
+    settle();
+    EXPECT_EQ(rowCountLabel(), "3");
 
     // The adult goes on to another entry.
-    Find<QToolButton>("NavigatorFirst")->click();
-    Settle();
-    QStringList Words;
-    for (int Row = 0; Row < Table().RecordCount(); ++Row)
-        Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
-    EXPECT_EQ(Words, Case.Words);
-    EXPECT_EQ(ShownWords(), (QStringList { "cat", "catfish" }));
-    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "cat");
+    find<QToolButton>("NavigatorFirst")->click();
+    settle();
+    QStringList words;
+    for (int row = 0; row < table().recordCount(); ++row)
+        words << table().value(row, table().fieldIndex("Word")).toString();
+    EXPECT_EQ(words, Case.words);
+    EXPECT_EQ(shownWords(), (QStringList { "cat", "catfish" }));
+    EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "cat");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewEntryTest,
-    ::testing::Values(TNewEntryCase { "AppendUnderWordFilter", "NavigatorAppend", "cat", 0, "zebra",
+    ::testing::Values(NewEntryCase { "AppendUnderWordFilter", "NavigatorAppend", "cat", 0, "zebra",
                           { "cat", "dog", "catfish", "zebra" } },
-        TNewEntryCase {
+        NewEntryCase {
             "InsertUnderPictureFilter", "NavigatorInsert", "", 1, "zebra", { "cat", "dog", "zebra", "catfish" } },
-        TNewEntryCase { "UntouchedUnderWordFilter", "NavigatorAppend", "cat", 0, "", { "cat", "dog", "catfish" } },
-        TNewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
-    [](const ::testing::TestParamInfo<TNewEntryCase>& Info) { return std::string(Info.param.Name); });
+        NewEntryCase { "UntouchedUnderWordFilter", "NavigatorAppend", "cat", 0, "", { "cat", "dog", "catfish" } },
+        NewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
+    [](const ::testing::TestParamInfo<NewEntryCase>& Info) { return std::string(Info.param.name); });
 
 // With every RowID given out, the navigator's new-entry buttons say so instead of doing nothing.
 TEST_F(EditorTest, NewEntryButtonsSayWhenNoRowIDIsLeft)
 {
-    Add("cat");
-    Table().Edit();
-    Table().FieldByName("RowID").SetAsInteger(2147483647);
-    Table().Post();
-    const QString Name = Home.Path() + "Full.tlo";
-    ASSERT_TRUE(Data().SaveToFile(Name));
-    Data().OpenFile(Name);
-    Settle();
-    for (const char* Button : { "NavigatorAppend", "NavigatorInsert" }) {
-        SCOPED_TRACE(Button);
-        Boxes.Boxes.clear();
-        Find<QToolButton>(Button)->click();
-        Settle();
-        ASSERT_EQ(Boxes.Boxes.size(), 1);
-        EXPECT_EQ(Boxes.Boxes.front().Text, "No entry can be added: every RowID up to 2147483647 has been given out.");
-        EXPECT_EQ(Table().RecordCount(), 1);
-        EXPECT_EQ(Table().State(), TTableState::Browse);
+    add("cat");
+    table().edit();
+    table().fieldByName("RowID").setAsInteger(2147483647);
+    table().post();
+    const QString name = m_home.path() + "Full.tlo";
+    ASSERT_TRUE(data().saveToFile(name));
+    data().openFile(name);
+    settle();
+    for (const char* button : { "NavigatorAppend", "NavigatorInsert" }) {
+        SCOPED_TRACE(button);
+        boxes.boxes.clear();
+        find<QToolButton>(button)->click();
+        settle();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes.front().text, "No entry can be added: every RowID up to 2147483647 has been given out.");
+        EXPECT_EQ(table().recordCount(), 1);
+        EXPECT_EQ(table().state(), TableState::Browse);
     }
 }
 
@@ -1281,41 +1283,41 @@ TEST_F(EditorTest, NewEntryButtonsSayWhenNoRowIDIsLeft)
 // once, while it is shown, and names no entry whose picture is sound.
 TEST_F(EditorTest, TellsOnceWhichEntriesHaveADamagedPicture)
 {
-    Add("cat", true);
-    const QByteArray Picture = editorfixtures::ReadBytes(Data().PhotoFileName());
-    Add("dog", true);
-    const QString Name = Home.Path() + "Damaged.tlo";
-    ASSERT_TRUE(Data().SaveToFile(Name));
-    QByteArray Archive = editorfixtures::ReadBytes(Name);
-    const qsizetype At = Archive.indexOf(Picture.mid(Picture.size() / 2, 16));
-    ASSERT_GT(At, 0);
-    Archive[At] = char(~Archive[At]);
-    editorfixtures::WriteBytes(Name, Archive);
+    add("cat", true);
+    const QByteArray picture = editorfixtures::ReadBytes(data().photoFileName());
+    add("dog", true);
+    const QString name = m_home.path() + "Damaged.tlo";
+    ASSERT_TRUE(data().saveToFile(name));
+    QByteArray archive = editorfixtures::ReadBytes(name);
+    const qsizetype at = archive.indexOf(picture.mid(picture.size() / 2, 16));
+    ASSERT_GT(at, 0);
+    archive[at] = char(~archive[at]);
+    editorfixtures::WriteBytes(name, archive);
 
-    Data().OpenFile(Name);
-    Boxes.Boxes.clear();
-    const auto Warned = [this] {
-        int Count = 0;
-        for (const auto& Box : Boxes.Boxes)
-            Count += Box.Type == FakeMessageBoxes::Kind::Warning ? 1 : 0;
-        return Count;
+    data().openFile(name);
+    boxes.boxes.clear();
+    const auto warned = [this] {
+        int count = 0;
+        for (const auto& box : boxes.boxes)
+            count += box.type == FakeMessageBoxes::Kind::Warning ? 1 : 0;
+        return count;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Warned() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warned() > 0; }, 10000));
     QTest::qWait(600);
-    ASSERT_EQ(Warned(), 1);
-    EXPECT_TRUE(Boxes.Boxes.back().Text.contains("cat")) << Boxes.Boxes.back().Text.toStdString();
-    EXPECT_FALSE(Boxes.Boxes.back().Text.contains("dog"));
+    ASSERT_EQ(warned(), 1);
+    EXPECT_TRUE(boxes.boxes.back().text.contains("cat")) << boxes.boxes.back().text.toStdString();
+    EXPECT_FALSE(boxes.boxes.back().text.contains("dog"));
 }
 
 TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
 {
-    Add("cat");
-    Settle();
-    Find<QToolButton>("NavigatorAppend")->click();
-    Settle();
-    ASSERT_EQ(Table().RecordCount(), 2);
-    Editor->hide();
-    EXPECT_EQ(Table().RecordCount(), 1);
+    add("cat");
+    settle();
+    find<QToolButton>("NavigatorAppend")->click();
+    settle();
+    ASSERT_EQ(table().recordCount(), 2);
+    m_editor->hide();
+    EXPECT_EQ(table().recordCount(), 1);
 }
 
 // --- Going ------------------------------------------------------------------------------------
@@ -1323,59 +1325,60 @@ TEST_F(EditorTest, UntouchedNewEntryGoesWhenTheEditorCloses)
 // The editor and the presenter may go in either order; whichever stays goes on without the other.
 TEST_F(EditorTest, EditorGoingWhileTheAdultTypesKeepsTheWordAndLeavesTheListAlone)
 {
-    Add("cat");
-    Settle();
-    Editor->activateWindow();
-    auto* WordBox = Find<QLineEdit>("edWord");
-    WordBox->setFocus();
-    WordBox->selectAll();
-    QTest::keyClicks(WordBox, "cow");
-    Editor.reset();
-    EXPECT_EQ(Table().FieldByName("Word").AsString(), "cow");
+    add("cat");
+    settle();
+    m_editor->activateWindow();
+    auto* wordBox = find<QLineEdit>("wordEdit");
+    wordBox->setFocus();
+    wordBox->selectAll();
+    QTest::keyClicks(wordBox, "cow");
+    m_editor.reset();
+    EXPECT_EQ(table().fieldByName("Word").asString(), "cow");
     // Saving and opening no longer reach the editor.
-    const QString Name = Home.Path() + "alone.tlo";
-    ASSERT_TRUE(Data().SaveToFile(Name));
-    EXPECT_FALSE(QFileInfo::exists(Data().DataDir() + "Grid.ini"));
-    ASSERT_TRUE(Word->OpenWordList(Name));
-    EXPECT_EQ(Word->GetWordText(), "cow");
+    const QString name = m_home.path() + "alone.tlo";
+    ASSERT_TRUE(data().saveToFile(name));
+    EXPECT_FALSE(QFileInfo::exists(data().dataDir() + "Grid.ini"));
+    ASSERT_TRUE(m_presenter->openWordList(name));
+    EXPECT_EQ(m_presenter->getWordText(), "cow");
 }
 
 TEST_F(EditorTest, PresenterGoingFirstLeavesAnEditorThatDoesNothing)
 {
-    Add("cat");
-    Settle();
-    auto* WordBox = Find<QLineEdit>("edWord");
-    WordBox->setFocus();
-    QTest::keyClicks(WordBox, "x");
-    Word.reset();
-    Settle();
-    EXPECT_EQ(View(), nullptr);
-    EXPECT_EQ(Editor->WordPresenter(), nullptr);
-    EXPECT_EQ(FrmAudio()->WordPresenter(), nullptr);
-    for (const char* Name : { "NavigatorAppend", "NavigatorDelete", "NavigatorFirst" })
-        Find<QToolButton>(Name)->click();
-    for (const char* Name : { "btnSave", "btnPaste", "btnSpeak", "btnPlay", "cxButton2" })
-        Find<QAbstractButton>(Name)->click();
-    Find<QLineEdit>("edWordFilter")->setText("a");
-    Find<QComboBox>("edPhotoFilter")->setCurrentIndex(1);
-    Find<QLineEdit>("edStatus")->setFocus();
-    Settle();
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
-    EXPECT_EQ(RowCountLabel(), "0");
-    EXPECT_FALSE(Editor->OpenWordFile(Home.Path() + "other.tlo"));
+    add("cat");
+    settle();
+    auto* wordBox = find<QLineEdit>("wordEdit");
+    wordBox->setFocus();
+    QTest::keyClicks(wordBox, "x");
+    m_presenter.reset();
+    settle();
+    EXPECT_EQ(view(), nullptr);
+    EXPECT_EQ(m_editor->wordPresenter(), nullptr);
+    EXPECT_EQ(clipDialog()->wordPresenter(), nullptr);
+    for (const char* name : { "NavigatorAppend", "NavigatorDelete", "NavigatorFirst" })
+        find<QToolButton>(name)->click();
+    for (const char* name :
+        { "saveButton", "pastePictureButton", "speakButton", "playButton", "removeDuplicatesButton" })
+        find<QAbstractButton>(name)->click();
+    find<QLineEdit>("wordFilterEdit")->setText("a");
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(1);
+    find<QLineEdit>("statusEdit")->setFocus();
+    settle();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(rowCountLabel(), "0");
+    EXPECT_FALSE(m_editor->openWordFile(m_home.path() + "other.tlo"));
 }
 
 TEST_F(EditorTest, SpeakButtonSpeaksTheCurrentWordByTextToSpeech)
 {
-    Add("cat", false, true);
-    Settle();
-    Find<QAbstractButton>("btnSpeak")->click();
-    EXPECT_EQ(Speech->Spoken, QStringList { "cat" });
-    Find<QAbstractButton>("btnPlay")->click();
-    EXPECT_TRUE(Sound->Playing);
-    Speech->FailSpeak = true;
-    Find<QAbstractButton>("btnSpeak")->click();
-    ASSERT_EQ(Boxes.Boxes.size(), 1);
+    add("cat", false, true);
+    settle();
+    find<QAbstractButton>("speakButton")->click();
+    EXPECT_EQ(speech->spoken, QStringList { "cat" });
+    find<QAbstractButton>("playButton")->click();
+    EXPECT_TRUE(sound->playing);
+    speech->failSpeak = true;
+    find<QAbstractButton>("speakButton")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1);
 }
 
 } // namespace

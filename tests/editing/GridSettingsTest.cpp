@@ -2,9 +2,9 @@
 // The grid's state files: round trips of awkward values, tolerant reading of damaged files,
 // and writes that never leave a half-written file.
 
+#include "GridSettings.h"
 #include "EditorFixture.h"
 #include "Error.h"
-#include "uGridSettings.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -22,11 +22,11 @@ class FilterValueTest : public ::testing::TestWithParam<const char*>
 
 TEST_P(FilterValueTest, FilterRoundTripKeepsTheTextExactly)
 {
-    const QString Text = QString::fromUtf8(GetParam());
-    const TGridFilter Filter { true, "%" + Text + "%", Text };
-    EXPECT_EQ(TGridSettings::ParseFilter(TGridSettings::FilterText(Filter)), Filter);
+    const QString text = QString::fromUtf8(GetParam());
+    const GridFilter filter { true, "%" + text + "%", text };
+    EXPECT_EQ(GridSettings::parseFilter(GridSettings::filterText(filter)), filter);
     // The file stays one value per line.
-    EXPECT_EQ(TGridSettings::FilterText(Filter).count('\n'), 7);
+    EXPECT_EQ(GridSettings::filterText(filter).count('\n'), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FilterValueTest,
@@ -35,103 +35,103 @@ INSTANTIATE_TEST_SUITE_P(Values, FilterValueTest,
 
 TEST(GridSettingsTest, LayoutRoundTrip)
 {
-    TGridLayout Layout;
-    Layout.Columns = { { "Status", 55, true }, { "Word", 115, true }, { "Category", 0, true }, { "RowID", 64, false } };
-    Layout.SortField = "Category";
-    Layout.SortDescending = true;
-    EXPECT_EQ(TGridSettings::ParseLayout(TGridSettings::LayoutText(Layout)), Layout);
-    EXPECT_TRUE(TGridSettings::LayoutText(Layout).startsWith("[Grid]\r\nSortField=Category\r\n"));
-    EXPECT_EQ(TGridSettings::ParseFilter(TGridSettings::FilterText(TGridFilter())), TGridFilter());
+    GridLayout layout;
+    layout.columns = { { "Status", 55, true }, { "Word", 115, true }, { "Category", 0, true }, { "RowID", 64, false } };
+    layout.sortField = "Category";
+    layout.sortDescending = true;
+    EXPECT_EQ(GridSettings::parseLayout(GridSettings::layoutText(layout)), layout);
+    EXPECT_TRUE(GridSettings::layoutText(layout).startsWith("[Grid]\r\nSortField=Category\r\n"));
+    EXPECT_EQ(GridSettings::parseFilter(GridSettings::filterText(GridFilter())), GridFilter());
 }
 
-struct TDamagedLayout
+struct DamagedLayout
 {
-    const char* Name;
-    QByteArray Text;
-    QStringList Fields; // the columns read, in order
-    QList<int> Widths;
-    QString SortField;
+    const char* name;
+    QByteArray text;
+    QStringList fields; // the columns read, in order
+    QList<int> widths;
+    QString sortField;
 };
 
-class DamagedLayoutTest : public ::testing::TestWithParam<TDamagedLayout>
+class DamagedLayoutTest : public ::testing::TestWithParam<DamagedLayout>
 { };
 
 TEST_P(DamagedLayoutTest, ReadsWhatMakesSenseAndSkipsTheRest)
 {
-    const TDamagedLayout& Case = GetParam();
-    const TGridLayout Layout = TGridSettings::ParseLayout(Case.Text);
-    QStringList Fields;
-    QList<int> Widths;
-    for (const TGridColumn& Column : Layout.Columns) {
-        Fields << Column.FieldName;
-        Widths << Column.Width;
+    const DamagedLayout& Case = GetParam();
+    const GridLayout layout = GridSettings::parseLayout(Case.text);
+    QStringList fields;
+    QList<int> widths;
+    for (const GridColumn& column : layout.columns) {
+        fields << column.fieldName;
+        widths << column.width;
     }
-    EXPECT_EQ(Fields, Case.Fields);
-    EXPECT_EQ(Widths, Case.Widths);
-    EXPECT_EQ(Layout.SortField, Case.SortField);
+    EXPECT_EQ(fields, Case.fields);
+    EXPECT_EQ(widths, Case.widths);
+    EXPECT_EQ(layout.sortField, Case.sortField);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedLayoutTest,
-    ::testing::Values(TDamagedLayout { "Empty", "", {}, {}, "" },
-        TDamagedLayout { "Binary", QByteArray("\x00\xff\xfe[\x01]=\n==\n", 11), {}, {}, "" },
-        TDamagedLayout { "LinesOutsideSections", "Field=Word\nWidth=3\n", {}, {}, "" },
-        TDamagedLayout { "ColumnsInNumberOrder", "[Column2]\nField=Word\n[Column1]\nField=Status\nWidth=40\n",
+    ::testing::Values(DamagedLayout { "Empty", "", {}, {}, "" },
+        DamagedLayout { "Binary", QByteArray("\x00\xff\xfe[\x01]=\n==\n", 11), {}, {}, "" },
+        DamagedLayout { "LinesOutsideSections", "Field=Word\nWidth=3\n", {}, {}, "" },
+        DamagedLayout { "ColumnsInNumberOrder", "[Column2]\nField=Word\n[Column1]\nField=Status\nWidth=40\n",
             { "Status", "Word" }, { 40, 0 }, "" },
-        TDamagedLayout { "BadWidths",
+        DamagedLayout { "BadWidths",
             "[Column1]\nField=Word\nWidth=-5\n[Column2]\nField=Category\nWidth=99999999\n"
             "[Column3]\nField=Status\nWidth=abc\n",
             { "Word", "Category", "Status" }, { 0, 0, 0 }, "" },
-        TDamagedLayout { "NoFieldOrTwice", "[Column1]\nWidth=50\n[Column2]\nField=word\n[Column3]\nField=WORD\n",
+        DamagedLayout { "NoFieldOrTwice", "[Column1]\nWidth=50\n[Column2]\nField=word\n[Column3]\nField=WORD\n",
             { "word" }, { 0 }, "" },
-        TDamagedLayout {
+        DamagedLayout {
             "NotAColumnSection", "[Columnist]\nField=Word\n[Grid]\nSortField= Status \n", {}, {}, "Status" },
-        TDamagedLayout {
+        DamagedLayout {
             "LineEndsAndComments", "; written by hand\r\n[Grid]\r\nSortField=Word\r\n\r\n", {}, {}, "Word" }),
-    [](const ::testing::TestParamInfo<TDamagedLayout>& Info) { return std::string(Info.param.Name); });
+    [](const ::testing::TestParamInfo<DamagedLayout>& Info) { return std::string(Info.param.name); });
 
 TEST(GridSettingsTest, FilterKeepsOnlyALikeCriterionOnTheWord)
 {
     EXPECT_FALSE(
-        TGridSettings::ParseFilter("[Criterion1]\nField=Category\nOperator=like\nValue=%a%\n").HasWordCriterion);
-    EXPECT_FALSE(TGridSettings::ParseFilter("[Criterion1]\nField=Word\nOperator=equals\nValue=a\n").HasWordCriterion);
-    EXPECT_FALSE(TGridSettings::ParseFilter("[Criterion1]\nField=Word\nOperator=like\n").HasWordCriterion);
-    const TGridFilter Second = TGridSettings::ParseFilter(
+        GridSettings::parseFilter("[Criterion1]\nField=Category\nOperator=like\nValue=%a%\n").hasWordCriterion);
+    EXPECT_FALSE(GridSettings::parseFilter("[Criterion1]\nField=Word\nOperator=equals\nValue=a\n").hasWordCriterion);
+    EXPECT_FALSE(GridSettings::parseFilter("[Criterion1]\nField=Word\nOperator=like\n").hasWordCriterion);
+    const GridFilter second = GridSettings::parseFilter(
         "[Criterion1]\nField=Status\nOperator=like\nValue=x\n[Criterion2]\nfield=WORD\noperator=LIKE\nvalue=%b%\n");
-    EXPECT_EQ(Second, (TGridFilter { true, "%b%", "" }));
+    EXPECT_EQ(second, (GridFilter { true, "%b%", "" }));
 }
 
 TEST(GridSettingsTest, FilesMissingTooLargeOrUnwritable)
 {
-    QTemporaryDir Dir;
-    const QString Name = Dir.filePath("Grid.ini");
-    EXPECT_FALSE(TGridSettings::LoadLayout(Name));
-    EXPECT_FALSE(TGridSettings::LoadFilter(Dir.filePath("Grid.Flt")));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Grid.ini");
+    EXPECT_FALSE(GridSettings::loadLayout(name));
+    EXPECT_FALSE(GridSettings::loadFilter(dir.filePath("Grid.Flt")));
     // A folder of that name, or a file far larger than ours, is not read.
-    QDir(Dir.path()).mkdir("Grid.Flt");
-    EXPECT_FALSE(TGridSettings::LoadFilter(Dir.filePath("Grid.Flt")));
-    WriteBytes(Name, QByteArray(TGridSettings::MaxFileSize + 1, '['));
-    EXPECT_FALSE(TGridSettings::LoadLayout(Name));
+    QDir(dir.path()).mkdir("Grid.Flt");
+    EXPECT_FALSE(GridSettings::loadFilter(dir.filePath("Grid.Flt")));
+    WriteBytes(name, QByteArray(GridSettings::MaxFileSize + 1, '['));
+    EXPECT_FALSE(GridSettings::loadLayout(name));
 
-    TGridLayout Layout;
-    Layout.Columns = { { "Word", 90, true } };
-    TGridSettings::SaveLayout(Name, Layout);
-    EXPECT_EQ(TGridSettings::LoadLayout(Name), Layout);
+    GridLayout layout;
+    layout.columns = { { "Word", 90, true } };
+    GridSettings::saveLayout(name, layout);
+    EXPECT_EQ(GridSettings::loadLayout(name), layout);
 
     // A place that is no folder: an error.
-    WriteBytes(Dir.filePath("plain"), "x");
-    EXPECT_THROW(TGridSettings::SaveLayout(Dir.filePath("plain/Grid.ini"), Layout), Error);
+    WriteBytes(dir.filePath("plain"), "x");
+    EXPECT_THROW(GridSettings::saveLayout(dir.filePath("plain/Grid.ini"), layout), Error);
 
     // A folder that cannot be written: an error, and the file there stays as it was.
-    const QByteArray Before = ReadBytes(Name);
-    QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(Dir.path()).isWritable() || QFile(Dir.filePath("probe")).open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray before = ReadBytes(name);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable() || QFile(dir.filePath("probe")).open(QIODevice::WriteOnly)) {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
-    Layout.Columns[0].Width = 10;
-    EXPECT_THROW(TGridSettings::SaveLayout(Name, Layout), Error);
-    QFile::setPermissions(Dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(ReadBytes(Name), Before);
+    layout.columns[0].width = 10;
+    EXPECT_THROW(GridSettings::saveLayout(name, layout), Error);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadBytes(name), before);
 }
 
 using GridStateTest = EditorFixture;
@@ -140,17 +140,17 @@ TEST_F(GridStateTest, DamagedStateFilesInAnArchiveGiveDefaultsWithoutACrash)
 {
     // An archive whose grid files are garbage: the grid keeps its columns in their order
     // and loses its sort and word criterion, as a file holding nothing usable says.
-    AddWords({ "b", "a" });
-    Grid()->sortByColumn(View()->TableModel()->FieldColumn("Word"), Qt::AscendingOrder);
-    Find<QLineEdit>("edWordFilter")->setText("a");
-    WriteBytes(Data().DataDir() + "Grid.ini", QByteArray("\x89PNG\r\n\x1a\n garbage [Column1", 26));
-    WriteBytes(Data().DataDir() + "Grid.Flt", QByteArray("[Criterion1]\nField=Word\nOperator=", 33));
-    Data().AfterOpenNotifier().NotifyAll(); // as every opening does
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "b", "a" }));
-    EXPECT_TRUE(Grid()->Layout().SortField.isEmpty());
-    EXPECT_EQ(Grid()->Layout().Columns.size(), 4);
-    EXPECT_TRUE(Find<QLineEdit>("edWordFilter")->text().isEmpty());
+    addWords({ "b", "a" });
+    grid()->sortByColumn(view()->tableModel()->fieldColumn("Word"), Qt::AscendingOrder);
+    find<QLineEdit>("wordFilterEdit")->setText("a");
+    WriteBytes(data().dataDir() + "Grid.ini", QByteArray("\x89PNG\r\n\x1a\n garbage [Column1", 26));
+    WriteBytes(data().dataDir() + "Grid.Flt", QByteArray("[Criterion1]\nField=Word\nOperator=", 33));
+    data().afterOpenNotifier().notifyAll(); // as every opening does
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "b", "a" }));
+    EXPECT_TRUE(grid()->layout().sortField.isEmpty());
+    EXPECT_EQ(grid()->layout().columns.size(), 4);
+    EXPECT_TRUE(find<QLineEdit>("wordFilterEdit")->text().isEmpty());
 }
 
 } // namespace

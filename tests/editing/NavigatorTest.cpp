@@ -5,8 +5,8 @@
 // written with more fields than the grid shows, edited in the grid and saved.
 
 #include "EditorFixture.h"
-#include "uEncrypt.h"
-#include "uWordArchive.h"
+#include "ListFileCipher.h"
+#include "WordArchive.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -21,264 +21,264 @@ namespace {
 class NavigatorTest : public EditorFixture
 {
 protected:
-    QToolButton* Button(const std::string& Name) { return Find<QToolButton>(("Navigator" + Name).c_str()); }
-    void Click(const std::string& Name)
+    QToolButton* button(const std::string& name) { return find<QToolButton>(("Navigator" + name).c_str()); }
+    void click(const std::string& name)
     {
-        Button(Name)->click();
-        Settle();
+        button(name)->click();
+        settle();
     }
 
     // Sends a key where the keyboard is: the open cell editor, else the grid.
-    void Press(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* Target = QApplication::focusWidget();
-        if (!Target || !Editor->isAncestorOf(Target))
-            Target = Grid();
-        QTest::keyClick(Target, Qt::Key(Key), Modifiers);
-        Settle();
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !m_editor->isAncestorOf(target))
+            target = grid();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        settle();
     }
 
-    QWidget* CellEditor()
+    QWidget* cellEditor()
     {
-        QWidget* Focus = QApplication::focusWidget();
-        return Focus && Grid()->viewport()->isAncestorOf(Focus) ? Focus : nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        return focus && grid()->viewport()->isAncestorOf(focus) ? focus : nullptr;
     }
 
-    QStringList TableWords()
+    QStringList tableWords()
     {
-        QStringList Words;
-        for (int Row = 0; Row < Table().RecordCount(); ++Row)
-            Words << Table().Value(Row, Table().FieldIndex("Word")).toString();
-        return Words;
+        QStringList words;
+        for (int row = 0; row < table().recordCount(); ++row)
+            words << table().value(row, table().fieldIndex("Word")).toString();
+        return words;
     }
 
-    bool CanPost() { return Button("Post")->isEnabled() && Button("Cancel")->isEnabled(); }
+    bool canPost() { return button("Post")->isEnabled() && button("Cancel")->isEnabled(); }
 
     void SetUp() override
     {
         EditorFixture::SetUp();
-        Editor->activateWindow();
-        Grid()->setFocus();
+        m_editor->activateWindow();
+        grid()->setFocus();
     }
 };
 
 TEST_F(NavigatorTest, ShowsTheRecordButtonsWithTooltipsInTheirOrder)
 {
-    const QStringList Expected { "NavigatorFirst", "NavigatorPriorPage", "NavigatorPrior", "NavigatorNext",
+    const QStringList expected { "NavigatorFirst", "NavigatorPriorPage", "NavigatorPrior", "NavigatorNext",
         "NavigatorNextPage", "NavigatorLast", "NavigatorInsert", "NavigatorAppend", "NavigatorDelete", "NavigatorEdit",
         "NavigatorPost", "NavigatorCancel" };
-    auto* Bar = Find<TGridNavigator>("Navigator");
-    QStringList Shown;
-    for (QAbstractButton* Each : Bar->findChildren<QAbstractButton*>()) {
-        EXPECT_TRUE(Each->isVisible()) << Each->objectName().toStdString();
-        EXPECT_FALSE(Each->toolTip().isEmpty()) << Each->objectName().toStdString();
-        EXPECT_FALSE(Each->icon().isNull() && Each->text().isEmpty()) << Each->objectName().toStdString();
-        Shown << Each->objectName();
+    auto* bar = find<GridNavigator>("navigator");
+    QStringList shown;
+    for (QAbstractButton* each : bar->findChildren<QAbstractButton*>()) {
+        EXPECT_TRUE(each->isVisible()) << each->objectName().toStdString();
+        EXPECT_FALSE(each->toolTip().isEmpty()) << each->objectName().toStdString();
+        EXPECT_FALSE(each->icon().isNull() && each->text().isEmpty()) << each->objectName().toStdString();
+        shown << each->objectName();
     }
     // Left to right, and nothing else: no refresh or bookmark buttons.
-    std::sort(Shown.begin(), Shown.end(), [Bar](const QString& A, const QString& B) {
-        return Bar->findChild<QWidget*>(A)->x() < Bar->findChild<QWidget*>(B)->x();
+    std::sort(shown.begin(), shown.end(), [bar](const QString& a, const QString& b) {
+        return bar->findChild<QWidget*>(a)->x() < bar->findChild<QWidget*>(b)->x();
     });
-    EXPECT_EQ(Shown, Expected);
+    EXPECT_EQ(shown, expected);
     // Each button lies inside the bar, which fits the list side.
-    for (QAbstractButton* Each : Bar->findChildren<QAbstractButton*>())
-        EXPECT_TRUE(Bar->rect().contains(Each->geometry())) << Each->objectName().toStdString();
-    EXPECT_FALSE(CanPost());
-    EXPECT_TRUE(Button("Edit")->isEnabled());
+    for (QAbstractButton* each : bar->findChildren<QAbstractButton*>())
+        EXPECT_TRUE(bar->rect().contains(each->geometry())) << each->objectName().toStdString();
+    EXPECT_FALSE(canPost());
+    EXPECT_TRUE(button("Edit")->isEnabled());
 }
 
 TEST_F(NavigatorTest, PageButtonsMoveByTheRowsTheGridShows)
 {
-    for (int I = 0; I < 60; ++I)
-        Add(QStringLiteral("w%1").arg(I));
-    Settle();
-    const int Page = Grid()->RowsPerPage();
-    ASSERT_GT(Page, 1);
-    ASSERT_LT(Page * 2, 60);
-    Click("First");
-    Click("NextPage");
-    EXPECT_EQ(View()->FocusedRow(), Page);
-    Click("NextPage");
-    EXPECT_EQ(View()->FocusedRow(), 2 * Page);
-    Click("PriorPage");
-    EXPECT_EQ(View()->FocusedRow(), Page);
-    EXPECT_EQ(CurrentIdxLabel(), QString::number(Page + 1));
-    Click("PriorPage");
-    Click("PriorPage");
-    EXPECT_EQ(View()->FocusedRow(), 0);
-    Click("Last");
-    Click("NextPage");
-    EXPECT_EQ(View()->FocusedRow(), 59);
+    for (int i = 0; i < 60; ++i)
+        add(QStringLiteral("w%1").arg(i));
+    settle();
+    const int page = grid()->rowsPerPage();
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page * 2, 60);
+    click("First");
+    click("NextPage");
+    EXPECT_EQ(view()->focusedRow(), page);
+    click("NextPage");
+    EXPECT_EQ(view()->focusedRow(), 2 * page);
+    click("PriorPage");
+    EXPECT_EQ(view()->focusedRow(), page);
+    EXPECT_EQ(currentIdxLabel(), QString::number(page + 1));
+    click("PriorPage");
+    click("PriorPage");
+    EXPECT_EQ(view()->focusedRow(), 0);
+    click("Last");
+    click("NextPage");
+    EXPECT_EQ(view()->focusedRow(), 59);
 }
 
 TEST_F(NavigatorTest, EditPostAndCancelWorkOnTheFocusedCell)
 {
-    AddWords({ "cat", "dog" });
-    Data().SetModified(false);
-    Click("First");
+    addWords({ "cat", "dog" });
+    data().setModified(false);
+    click("First");
 
-    Click("Edit");
-    ASSERT_NE(CellEditor(), nullptr);
-    EXPECT_TRUE(CanPost());
-    EXPECT_FALSE(Button("Edit")->isEnabled());
-    QTest::keyClick(CellEditor(), Qt::Key_End);
-    QTest::keyClicks(CellEditor(), "s");
-    Click("Post");
-    EXPECT_EQ(CellEditor(), nullptr);
-    EXPECT_EQ(TableWords(), (QStringList { "cats", "dog" }));
-    EXPECT_TRUE(Data().Modified());
-    EXPECT_FALSE(CanPost());
+    click("Edit");
+    ASSERT_NE(cellEditor(), nullptr);
+    EXPECT_TRUE(canPost());
+    EXPECT_FALSE(button("Edit")->isEnabled());
+    QTest::keyClick(cellEditor(), Qt::Key_End);
+    QTest::keyClicks(cellEditor(), "s");
+    click("Post");
+    EXPECT_EQ(cellEditor(), nullptr);
+    EXPECT_EQ(tableWords(), (QStringList { "cats", "dog" }));
+    EXPECT_TRUE(data().modified());
+    EXPECT_FALSE(canPost());
 
-    Data().SetModified(false);
-    Click("Edit");
-    QTest::keyClicks(CellEditor(), "zzz");
-    Click("Cancel");
-    EXPECT_EQ(CellEditor(), nullptr);
-    EXPECT_EQ(TableWords(), (QStringList { "cats", "dog" }));
-    EXPECT_FALSE(Data().Modified());
-    EXPECT_FALSE(CanPost());
-    EXPECT_EQ(Table().RecordCount(), 2);
+    data().setModified(false);
+    click("Edit");
+    QTest::keyClicks(cellEditor(), "zzz");
+    click("Cancel");
+    EXPECT_EQ(cellEditor(), nullptr);
+    EXPECT_EQ(tableWords(), (QStringList { "cats", "dog" }));
+    EXPECT_FALSE(data().modified());
+    EXPECT_FALSE(canPost());
+    EXPECT_EQ(table().recordCount(), 2);
 }
 
 TEST_F(NavigatorTest, PostAndCancelWorkOnTheBoxesTyping)
 {
-    AddWords({ "cat", "dog" });
-    Click("First");
-    auto* WordBox = Find<QLineEdit>("edWord");
-    WordBox->setFocus();
-    WordBox->end(false);
-    QTest::keyClicks(WordBox, "x");
-    Settle();
-    EXPECT_TRUE(CanPost());
-    Click("Cancel");
-    EXPECT_EQ(WordBox->text(), "cat");
-    EXPECT_FALSE(CanPost());
-    WordBox->setFocus();
-    Grid()->setFocus(); // leaving the box writes nothing: the typing is gone
-    Settle();
-    EXPECT_EQ(TableWords(), (QStringList { "cat", "dog" }));
+    addWords({ "cat", "dog" });
+    click("First");
+    auto* wordBox = find<QLineEdit>("wordEdit");
+    wordBox->setFocus();
+    wordBox->end(false);
+    QTest::keyClicks(wordBox, "x");
+    settle();
+    EXPECT_TRUE(canPost());
+    click("Cancel");
+    EXPECT_EQ(wordBox->text(), "cat");
+    EXPECT_FALSE(canPost());
+    wordBox->setFocus();
+    grid()->setFocus(); // leaving the box writes nothing: the typing is gone
+    settle();
+    EXPECT_EQ(tableWords(), (QStringList { "cat", "dog" }));
 
-    WordBox->setFocus();
-    WordBox->end(false);
-    QTest::keyClicks(WordBox, "s");
-    Settle();
-    Click("Post");
-    EXPECT_EQ(TableWords(), (QStringList { "cats", "dog" }));
-    EXPECT_FALSE(CanPost());
+    wordBox->setFocus();
+    wordBox->end(false);
+    QTest::keyClicks(wordBox, "s");
+    settle();
+    click("Post");
+    EXPECT_EQ(tableWords(), (QStringList { "cats", "dog" }));
+    EXPECT_FALSE(canPost());
 }
 
 TEST_F(NavigatorTest, CancelRemovesANewEntryNothingWasTypedInto)
 {
-    AddWords({ "cat" });
-    Click("Append");
-    ASSERT_EQ(Table().RecordCount(), 2);
-    EXPECT_TRUE(CanPost());
-    Click("Cancel");
-    EXPECT_EQ(TableWords(), QStringList { "cat" });
-    EXPECT_EQ(Find<QLineEdit>("edWord")->text(), "cat");
-    EXPECT_EQ(RowCountLabel(), "1");
+    addWords({ "cat" });
+    click("Append");
+    ASSERT_EQ(table().recordCount(), 2);
+    EXPECT_TRUE(canPost());
+    click("Cancel");
+    EXPECT_EQ(tableWords(), QStringList { "cat" });
+    EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "cat");
+    EXPECT_EQ(rowCountLabel(), "1");
 }
 
 TEST_F(NavigatorTest, DownOnTheLastRowAppendsAndAnUntouchedNewRowAppendsNoMore)
 {
-    AddWords({ "cat", "dog" });
-    Click("First");
-    Press(Qt::Key_Down);
-    EXPECT_EQ(View()->FocusedRow(), 1);
-    EXPECT_EQ(Table().RecordCount(), 2);
+    addWords({ "cat", "dog" });
+    click("First");
+    press(Qt::Key_Down);
+    EXPECT_EQ(view()->focusedRow(), 1);
+    EXPECT_EQ(table().recordCount(), 2);
 
-    Press(Qt::Key_Down);
-    ASSERT_EQ(Table().RecordCount(), 3);
-    EXPECT_EQ(View()->FocusedRow(), 2);
-    ASSERT_NE(CellEditor(), nullptr) << "the new entry's word is typed in at once";
-    Press(Qt::Key_Down);
-    EXPECT_EQ(Table().RecordCount(), 3);
+    press(Qt::Key_Down);
+    ASSERT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(view()->focusedRow(), 2);
+    ASSERT_NE(cellEditor(), nullptr) << "the new entry's word is typed in at once";
+    press(Qt::Key_Down);
+    EXPECT_EQ(table().recordCount(), 3);
 
-    QTest::keyClicks(CellEditor(), "ant");
-    Press(Qt::Key_Down);
-    EXPECT_EQ(TableWords(), (QStringList { "cat", "dog", "ant", "" }));
-    QTest::keyClicks(CellEditor(), "bee");
-    Press(Qt::Key_Up);
-    EXPECT_EQ(TableWords(), (QStringList { "cat", "dog", "ant", "bee" }));
-    EXPECT_EQ(View()->FocusedRow(), 2);
+    QTest::keyClicks(cellEditor(), "ant");
+    press(Qt::Key_Down);
+    EXPECT_EQ(tableWords(), (QStringList { "cat", "dog", "ant", "" }));
+    QTest::keyClicks(cellEditor(), "bee");
+    press(Qt::Key_Up);
+    EXPECT_EQ(tableWords(), (QStringList { "cat", "dog", "ant", "bee" }));
+    EXPECT_EQ(view()->focusedRow(), 2);
 }
 
 TEST_F(NavigatorTest, InsertStartsAnEntryBeforeTheFocusedRow)
 {
-    AddWords({ "cat", "dog" });
-    Click("Last");
-    Press(Qt::Key_Insert);
-    ASSERT_NE(CellEditor(), nullptr);
-    QTest::keyClicks(CellEditor(), "cow");
-    Press(Qt::Key_Return);
-    EXPECT_EQ(TableWords(), (QStringList { "cat", "cow", "dog" }));
-    EXPECT_EQ(View()->FocusedRow(), 1);
+    addWords({ "cat", "dog" });
+    click("Last");
+    press(Qt::Key_Insert);
+    ASSERT_NE(cellEditor(), nullptr);
+    QTest::keyClicks(cellEditor(), "cow");
+    press(Qt::Key_Return);
+    EXPECT_EQ(tableWords(), (QStringList { "cat", "cow", "dog" }));
+    EXPECT_EQ(view()->focusedRow(), 1);
 }
 
 // Esc on an entry started from the keyboard and never changed takes it away again, and the
 // window stays; on any other entry Esc is the window's and closes it.
 TEST_F(NavigatorTest, EscRemovesAnUntouchedNewEntryAndOtherwiseClosesTheWindow)
 {
-    struct TCase
+    struct Case
     {
-        const char* Label;
-        int StartKey; // Down on the last row, or Insert
-        bool CloseCellFirst; // the cell editor is closed (posting nothing) before Esc
+        const char* label;
+        int startKey; // Down on the last row, or Insert
+        bool closeCellFirst; // the cell editor is closed (posting nothing) before Esc
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         { "Down, Esc in the cell", Qt::Key_Down, false },
         { "Insert, Esc in the cell", Qt::Key_Insert, false },
         { "Down, Esc on the row", Qt::Key_Down, true },
     };
-    AddWords({ "cat", "dog" });
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Label);
-        Click("Last");
-        Grid()->setFocus();
-        Press(Case.StartKey);
-        ASSERT_EQ(Table().RecordCount(), 3);
-        if (Case.CloseCellFirst) {
-            Press(Qt::Key_Return);
-            ASSERT_EQ(CellEditor(), nullptr);
-            ASSERT_EQ(Table().RecordCount(), 3);
+    addWords({ "cat", "dog" });
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.label);
+        click("Last");
+        grid()->setFocus();
+        press(testCase.startKey);
+        ASSERT_EQ(table().recordCount(), 3);
+        if (testCase.closeCellFirst) {
+            press(Qt::Key_Return);
+            ASSERT_EQ(cellEditor(), nullptr);
+            ASSERT_EQ(table().recordCount(), 3);
         }
-        Press(Qt::Key_Escape);
-        EXPECT_EQ(TableWords(), (QStringList { "cat", "dog" }));
-        EXPECT_TRUE(Editor->isVisible());
-        EXPECT_EQ(RowCountLabel(), "2");
+        press(Qt::Key_Escape);
+        EXPECT_EQ(tableWords(), (QStringList { "cat", "dog" }));
+        EXPECT_TRUE(m_editor->isVisible());
+        EXPECT_EQ(rowCountLabel(), "2");
     }
-    Press(Qt::Key_Escape);
-    EXPECT_FALSE(Editor->isVisible());
-    EXPECT_EQ(TableWords(), (QStringList { "cat", "dog" }));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_editor->isVisible());
+    EXPECT_EQ(tableWords(), (QStringList { "cat", "dog" }));
 }
 
 TEST_F(NavigatorTest, DeleteKeepsItsMeaningInACellAndCtrlDeleteDeletesTheEntry)
 {
-    AddWords({ "cat", "dog" });
-    Click("First");
-    Click("Edit");
-    ASSERT_NE(CellEditor(), nullptr);
-    QTest::keyClick(CellEditor(), Qt::Key_Home);
-    Press(Qt::Key_Delete);
-    Press(Qt::Key_Delete, Qt::ControlModifier); // the cell's: deletes up to the word's end
-    EXPECT_EQ(Table().RecordCount(), 2);
-    QTest::keyClicks(CellEditor(), "cow");
-    Click("Post");
-    EXPECT_EQ(TableWords(), (QStringList { "cow", "dog" }));
+    addWords({ "cat", "dog" });
+    click("First");
+    click("Edit");
+    ASSERT_NE(cellEditor(), nullptr);
+    QTest::keyClick(cellEditor(), Qt::Key_Home);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete, Qt::ControlModifier); // the cell's: deletes up to the word's end
+    EXPECT_EQ(table().recordCount(), 2);
+    QTest::keyClicks(cellEditor(), "cow");
+    click("Post");
+    EXPECT_EQ(tableWords(), (QStringList { "cow", "dog" }));
 
-    Grid()->setFocus();
-    Press(Qt::Key_Delete);
-    EXPECT_EQ(Table().RecordCount(), 2);
-    Press(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(TableWords(), QStringList { "dog" });
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    grid()->setFocus();
+    press(Qt::Key_Delete);
+    EXPECT_EQ(table().recordCount(), 2);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(tableWords(), QStringList { "dog" });
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(NavigatorTest, AListWithFieldsOfOtherTypesIsEditedAndSavedWithThemWhole)
 {
-    const QString Folder = Home.Path() + "other/";
-    ASSERT_TRUE(QDir().mkpath(Folder));
-    const QByteArray Plain = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><DATAPACKET Version="2.0">)"
+    const QString folder = m_home.path() + "other/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray plain = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><DATAPACKET Version="2.0">)"
                              R"(<METADATA><FIELDS><FIELD attrname="RowID" fieldtype="i4"/>)"
                              R"(<FIELD attrname="Word" fieldtype="string" WIDTH="50"/>)"
                              R"(<FIELD attrname="BackColor" fieldtype="i4"/>)"
@@ -287,37 +287,37 @@ TEST_F(NavigatorTest, AListWithFieldsOfOtherTypesIsEditedAndSavedWithThemWhole)
                              R"(<FIELD attrname="Learnt" fieldtype="date"/><FIELD attrname="Tries" fieldtype="i2"/>)"
                              R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
                              R"(<ROW RowID="3" Word="cat" Learnt="20240105" Tries="4"/></ROWDATA></DATAPACKET>)";
-    WriteBytes(Folder + "Tumbalo.lox", TFrmEncrypt::EncryptText(Plain));
-    const QString Name = Home.Path() + "other.tlo";
-    TWordArchive::PackFolder(Folder, Name);
-    ASSERT_TRUE(Editor->OpenWordFile(Name));
-    Settle();
+    WriteBytes(folder + "Tumbalo.lox", ListFileCipher::encryptText(plain));
+    const QString name = m_home.path() + "other.tlo";
+    WordArchive::packFolder(folder, name);
+    ASSERT_TRUE(m_editor->openWordFile(name));
+    settle();
 
     // The grid shows its own columns only.
-    int Shown = 0;
-    for (int Column = 0; Column < View()->columnCount(); ++Column)
-        Shown += Grid()->isColumnHidden(Column) ? 0 : 1;
-    EXPECT_EQ(Shown, 3);
+    int shown = 0;
+    for (int column = 0; column < view()->columnCount(); ++column)
+        shown += grid()->isColumnHidden(column) ? 0 : 1;
+    EXPECT_EQ(shown, 3);
 
-    Click("First");
-    Click("Edit");
-    ASSERT_NE(CellEditor(), nullptr);
-    QTest::keyClick(CellEditor(), Qt::Key_End);
-    QTest::keyClicks(CellEditor(), "s");
-    Click("Post");
-    Press(Qt::Key_Down);
-    QTest::keyClicks(CellEditor(), "dog");
-    Click("Post");
-    Find<QAbstractButton>("btnSave")->click();
-    Settle();
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    click("First");
+    click("Edit");
+    ASSERT_NE(cellEditor(), nullptr);
+    QTest::keyClick(cellEditor(), Qt::Key_End);
+    QTest::keyClicks(cellEditor(), "s");
+    click("Post");
+    press(Qt::Key_Down);
+    QTest::keyClicks(cellEditor(), "dog");
+    click("Post");
+    find<QAbstractButton>("saveButton")->click();
+    settle();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 
-    ASSERT_TRUE(Editor->OpenWordFile(Name));
-    const QByteArray Written = Table().SaveToXml();
+    ASSERT_TRUE(m_editor->openWordFile(name));
+    const QByteArray written = table().saveToXml();
     EXPECT_TRUE(
-        Written.contains(R"(<FIELD attrname="Learnt" fieldtype="date"/><FIELD attrname="Tries" fieldtype="i2"/>)"));
-    EXPECT_TRUE(Written.contains(R"(<ROW RowID="3" Word="cats" Learnt="20240105" Tries="4"/>)")) << Written.data();
-    EXPECT_TRUE(Written.contains(R"(Word="dog")"));
+        written.contains(R"(<FIELD attrname="Learnt" fieldtype="date"/><FIELD attrname="Tries" fieldtype="i2"/>)"));
+    EXPECT_TRUE(written.contains(R"(<ROW RowID="3" Word="cats" Learnt="20240105" Tries="4"/>)")) << written.data();
+    EXPECT_TRUE(written.contains(R"(Word="dog")"));
 }
 
 } // namespace

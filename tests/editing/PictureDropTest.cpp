@@ -5,7 +5,7 @@
 #include "Clipboard.h"
 #include "EditorFixture.h"
 #include "PictureFixtures.h"
-#include "uWorkFolders.h"
+#include "WorkFolders.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -26,249 +26,249 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        Folder = Home.Path() + "photos/";
-        ASSERT_TRUE(QDir().mkpath(Folder));
+        m_folder = m_home.path() + "photos/";
+        ASSERT_TRUE(QDir().mkpath(m_folder));
         // The family's three: a PNG, a phone JPEG taken upright (stored sideways, EXIF 6), and
         // a picture named in Chinese.
-        WriteBytes(Folder + "red_ball.png", Encoded(SmallPicture(Qt::red), "PNG"));
-        WriteBytes(Folder + "turned.jpg", TurnedJpeg(TwoColours(40, 20, Qt::red, Qt::blue)));
-        Grandma = Encoded(SmallPicture(Qt::green), "JPG");
-        WriteBytes(Folder + QString::fromUtf8("奶奶.jpg"), Grandma);
+        WriteBytes(m_folder + "red_ball.png", encoded(smallPicture(Qt::red), "PNG"));
+        WriteBytes(m_folder + "turned.jpg", turnedJpeg(twoColours(40, 20, Qt::red, Qt::blue)));
+        m_grandma = encoded(smallPicture(Qt::green), "JPG");
+        WriteBytes(m_folder + QString::fromUtf8("奶奶.jpg"), m_grandma);
     }
 
     // Drops Files on the editor at Point (the window's coordinates), as a file manager does.
-    void Drop(const QStringList& Files, const QPoint& Point)
+    void drop(const QStringList& files, const QPoint& point)
     {
-        QMimeData Data;
-        QList<QUrl> Urls;
-        for (const QString& File : Files)
-            Urls << QUrl::fromLocalFile(File);
-        Data.setUrls(Urls);
-        QDragEnterEvent Enter(Point, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Editor.get(), &Enter);
-        EXPECT_TRUE(Enter.isAccepted());
-        QDropEvent Dropped(QPointF(Point), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Editor.get(), &Dropped);
-        Settle();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_editor.get(), &dropped);
+        settle();
     }
 
     // The grid below its last row.
-    QPoint OnGrid()
+    QPoint onGrid()
     {
-        QWidget* Viewport = Grid()->viewport();
-        return Viewport->mapTo(Editor.get(), QPoint(Viewport->width() / 2, Viewport->height() - 3));
+        QWidget* viewport = grid()->viewport();
+        return viewport->mapTo(m_editor.get(), QPoint(viewport->width() / 2, viewport->height() - 3));
     }
 
-    QPoint OnRow(int Row)
+    QPoint onRow(int row)
     {
-        QWidget* Viewport = Grid()->viewport();
-        return Viewport->mapTo(Editor.get(), Grid()->visualRect(View()->index(Row, 1)).center());
+        QWidget* viewport = grid()->viewport();
+        return viewport->mapTo(m_editor.get(), grid()->visualRect(view()->index(row, 1)).center());
     }
 
-    QPoint OnPictureBox()
+    QPoint onPictureBox()
     {
-        auto* Box = Find<TPictureView>("cxImage1");
-        return Box->mapTo(Editor.get(), Box->rect().center());
+        auto* box = find<PictureView>("picture");
+        return box->mapTo(m_editor.get(), box->rect().center());
     }
 
-    QByteArray StoredPhoto(int Row) { return ReadBytes(Data().PhotoFileNameOf(View()->RowIDAt(Row))); }
+    QByteArray storedPhoto(int row) { return ReadBytes(data().photoFileNameOf(view()->rowIdAt(row))); }
 
-    QString LastBox() { return Boxes.Boxes.isEmpty() ? QString() : Boxes.Boxes.last().Text; }
+    QString lastBox() { return boxes.boxes.isEmpty() ? QString() : boxes.boxes.last().text; }
 
-    QString Folder;
-    QByteArray Grandma;
+    QString m_folder;
+    QByteArray m_grandma;
 };
 
 TEST_F(PictureDropTest, DroppedPicturesBecomeEntriesWithUprightPicturesInNameOrder)
 {
-    Add("cat");
-    WriteBytes(Folder + "turned.wav", QByteArray("RIFF....WAVEfmt "));
-    Drop({ Folder + QString::fromUtf8("奶奶.jpg"), Folder + "turned.jpg", Folder + "red_ball.png" }, OnGrid());
+    add("cat");
+    WriteBytes(m_folder + "turned.wav", QByteArray("RIFF....WAVEfmt "));
+    drop({ m_folder + QString::fromUtf8("奶奶.jpg"), m_folder + "turned.jpg", m_folder + "red_ball.png" }, onGrid());
 
-    EXPECT_EQ(ShownWords(), (QStringList { "cat", "red ball", "turned", QString::fromUtf8("奶奶") }));
-    EXPECT_EQ(Editor->StatusLine(), QString::fromUtf8("已添加 3 个词条。"));
-    ASSERT_EQ(Progress.Runs.size(), 1);
-    EXPECT_TRUE(Progress.Runs[0].CanCancel);
-    EXPECT_TRUE(Data().Modified());
+    EXPECT_EQ(shownWords(), (QStringList { "cat", "red ball", "turned", QString::fromUtf8("奶奶") }));
+    EXPECT_EQ(m_editor->statusLine(), QString::fromUtf8("已添加 3 个词条。"));
+    ASSERT_EQ(progress.runs.size(), 1);
+    EXPECT_TRUE(progress.runs[0].canCancel);
+    EXPECT_TRUE(data().modified());
 
     // Every picture is a JPEG; the turned photo is stored upright, its top the left half that
     // was red, readable so by a program that ignores EXIF.
-    for (int Row = 1; Row <= 3; ++Row)
-        EXPECT_TRUE(StoredPhoto(Row).startsWith("\xFF\xD8\xFF")) << Row;
-    const QImage Turned = AsStored(StoredPhoto(2));
-    ASSERT_EQ(Turned.size(), QSize(20, 40));
-    EXPECT_TRUE(Near(Turned.pixel(10, 5), Qt::red));
-    EXPECT_TRUE(Near(Turned.pixel(10, 34), Qt::blue));
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(storedPhoto(row).startsWith("\xFF\xD8\xFF")) << row;
+    const QImage turned = asStored(storedPhoto(2));
+    ASSERT_EQ(turned.size(), QSize(20, 40));
+    EXPECT_TRUE(near(turned.pixel(10, 5), Qt::red));
+    EXPECT_TRUE(near(turned.pixel(10, 34), Qt::blue));
     // A JPEG that needs no turning is kept byte for byte.
-    EXPECT_EQ(StoredPhoto(3), Grandma);
+    EXPECT_EQ(storedPhoto(3), m_grandma);
     // The sound of the same name beside a picture is its clip.
-    EXPECT_FALSE(Data().HasAudioOf(View()->RowIDAt(1)));
-    EXPECT_TRUE(Data().HasAudioOf(View()->RowIDAt(2)));
+    EXPECT_FALSE(data().hasAudioOf(view()->rowIdAt(1)));
+    EXPECT_TRUE(data().hasAudioOf(view()->rowIdAt(2)));
 }
 
 TEST_F(PictureDropTest, APictureOnARowOrThePictureBoxIsThatEntrysPicture)
 {
-    AddWords({ "cat", "dog", "owl" });
-    Settle();
-    Drop({ Folder + "turned.jpg" }, OnRow(1));
-    EXPECT_EQ(Table().RecordCount(), 3);
-    EXPECT_EQ(View()->FocusedRow(), 1);
-    EXPECT_FALSE(Data().HasPhotoOf(View()->RowIDAt(0)));
-    EXPECT_EQ(AsStored(StoredPhoto(1)).size(), QSize(20, 40));
-    EXPECT_TRUE(Find<TPictureView>("cxImage1")->HasPicture());
+    addWords({ "cat", "dog", "owl" });
+    settle();
+    drop({ m_folder + "turned.jpg" }, onRow(1));
+    EXPECT_EQ(table().recordCount(), 3);
+    EXPECT_EQ(view()->focusedRow(), 1);
+    EXPECT_FALSE(data().hasPhotoOf(view()->rowIdAt(0)));
+    EXPECT_EQ(asStored(storedPhoto(1)).size(), QSize(20, 40));
+    EXPECT_TRUE(find<PictureView>("picture")->hasPicture());
 
-    View()->SetFocusedRow(2);
-    Settle();
-    Drop({ Folder + QString::fromUtf8("奶奶.jpg") }, OnPictureBox());
-    EXPECT_EQ(StoredPhoto(2), Grandma);
-    EXPECT_EQ(Table().RecordCount(), 3);
+    view()->setFocusedRow(2);
+    settle();
+    drop({ m_folder + QString::fromUtf8("奶奶.jpg") }, onPictureBox());
+    EXPECT_EQ(storedPhoto(2), m_grandma);
+    EXPECT_EQ(table().recordCount(), 3);
 
     // Several pictures onto a row are no picture for one entry: they append.
-    Drop({ Folder + "red_ball.png", Folder + QString::fromUtf8("奶奶.jpg") }, OnRow(0));
-    EXPECT_EQ(Table().RecordCount(), 5);
+    drop({ m_folder + "red_ball.png", m_folder + QString::fromUtf8("奶奶.jpg") }, onRow(0));
+    EXPECT_EQ(table().recordCount(), 5);
 }
 
 TEST_F(PictureDropTest, FoldersTextFilesAndListsAppendAsAppendFromDoes)
 {
-    const QString Text = Home.Path() + "words.txt";
-    WriteBytes(Text, "one\r\ntwo\r\n");
-    const QString List = Home.Path() + "list.tlo";
+    const QString text = m_home.path() + "words.txt";
+    WriteBytes(text, "one\r\ntwo\r\n");
+    const QString list = m_home.path() + "list.tlo";
     {
-        TWordData Other(CreateWorkDir());
-        Other.DataSet().Append();
-        Other.DataSet().FieldByName("Word").SetAsString("owl");
-        Other.DataSet().Post();
-        Other.StorePhoto(SmallPicture());
-        Other.SetModified(true);
-        ASSERT_TRUE(Other.SaveToFile(List));
+        WordList other(createWorkDir());
+        other.dataSet().append();
+        other.dataSet().fieldByName("Word").setAsString("owl");
+        other.dataSet().post();
+        other.storePhoto(smallPicture());
+        other.setModified(true);
+        ASSERT_TRUE(other.saveToFile(list));
     }
-    Drop({ Text }, OnGrid());
-    EXPECT_EQ(ShownWords(), (QStringList { "one", "two" }));
-    EXPECT_EQ(Editor->StatusLine(), QString::fromUtf8("已添加 2 个词条。"));
-    Drop({ List }, OnGrid());
-    EXPECT_EQ(ShownWords(), (QStringList { "one", "two", "owl" }));
-    EXPECT_TRUE(Data().HasPhotoOf(View()->RowIDAt(2)));
+    drop({ text }, onGrid());
+    EXPECT_EQ(shownWords(), (QStringList { "one", "two" }));
+    EXPECT_EQ(m_editor->statusLine(), QString::fromUtf8("已添加 2 个词条。"));
+    drop({ list }, onGrid());
+    EXPECT_EQ(shownWords(), (QStringList { "one", "two", "owl" }));
+    EXPECT_TRUE(data().hasPhotoOf(view()->rowIdAt(2)));
     // A folder of pictures; a text file dropped on a row appends as well.
-    Drop({ Folder }, OnGrid());
-    EXPECT_EQ(ShownWords().mid(3), (QStringList { "red ball", "turned", QString::fromUtf8("奶奶") }));
-    Drop({ Text }, OnRow(0));
-    EXPECT_EQ(Table().RecordCount(), 8);
-    for (const auto& Box : Boxes.Boxes)
-        EXPECT_EQ(Box.Type, FakeMessageBoxes::Kind::Information) << Box.Text.toStdString();
+    drop({ m_folder }, onGrid());
+    EXPECT_EQ(shownWords().mid(3), (QStringList { "red ball", "turned", QString::fromUtf8("奶奶") }));
+    drop({ text }, onRow(0));
+    EXPECT_EQ(table().recordCount(), 8);
+    for (const auto& box : boxes.boxes)
+        EXPECT_EQ(box.type, FakeMessageBoxes::Kind::Information) << box.text.toStdString();
 }
 
 TEST_F(PictureDropTest, ANonPictureIsRefusedAndNothingChanges)
 {
-    Add("cat", true);
-    Data().SetModified(false);
-    const QByteArray Photo = StoredPhoto(0);
-    const QString Binary = Home.Path() + "program.bin";
-    WriteBytes(Binary,
+    add("cat", true);
+    data().setModified(false);
+    const QByteArray photo = storedPhoto(0);
+    const QString binary = m_home.path() + "program.bin";
+    WriteBytes(binary,
         QByteArray("\x7F"
                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
             16)
             + QByteArray(400, '\0'));
-    const QString FakeJpeg = Home.Path() + "fake.jpg";
-    WriteBytes(FakeJpeg, "this is no picture");
-    const QString Song = Folder + "song.mp3";
-    WriteBytes(Song, "ID3");
-    struct TCase
+    const QString fakeJpeg = m_home.path() + "fake.jpg";
+    WriteBytes(fakeJpeg, "this is no picture");
+    const QString song = m_folder + "song.mp3";
+    WriteBytes(song, "ID3");
+    struct Case
     {
-        QStringList Files;
-        bool OnBox; // onto the picture box, else onto the grid
+        QStringList files;
+        bool onBox; // onto the picture box, else onto the grid
     };
-    const QList<TCase> Cases {
-        { { Binary }, false },
-        { { FakeJpeg }, true },
-        { { FakeJpeg }, false },
-        { { Folder + "turned.jpg", Binary }, false }, // one bad file spoils the drop
-        { { Song }, false }, // a sound without its picture
-        { { Home.Path() + "missing.jpg" }, false },
+    const QList<Case> cases {
+        { { binary }, false },
+        { { fakeJpeg }, true },
+        { { fakeJpeg }, false },
+        { { m_folder + "turned.jpg", binary }, false }, // one bad file spoils the drop
+        { { song }, false }, // a sound without its picture
+        { { m_home.path() + "missing.jpg" }, false },
     };
-    for (const TCase& Case : Cases) {
-        const auto Before = Boxes.Boxes.size();
-        Drop(Case.Files, Case.OnBox ? OnPictureBox() : OnGrid());
-        ASSERT_EQ(Boxes.Boxes.size(), Before + 1) << Case.Files.join(' ').toStdString();
-        EXPECT_EQ(Boxes.Boxes.last().Type, FakeMessageBoxes::Kind::Error);
-        EXPECT_TRUE(Boxes.Boxes.last().Text.contains(QFileInfo(Case.Files.last()).fileName()))
-            << LastBox().toStdString();
-        EXPECT_EQ(ShownWords(), QStringList { "cat" });
-        EXPECT_EQ(StoredPhoto(0), Photo);
-        EXPECT_FALSE(Data().Modified());
+    for (const Case& testCase : cases) {
+        const auto before = boxes.boxes.size();
+        drop(testCase.files, testCase.onBox ? onPictureBox() : onGrid());
+        ASSERT_EQ(boxes.boxes.size(), before + 1) << testCase.files.join(' ').toStdString();
+        EXPECT_EQ(boxes.boxes.last().type, FakeMessageBoxes::Kind::Error);
+        EXPECT_TRUE(boxes.boxes.last().text.contains(QFileInfo(testCase.files.last()).fileName()))
+            << lastBox().toStdString();
+        EXPECT_EQ(shownWords(), QStringList { "cat" });
+        EXPECT_EQ(storedPhoto(0), photo);
+        EXPECT_FALSE(data().modified());
     }
 
     // An address on the web is not taken at all.
-    QMimeData Web;
-    Web.setUrls({ QUrl("https://example.org/cat.jpg") });
-    QDragEnterEvent Enter(OnGrid(), Qt::CopyAction, &Web, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Editor.get(), &Enter);
-    EXPECT_FALSE(Enter.isAccepted());
+    QMimeData web;
+    web.setUrls({ QUrl("https://example.org/cat.jpg") });
+    QDragEnterEvent enter(onGrid(), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_editor.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(PictureDropTest, PictureFromAFileAndACopiedFilePaste)
 {
-    Add("cat");
-    Settle();
-    Dialogs.OpenAnswers.push_back(Folder + "turned.jpg");
-    Find<QAbstractButton>("btnPhotoFromFile")->click();
-    ASSERT_EQ(Dialogs.Calls.size(), 1);
-    EXPECT_TRUE(Dialogs.Calls[0].Filter.contains("*.jpg;")) << Dialogs.Calls[0].Filter.toStdString();
-    EXPECT_TRUE(Dialogs.Calls[0].Filter.contains("*.png;"));
-    EXPECT_EQ(AsStored(StoredPhoto(0)).size(), QSize(20, 40));
+    add("cat");
+    settle();
+    dialogs.openAnswers.push_back(m_folder + "turned.jpg");
+    find<QAbstractButton>("pictureFromFileButton")->click();
+    ASSERT_EQ(dialogs.calls.size(), 1);
+    EXPECT_TRUE(dialogs.calls[0].filter.contains("*.jpg;")) << dialogs.calls[0].filter.toStdString();
+    EXPECT_TRUE(dialogs.calls[0].filter.contains("*.png;"));
+    EXPECT_EQ(asStored(storedPhoto(0)).size(), QSize(20, 40));
 
     // A file copied in a file manager pastes that picture.
-    Board.Files = QStringList { Folder + QString::fromUtf8("奶奶.jpg") };
-    Find<QAbstractButton>("btnPaste")->click();
-    EXPECT_EQ(StoredPhoto(0), Grandma);
+    board.files = QStringList { m_folder + QString::fromUtf8("奶奶.jpg") };
+    find<QAbstractButton>("pastePictureButton")->click();
+    EXPECT_EQ(storedPhoto(0), m_grandma);
 
     // A copied file that is no picture is refused, the picture stays.
-    const QString Text = Home.Path() + "words.txt";
-    WriteBytes(Text, "one\r\n");
-    Board.Files = QStringList { Text };
-    Find<QAbstractButton>("btnPaste")->click();
-    EXPECT_EQ(Boxes.Boxes.last().Type, FakeMessageBoxes::Kind::Error);
-    EXPECT_EQ(StoredPhoto(0), Grandma);
+    const QString text = m_home.path() + "words.txt";
+    WriteBytes(text, "one\r\n");
+    board.files = QStringList { text };
+    find<QAbstractButton>("pastePictureButton")->click();
+    EXPECT_EQ(boxes.boxes.last().type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(storedPhoto(0), m_grandma);
 
     // Nothing to paste: said so.
-    Board.Files.clear();
-    Board.Picture = QImage();
-    Find<QAbstractButton>("btnPaste")->click();
-    EXPECT_EQ(Boxes.Boxes.last().Type, FakeMessageBoxes::Kind::Information);
-    EXPECT_EQ(StoredPhoto(0), Grandma);
+    board.files.clear();
+    board.picture = QImage();
+    find<QAbstractButton>("pastePictureButton")->click();
+    EXPECT_EQ(boxes.boxes.last().type, FakeMessageBoxes::Kind::Information);
+    EXPECT_EQ(storedPhoto(0), m_grandma);
 
     // WebP, read by Qt's image plugins, is stored as JPEG.
     if (!QImageWriter::supportedImageFormats().contains("webp"))
         GTEST_SKIP() << "Qt's WebP plugin is not installed (qt6-image-formats-plugins)";
-    WriteBytes(Folder + "cup.webp", Encoded(SmallPicture(Qt::yellow), "WEBP"));
-    Dialogs.OpenAnswers.push_back(Folder + "cup.webp");
-    Find<QAbstractButton>("btnPhotoFromFile")->click();
-    EXPECT_TRUE(StoredPhoto(0).startsWith("\xFF\xD8\xFF"));
-    EXPECT_TRUE(Near(AsStored(StoredPhoto(0)).pixel(4, 3), Qt::yellow));
+    WriteBytes(m_folder + "cup.webp", encoded(smallPicture(Qt::yellow), "WEBP"));
+    dialogs.openAnswers.push_back(m_folder + "cup.webp");
+    find<QAbstractButton>("pictureFromFileButton")->click();
+    EXPECT_TRUE(storedPhoto(0).startsWith("\xFF\xD8\xFF"));
+    EXPECT_TRUE(near(asStored(storedPhoto(0)).pixel(4, 3), Qt::yellow));
 }
 
 // The system clipboard: a photo's bytes (as an image viewer copies them) come upright; copied
 // files are named whichever way the file manager names them.
 TEST(SystemClipboardTest, PhotoBytesComeUprightAndCopiedFilesAreNamed)
 {
-    SystemClipboard Board;
-    auto* Photo = new QMimeData;
-    Photo->setData("image/jpeg", TurnedJpeg(TwoColours(40, 20, Qt::red, Qt::blue)));
-    QGuiApplication::clipboard()->setMimeData(Photo);
-    const QImage Pasted = Board.Image();
-    ASSERT_EQ(Pasted.size(), QSize(20, 40));
-    EXPECT_TRUE(Near(Pasted.pixel(10, 5), Qt::red));
-    EXPECT_TRUE(Board.FileNames().isEmpty());
+    SystemClipboard board;
+    auto* photo = new QMimeData;
+    photo->setData("image/jpeg", turnedJpeg(twoColours(40, 20, Qt::red, Qt::blue)));
+    QGuiApplication::clipboard()->setMimeData(photo);
+    const QImage pasted = board.image();
+    ASSERT_EQ(pasted.size(), QSize(20, 40));
+    EXPECT_TRUE(near(pasted.pixel(10, 5), Qt::red));
+    EXPECT_TRUE(board.fileNames().isEmpty());
 
-    auto* Files = new QMimeData;
-    Files->setUrls({ QUrl::fromLocalFile("/home/a/cat.jpg"), QUrl("https://example.org/dog.jpg"),
+    auto* files = new QMimeData;
+    files->setUrls({ QUrl::fromLocalFile("/home/a/cat.jpg"), QUrl("https://example.org/dog.jpg"),
         QUrl::fromLocalFile(QString::fromUtf8("/home/a/奶奶.png")) });
-    QGuiApplication::clipboard()->setMimeData(Files);
-    EXPECT_EQ(Board.FileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶奶.png") }));
+    QGuiApplication::clipboard()->setMimeData(files);
+    EXPECT_EQ(board.fileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶奶.png") }));
 
-    auto* Gnome = new QMimeData;
-    Gnome->setData("x-special/gnome-copied-files", "copy\nfile:///home/a/cat.jpg\nfile:///home/a/%E5%A5%B6.png");
-    QGuiApplication::clipboard()->setMimeData(Gnome);
-    EXPECT_EQ(Board.FileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶.png") }));
+    auto* gnome = new QMimeData;
+    gnome->setData("x-special/gnome-copied-files", "copy\nfile:///home/a/cat.jpg\nfile:///home/a/%E5%A5%B6.png");
+    QGuiApplication::clipboard()->setMimeData(gnome);
+    EXPECT_EQ(board.fileNames(), (QStringList { "/home/a/cat.jpg", QString::fromUtf8("/home/a/奶.png") }));
     QGuiApplication::clipboard()->clear();
 }
 

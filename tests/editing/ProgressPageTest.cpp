@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's progress page and its filter "needs practice", on the learning record.
 
+#include "ProgressPage.h"
 #include "EditorFixture.h"
-#include "uINIFileForEXE.h"
-#include "uLearningRecord.h"
-#include "uProgressPage.h"
+#include "LearningRecord.h"
+#include "SettingsFile.h"
 
 #include <QChart>
 #include <QChartView>
@@ -20,197 +20,197 @@ namespace {
 class ProgressPageTest : public EditorFixture
 {
 protected:
-    TProgressPage* Page() { return Find<TProgressPage>("ProgressPage"); }
-    QCheckBox* PracticeBox() { return Find<QCheckBox>("cbPracticeFilter"); }
+    ProgressPage* page() { return find<ProgressPage>("progressPage"); }
+    QCheckBox* practiceBox() { return find<QCheckBox>("practiceFilterCheck"); }
 
     // Opens a list of cat (animal), dog (animal), sun (sky) and bird (sky, removed later), with
     // a record of marks over the days before 12 December 2026.
-    void OpenListWithRecord()
+    void openListWithRecord()
     {
-        const QString Name = Home.Path() + "list.tlo";
-        Editor->OpenWordFile(Name);
-        Cat = Add("cat", false, false, "animal");
-        Dog = Add("dog", false, false, "animal");
-        Sun = Add("sun", false, false, "sky");
-        Bird = Add("bird", false, false, "sky");
-        WriteBytes(Data().DataDir() + TLearningRecord::FileName,
-            Line("2026-11-01T10:00:00+01:00", Cat, "AbleToReadWord") // before the chart's four weeks
-                + Line("2026-12-01T10:00:00+01:00", Cat, "FailToReadWord")
-                + Line("2026-12-01T10:05:00+01:00", Cat, "AbleToReadPic")
-                + Line("2026-12-01T10:06:00+01:00", Sun, "FailToReadPic")
-                + Line("2026-12-10T09:00:00+01:00", Bird, "AbleToReadWord")
-                + Line("2026-12-12T08:00:00+01:00", Cat, "AbleToReadWord")
-                + Line("2026-12-12T08:01:00+01:00", Dog, "FailToReadWord")
-                + Line("2026-12-12T08:02:00+01:00", Dog, "AbleToReadWord"));
-        Table().Last();
-        Table().Delete(); // bird: its marks stay
-        ASSERT_TRUE(Data().SaveToFile(Name));
-        ASSERT_TRUE(Editor->OpenWordFile(Name));
-        Page()->SetToday(QDate(2026, 12, 12));
-        Settle();
+        const QString name = m_home.path() + "list.tlo";
+        m_editor->openWordFile(name);
+        m_cat = add("cat", false, false, "animal");
+        m_dog = add("dog", false, false, "animal");
+        m_sun = add("sun", false, false, "sky");
+        m_bird = add("bird", false, false, "sky");
+        WriteBytes(data().dataDir() + LearningRecord::FileName,
+            line("2026-11-01T10:00:00+01:00", m_cat, "AbleToReadWord") // before the chart's four weeks
+                + line("2026-12-01T10:00:00+01:00", m_cat, "FailToReadWord")
+                + line("2026-12-01T10:05:00+01:00", m_cat, "AbleToReadPic")
+                + line("2026-12-01T10:06:00+01:00", m_sun, "FailToReadPic")
+                + line("2026-12-10T09:00:00+01:00", m_bird, "AbleToReadWord")
+                + line("2026-12-12T08:00:00+01:00", m_cat, "AbleToReadWord")
+                + line("2026-12-12T08:01:00+01:00", m_dog, "FailToReadWord")
+                + line("2026-12-12T08:02:00+01:00", m_dog, "AbleToReadWord"));
+        table().last();
+        table().Delete(); // bird: its marks stay
+        ASSERT_TRUE(data().saveToFile(name));
+        ASSERT_TRUE(m_editor->openWordFile(name));
+        page()->setToday(QDate(2026, 12, 12));
+        settle();
     }
 
-    static QByteArray Line(const char* Time, qint32 RowID, const char* Code)
+    static QByteArray line(const char* time, qint32 rowId, const char* code)
     {
-        return QByteArray(Time) + '\t' + QByteArray::number(RowID) + '\t' + Code + '\n';
+        return QByteArray(time) + '\t' + QByteArray::number(rowId) + '\t' + code + '\n';
     }
 
-    void ShowPage()
+    void showPage()
     {
-        Find<QTabWidget>("SideTabs")->setCurrentWidget(Page());
-        Settle();
+        find<QTabWidget>("sideTabs")->setCurrentWidget(page());
+        settle();
     }
 
-    qint32 Cat = 0, Dog = 0, Sun = 0, Bird = 0;
+    qint32 m_cat = 0, m_dog = 0, m_sun = 0, m_bird = 0;
 };
 
 TEST_F(ProgressPageTest, TableCountsEachEntrysMarksAndShowsRemovedOnes)
 {
-    OpenListWithRecord();
-    ShowPage();
-    const std::vector<TProgressRow>& Rows = Page()->Rows();
-    ASSERT_EQ(Rows.size(), 4u);
-    EXPECT_EQ(Rows[0].Word, "cat");
-    EXPECT_EQ(Rows[0].Counts.WordRead, 2);
-    EXPECT_EQ(Rows[0].Counts.WordFailed, 1);
-    EXPECT_EQ(Rows[0].Counts.PicRead, 1);
-    EXPECT_EQ(Rows[1].Word, "dog");
-    EXPECT_EQ(Rows[1].Counts.WordFailed, 1);
-    EXPECT_EQ(Rows[2].Word, "sun");
-    EXPECT_EQ(Rows[2].Counts.PicFailed, 1);
-    EXPECT_EQ(Rows[3].RowID, Bird);
-    EXPECT_TRUE(Rows[3].Removed);
-    EXPECT_EQ(Rows[3].Counts.WordRead, 1);
+    openListWithRecord();
+    showPage();
+    const std::vector<ProgressRow>& rows = page()->rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].word, "cat");
+    EXPECT_EQ(rows[0].counts.wordRead, 2);
+    EXPECT_EQ(rows[0].counts.wordFailed, 1);
+    EXPECT_EQ(rows[0].counts.picRead, 1);
+    EXPECT_EQ(rows[1].word, "dog");
+    EXPECT_EQ(rows[1].counts.wordFailed, 1);
+    EXPECT_EQ(rows[2].word, "sun");
+    EXPECT_EQ(rows[2].counts.picFailed, 1);
+    EXPECT_EQ(rows[3].rowId, m_bird);
+    EXPECT_TRUE(rows[3].removed);
+    EXPECT_EQ(rows[3].counts.wordRead, 1);
 
     // What the adult reads: the date of the latest mark, "never", the removed entry named so.
-    QAbstractItemModel* Model = Find<QTableView>("ProgressTable")->model();
-    const auto Cell = [&](int Row, int Column) { return Model->index(Row, Column).data().toString(); };
-    EXPECT_EQ(Cell(0, TProgressModel::colLastMark), "2026-12-12");
-    EXPECT_EQ(Cell(3, TProgressModel::colWord), QString::fromUtf8("（已删除的词条 %1）").arg(Bird));
-    Add("moon");
-    Settle();
-    ASSERT_EQ(Page()->Rows().size(), 5u); // the page follows a new entry while shown
-    EXPECT_EQ(Cell(3, TProgressModel::colWord), "moon");
-    EXPECT_EQ(Cell(3, TProgressModel::colLastMark), QString::fromUtf8("从未"));
+    QAbstractItemModel* model = find<QTableView>("ProgressTable")->model();
+    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    EXPECT_EQ(cell(0, ProgressModel::colLastMark), "2026-12-12");
+    EXPECT_EQ(cell(3, ProgressModel::colWord), QString::fromUtf8("（已删除的词条 %1）").arg(m_bird));
+    add("moon");
+    settle();
+    ASSERT_EQ(page()->rows().size(), 5u); // the page follows a new entry while shown
+    EXPECT_EQ(cell(3, ProgressModel::colWord), "moon");
+    EXPECT_EQ(cell(3, ProgressModel::colLastMark), QString::fromUtf8("从未"));
 
     // Sorted by a count, most first.
-    Find<QTableView>("ProgressTable")->sortByColumn(TProgressModel::colWordRead, Qt::DescendingOrder);
-    EXPECT_EQ(Cell(0, TProgressModel::colWord), "cat");
+    find<QTableView>("ProgressTable")->sortByColumn(ProgressModel::colWordRead, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, ProgressModel::colWord), "cat");
 }
 
 TEST_F(ProgressPageTest, ChartCountsReadAgainstFailedPerDayForTheListOrACategory)
 {
-    OpenListWithRecord();
-    ShowPage();
-    const std::vector<TDayMarks>& Days = Page()->ChartData();
-    ASSERT_EQ(Days.size(), size_t(TProgressPage::ChartDays));
-    EXPECT_EQ(Days.front().Day, QDate(2026, 11, 15));
-    EXPECT_EQ(Days.back().Day, QDate(2026, 12, 12));
-    const auto On
-        = [&](int Day) { return Page()->ChartData()[size_t(QDate(2026, 11, 15).daysTo(QDate(2026, 12, Day)))]; };
-    EXPECT_EQ(On(1), (TDayMarks { QDate(2026, 12, 1), 1, 2 }));
-    EXPECT_EQ(On(10), (TDayMarks { QDate(2026, 12, 10), 1, 0 })); // the removed entry's mark
-    EXPECT_EQ(On(12), (TDayMarks { QDate(2026, 12, 12), 2, 1 }));
-    int Total = 0;
-    for (const TDayMarks& Day : Days)
-        Total += Day.Read + Day.Failed;
-    EXPECT_EQ(Total, 7); // the mark of 1 November is older than four weeks
+    openListWithRecord();
+    showPage();
+    const std::vector<DayMarks>& days = page()->chartData();
+    ASSERT_EQ(days.size(), size_t(ProgressPage::ChartDays));
+    EXPECT_EQ(days.front().day, QDate(2026, 11, 15));
+    EXPECT_EQ(days.back().day, QDate(2026, 12, 12));
+    const auto on
+        = [&](int day) { return page()->chartData()[size_t(QDate(2026, 11, 15).daysTo(QDate(2026, 12, day)))]; };
+    EXPECT_EQ(on(1), (DayMarks { QDate(2026, 12, 1), 1, 2 }));
+    EXPECT_EQ(on(10), (DayMarks { QDate(2026, 12, 10), 1, 0 })); // the removed entry's mark
+    EXPECT_EQ(on(12), (DayMarks { QDate(2026, 12, 12), 2, 1 }));
+    int total = 0;
+    for (const DayMarks& day : days)
+        total += day.read + day.failed;
+    EXPECT_EQ(total, 7); // the mark of 1 November is older than four weeks
 
     // The series hold exactly those figures, one point per day.
-    QChart* Chart = Find<QChartView>("ProgressChart")->chart();
-    auto* Read = Chart->findChild<QLineSeries*>("ReadSeries");
-    auto* Failed = Chart->findChild<QLineSeries*>("FailedSeries");
-    ASSERT_TRUE(Read && Failed);
-    ASSERT_EQ(Read->count(), TProgressPage::ChartDays);
-    ASSERT_EQ(Failed->count(), TProgressPage::ChartDays);
-    EXPECT_EQ(Read->at(TProgressPage::ChartDays - 1).y(), 2);
-    EXPECT_EQ(Failed->at(TProgressPage::ChartDays - 1).y(), 1);
-    EXPECT_EQ(Read->at(TProgressPage::ChartDays - 1).x(), qreal(QDate(2026, 12, 12).startOfDay().toMSecsSinceEpoch()));
+    QChart* chart = find<QChartView>("ProgressChart")->chart();
+    auto* read = chart->findChild<QLineSeries*>("ReadSeries");
+    auto* failed = chart->findChild<QLineSeries*>("FailedSeries");
+    ASSERT_TRUE(read && failed);
+    ASSERT_EQ(read->count(), ProgressPage::ChartDays);
+    ASSERT_EQ(failed->count(), ProgressPage::ChartDays);
+    EXPECT_EQ(read->at(ProgressPage::ChartDays - 1).y(), 2);
+    EXPECT_EQ(failed->at(ProgressPage::ChartDays - 1).y(), 1);
+    EXPECT_EQ(read->at(ProgressPage::ChartDays - 1).x(), qreal(QDate(2026, 12, 12).startOfDay().toMSecsSinceEpoch()));
 
     // One category: its entries and their marks only; removed entries have none.
-    QComboBox* Categories = Find<QComboBox>("cbCategory");
-    EXPECT_EQ(Categories->count(), 3); // every entry, animal, sky
-    Categories->setCurrentText("sky");
-    Settle();
-    ASSERT_EQ(Page()->Rows().size(), 1u);
-    EXPECT_EQ(Page()->Rows()[0].Word, "sun");
-    EXPECT_EQ(On(1), (TDayMarks { QDate(2026, 12, 1), 0, 1 }));
-    EXPECT_EQ(On(10), (TDayMarks { QDate(2026, 12, 10), 0, 0 }));
-    EXPECT_EQ(On(12), (TDayMarks { QDate(2026, 12, 12), 0, 0 }));
-    EXPECT_EQ(Failed->at(QDate(2026, 11, 15).daysTo(QDate(2026, 12, 1))).y(), 1);
+    QComboBox* categories = find<QComboBox>("categoryBox");
+    EXPECT_EQ(categories->count(), 3); // every entry, animal, sky
+    categories->setCurrentText("sky");
+    settle();
+    ASSERT_EQ(page()->rows().size(), 1u);
+    EXPECT_EQ(page()->rows()[0].word, "sun");
+    EXPECT_EQ(on(1), (DayMarks { QDate(2026, 12, 1), 0, 1 }));
+    EXPECT_EQ(on(10), (DayMarks { QDate(2026, 12, 10), 0, 0 }));
+    EXPECT_EQ(on(12), (DayMarks { QDate(2026, 12, 12), 0, 0 }));
+    EXPECT_EQ(failed->at(QDate(2026, 11, 15).daysTo(QDate(2026, 12, 1))).y(), 1);
 }
 
 TEST_F(ProgressPageTest, NeedsPracticeDecidesWhatTheChildSeesAndTravelsWithTheList)
 {
-    OpenListWithRecord();
-    Add("moon"); // never marked
-    Settle();
+    openListWithRecord();
+    add("moon"); // never marked
+    settle();
     // cat: latest a read mark; dog: read after a failure; sun: latest a failure.
-    PracticeBox()->setChecked(true);
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "sun", "moon" }));
-    EXPECT_EQ(RowCountLabel(), "2");
+    practiceBox()->setChecked(true);
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "sun", "moon" }));
+    EXPECT_EQ(rowCountLabel(), "2");
 
     // Marks given in play count when the adult comes back to the editor.
-    Editor->hide();
-    ASSERT_TRUE(Table().Locate("Word", "sun"));
-    Data().MarkPicRead();
-    EXPECT_EQ(ShownWords(), (QStringList { "sun", "moon" }));
-    Editor->show();
-    Settle();
-    EXPECT_EQ(ShownWords(), (QStringList { "moon" }));
+    m_editor->hide();
+    ASSERT_TRUE(table().locate("Word", "sun"));
+    data().markPicRead();
+    EXPECT_EQ(shownWords(), (QStringList { "sun", "moon" }));
+    m_editor->show();
+    settle();
+    EXPECT_EQ(shownWords(), (QStringList { "moon" }));
 
     // Saved with the list, back with it.
-    const QString Name = Data().FileName();
-    ASSERT_TRUE(Data().SaveIfModified(false));
-    EXPECT_EQ(TIniFileForEXE::ReadString("PracticeFilter"), "1");
-    FreeEditor();
-    MakeEditor();
-    Editor->show();
-    ASSERT_TRUE(Editor->OpenWordFile(Name));
-    Settle();
-    EXPECT_TRUE(PracticeBox()->isChecked());
-    EXPECT_EQ(ShownWords(), (QStringList { "moon" }));
+    const QString name = data().fileName();
+    ASSERT_TRUE(data().saveIfModified(false));
+    EXPECT_EQ(SettingsFile::readString("PracticeFilter"), "1");
+    freeEditor();
+    makeEditor();
+    m_editor->show();
+    ASSERT_TRUE(m_editor->openWordFile(name));
+    settle();
+    EXPECT_TRUE(practiceBox()->isChecked());
+    EXPECT_EQ(shownWords(), (QStringList { "moon" }));
 
     // A new list starts with every entry shown.
-    Find<QAbstractButton>("btnNew")->click();
-    Settle();
-    EXPECT_FALSE(PracticeBox()->isChecked());
-    EXPECT_FALSE(View()->PracticeFilter());
+    find<QAbstractButton>("newButton")->click();
+    settle();
+    EXPECT_FALSE(practiceBox()->isChecked());
+    EXPECT_FALSE(view()->practiceFilter());
 }
 
 // The counts and the date of every entry show whole, without scrolling sideways, at the
 // editor's default size and after it was made larger and smaller again.
 TEST_F(ProgressPageTest, TheColumnsFitAtTheDefaultSizeAndAfterAResize)
 {
-    OpenListWithRecord();
-    ShowPage();
-    auto* Table = Page()->findChild<QTableView*>("ProgressTable");
-    ASSERT_NE(Table, nullptr);
-    const QSize Default = Editor->size();
-    const auto ExpectFits = [&](const char* When) {
-        Settle();
-        const QHeaderView* Header = Table->horizontalHeader();
-        EXPECT_LE(Header->length(), Table->viewport()->width()) << When;
-        for (int Column = TProgressModel::colWordRead; Column <= TProgressModel::colLastMark; ++Column) {
-            EXPECT_GE(Header->sectionSize(Column), Header->sectionSizeHint(Column)) << When << " column " << Column;
-            for (int Row = 0; Row < Table->model()->rowCount(); ++Row) {
-                const QModelIndex Cell = Table->model()->index(Row, Column);
+    openListWithRecord();
+    showPage();
+    auto* table = page()->findChild<QTableView*>("ProgressTable");
+    ASSERT_NE(table, nullptr);
+    const QSize Default = m_editor->size();
+    const auto expectFits = [&](const char* when) {
+        settle();
+        const QHeaderView* header = table->horizontalHeader();
+        EXPECT_LE(header->length(), table->viewport()->width()) << when;
+        for (int column = ProgressModel::colWordRead; column <= ProgressModel::colLastMark; ++column) {
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << when << " column " << column;
+            for (int row = 0; row < table->model()->rowCount(); ++row) {
+                const QModelIndex cell = table->model()->index(row, column);
                 EXPECT_GE(
-                    Table->visualRect(Cell).width(), Table->fontMetrics().horizontalAdvance(Cell.data().toString()) + 4)
-                    << When << " row " << Row << " column " << Column;
+                    table->visualRect(cell).width(), table->fontMetrics().horizontalAdvance(cell.data().toString()) + 4)
+                    << when << " row " << row << " column " << column;
             }
-            EXPECT_LE(Header->sectionViewportPosition(Column) + Header->sectionSize(Column), Table->viewport()->width())
-                << When << " column " << Column;
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), table->viewport()->width())
+                << when << " column " << column;
         }
     };
-    ExpectFits("at the default size");
-    Editor->resize(Default + QSize(400, 100));
-    ExpectFits("larger");
-    Editor->resize(Default);
-    ExpectFits("back at the default size");
-    Editor->resize(200, 300); // smaller than the editor can be
-    ExpectFits("as small as it gets");
+    expectFits("at the default size");
+    m_editor->resize(Default + QSize(400, 100));
+    expectFits("larger");
+    m_editor->resize(Default);
+    expectFits("back at the default size");
+    m_editor->resize(200, 300); // smaller than the editor can be
+    expectFits("as small as it gets");
 }
 
 } // namespace

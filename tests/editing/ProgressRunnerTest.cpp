@@ -13,72 +13,72 @@
 
 namespace {
 
-QProgressDialog* ShownDialog(QWidget& Parent)
+QProgressDialog* shownDialog(QWidget& parent)
 {
-    QProgressDialog* Dialog = Parent.findChild<QProgressDialog*>();
-    return Dialog && Dialog->isVisible() ? Dialog : nullptr;
+    QProgressDialog* dialog = parent.findChild<QProgressDialog*>();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
 TEST(ProgressRunnerTest, CancelButtonStopsTheWorkBeforeItsNextEntry)
 {
-    QWidget Parent;
-    Parent.show();
-    QtProgressRunner Runner(&Parent, 0);
-    int Done = 0;
+    QWidget parent;
+    parent.show();
+    QtProgressRunner runner(&parent, 0);
+    int done = 0;
     QString Caption;
-    Runner.Run(QStringLiteral("Appending entries..."), true, [&](const TProgress& Progress) {
-        for (int Entry = 0; Entry < 100; ++Entry) {
-            if (!Progress(Entry, 100))
+    runner.run(QStringLiteral("Appending entries..."), true, [&](const Progress& progress) {
+        for (int entry = 0; entry < 100; ++entry) {
+            if (!progress(entry, 100))
                 break;
-            ++Done;
-            if (Entry == 10) {
-                QProgressDialog* Dialog = ShownDialog(Parent);
-                ASSERT_NE(Dialog, nullptr);
-                Caption = Dialog->labelText();
-                EXPECT_EQ(Dialog->maximum(), 100);
-                EXPECT_TRUE(Dialog->isModal());
-                Dialog->findChild<QPushButton*>()->click();
+            ++done;
+            if (entry == 10) {
+                QProgressDialog* dialog = shownDialog(parent);
+                ASSERT_NE(dialog, nullptr);
+                Caption = dialog->labelText();
+                EXPECT_EQ(dialog->maximum(), 100);
+                EXPECT_TRUE(dialog->isModal());
+                dialog->findChild<QPushButton*>()->click();
             }
         }
     });
-    EXPECT_EQ(Done, 11);
+    EXPECT_EQ(done, 11);
     EXPECT_EQ(Caption, "Appending entries...");
-    EXPECT_EQ(ShownDialog(Parent), nullptr);
+    EXPECT_EQ(shownDialog(parent), nullptr);
 }
 
 TEST(ProgressRunnerTest, WorkThatCannotStopShowsABusyDialogWithoutButton)
 {
-    QWidget Parent;
-    Parent.show();
-    QtProgressRunner Runner(&Parent, 400);
-    bool Shown = false;
-    bool HasButton = true;
-    bool Answer = false;
-    Runner.Run(QStringLiteral("Saving..."), false, [&](const TProgress& Progress) {
+    QWidget parent;
+    parent.show();
+    QtProgressRunner runner(&parent, 400);
+    bool shown = false;
+    bool hasButton = true;
+    bool answer = false;
+    runner.run(QStringLiteral("Saving..."), false, [&](const Progress& progress) {
         // The dialog is on screen before the work starts, whatever the minimum duration.
-        QProgressDialog* Dialog = ShownDialog(Parent);
-        Shown = Dialog != nullptr;
-        HasButton = Dialog && Dialog->findChild<QPushButton*>() && Dialog->findChild<QPushButton*>()->isVisible();
-        Answer = Progress(1, 2);
+        QProgressDialog* dialog = shownDialog(parent);
+        shown = dialog != nullptr;
+        hasButton = dialog && dialog->findChild<QPushButton*>() && dialog->findChild<QPushButton*>()->isVisible();
+        answer = progress(1, 2);
     });
-    EXPECT_TRUE(Shown);
-    EXPECT_FALSE(HasButton);
-    EXPECT_TRUE(Answer);
-    EXPECT_EQ(ShownDialog(Parent), nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(hasButton);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(shownDialog(parent), nullptr);
 }
 
 TEST(ProgressRunnerTest, ErrorsOfTheWorkReachTheCallerAndTheDialogGoes)
 {
-    QWidget Parent;
-    Parent.show();
-    QtProgressRunner Runner(&Parent, 0);
-    EXPECT_THROW(Runner.Run(QStringLiteral("Exporting..."), true,
-                     [](const TProgress& Progress) {
-                         Progress(0, 5);
+    QWidget parent;
+    parent.show();
+    QtProgressRunner runner(&parent, 0);
+    EXPECT_THROW(runner.run(QStringLiteral("Exporting..."), true,
+                     [](const Progress& progress) {
+                         progress(0, 5);
                          throw std::runtime_error("disk full");
                      }),
         std::runtime_error);
-    EXPECT_EQ(ShownDialog(Parent), nullptr);
+    EXPECT_EQ(shownDialog(parent), nullptr);
 }
 
 } // namespace

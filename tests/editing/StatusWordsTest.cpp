@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The status codes stored in the entries, shown and edited as words of the language shown.
 
+#include "StatusWords.h"
 #include "EditorFixture.h"
 #include "TestLanguage.h"
-#include "uStatusWords.h"
 
 #include <QAbstractItemDelegate>
 #include <QCompleter>
@@ -14,9 +14,9 @@ namespace {
 
 struct WordCase
 {
-    const char* Language;
-    const char* Code;
-    const char* Word;
+    const char* language;
+    const char* code;
+    const char* word;
 };
 
 const WordCase Words[] = {
@@ -32,25 +32,25 @@ const WordCase Words[] = {
 
 TEST(StatusWordsTest, CodesShowAsWordsAndWordsGoBackAsCodes)
 {
-    TestLanguage Language;
+    TestLanguage language;
     for (const WordCase& Case : Words) {
-        Language.Set(Case.Language);
-        const QString Code = QString::fromLatin1(Case.Code);
-        const QString Word = QString::fromUtf8(Case.Word);
-        EXPECT_EQ(StatusWord(Code), Word) << Case.Code;
-        EXPECT_EQ(StatusWord(Code.toLower()), Word) << "letter case of a code";
-        EXPECT_EQ(StatusCode(Word), Code) << Case.Word;
-        EXPECT_EQ(StatusCode(" " + Word.toUpper() + " "), Code) << "letter case and blanks of a word";
-        EXPECT_EQ(StatusCode(Code), Code);
-        EXPECT_TRUE(StatusWords().contains(Word));
+        language.set(Case.language);
+        const QString code = QString::fromLatin1(Case.code);
+        const QString word = QString::fromUtf8(Case.word);
+        EXPECT_EQ(statusWord(code), word) << Case.code;
+        EXPECT_EQ(statusWord(code.toLower()), word) << "letter case of a code";
+        EXPECT_EQ(statusCode(word), code) << Case.word;
+        EXPECT_EQ(statusCode(" " + word.toUpper() + " "), code) << "letter case and blanks of a word";
+        EXPECT_EQ(statusCode(code), code);
+        EXPECT_TRUE(statusWords().contains(word));
     }
     // The Chinese words are taken in any language, as lists typed by hand may hold them.
-    Language.Set("en");
-    EXPECT_EQ(StatusCode(QString::fromUtf8("读图失败")), "FailToReadPic");
+    language.set("en");
+    EXPECT_EQ(statusCode(QString::fromUtf8("读图失败")), "FailToReadPic");
     // Other text is the adult's own and stays as it is, both ways.
-    for (const QString& Own : { QString(), QStringLiteral("later"), QStringLiteral("AbleToRead") }) {
-        EXPECT_EQ(StatusWord(Own), Own);
-        EXPECT_EQ(StatusCode(Own), Own);
+    for (const QString& own : { QString(), QStringLiteral("later"), QStringLiteral("AbleToRead") }) {
+        EXPECT_EQ(statusWord(own), own);
+        EXPECT_EQ(statusCode(own), own);
     }
 }
 
@@ -59,91 +59,91 @@ class StatusWordsEditorTest : public EditorFixture, public ::testing::WithParamI
 protected:
     void SetUp() override
     {
-        Language.Set(GetParam());
+        m_language.set(GetParam());
         EditorFixture::SetUp();
     }
 
     // The text the grid paints in a cell.
-    QString Painted(int Row, int Column)
+    QString painted(int row, int column)
     {
-        QStyleOptionViewItem Option;
-        Option.initFrom(Grid());
-        const QModelIndex Index = View()->index(Row, Column);
-        auto* Delegate = static_cast<QStyledItemDelegate*>(Grid()->itemDelegateForIndex(Index));
+        QStyleOptionViewItem option;
+        option.initFrom(grid());
+        const QModelIndex index = view()->index(row, column);
+        auto* delegate = static_cast<QStyledItemDelegate*>(grid()->itemDelegateForIndex(index));
         // initStyleOption is protected; the text the delegate paints is what it gives here. A
         // pointer to the member named through a derived class reaches it without a cast.
         struct Open : QStyledItemDelegate
         {
-            static auto Init() { return &Open::initStyleOption; }
+            static auto init() { return &Open::initStyleOption; }
         };
-        (Delegate->*Open::Init())(&Option, Index);
-        return Option.text;
+        (delegate->*Open::init())(&option, index);
+        return option.text;
     }
 
-    int StatusColumn() { return View()->TableModel()->FieldColumn(QStringLiteral("Status")); }
+    int statusColumn() { return view()->tableModel()->fieldColumn(QStringLiteral("Status")); }
 
-    TestLanguage Language;
+    TestLanguage m_language;
 };
 
 TEST_P(StatusWordsEditorTest, GridAndStatusBoxShowWordsAndStoreCodes)
 {
-    const bool English = QString::fromLatin1(GetParam()) == "en";
-    AddWords({ "apple", "pear" });
-    Table().First();
-    Data().MarkPicFailed();
+    const bool english = QString::fromLatin1(GetParam()) == "en";
+    addWords({ "apple", "pear" });
+    table().first();
+    data().markPicFailed();
     // The entry side follows the focus.
-    Grid()->setCurrentIndex(View()->index(1, 0));
-    Settle();
-    Grid()->setCurrentIndex(View()->index(0, 0));
-    Settle();
-    const QString Failed = English ? QStringLiteral("failed the picture") : QString::fromUtf8("读图失败");
-    auto* StatusBox = Find<QLineEdit>("edStatus");
-    EXPECT_EQ(StatusBox->text(), Failed);
-    EXPECT_EQ(Painted(0, StatusColumn()), Failed);
-    EXPECT_EQ(Table().FieldByName("Status").AsString(), "FailToReadPic") << "stored as the code";
-    ASSERT_NE(StatusBox->completer(), nullptr);
+    grid()->setCurrentIndex(view()->index(1, 0));
+    settle();
+    grid()->setCurrentIndex(view()->index(0, 0));
+    settle();
+    const QString failed = english ? QStringLiteral("failed the picture") : QString::fromUtf8("读图失败");
+    auto* statusBox = find<QLineEdit>("statusEdit");
+    EXPECT_EQ(statusBox->text(), failed);
+    EXPECT_EQ(painted(0, statusColumn()), failed);
+    EXPECT_EQ(table().fieldByName("Status").asString(), "FailToReadPic") << "stored as the code";
+    ASSERT_NE(statusBox->completer(), nullptr);
 
     // The adult types a word into the box: the entry gets its code.
-    const QString Read = English ? QStringLiteral("read the word") : QString::fromUtf8("能读字");
-    StatusBox->setFocus();
-    StatusBox->selectAll();
-    StatusBox->insert(Read); // as an input method puts Chinese in
-    QTest::keyClick(StatusBox, Qt::Key_Return);
-    Find<QLineEdit>("edWord")->setFocus();
-    Settle();
-    EXPECT_EQ(Table().FieldByName("Status").AsString(), "AbleToReadWord");
-    EXPECT_EQ(StatusBox->text(), Read);
+    const QString read = english ? QStringLiteral("read the word") : QString::fromUtf8("能读字");
+    statusBox->setFocus();
+    statusBox->selectAll();
+    statusBox->insert(read); // as an input method puts Chinese in
+    QTest::keyClick(statusBox, Qt::Key_Return);
+    find<QLineEdit>("wordEdit")->setFocus();
+    settle();
+    EXPECT_EQ(table().fieldByName("Status").asString(), "AbleToReadWord");
+    EXPECT_EQ(statusBox->text(), read);
 
     // Other text is stored as typed.
-    StatusBox->setFocus();
-    StatusBox->selectAll();
-    QTest::keyClicks(StatusBox, "tomorrow");
-    Find<QLineEdit>("edWord")->setFocus();
-    Settle();
-    EXPECT_EQ(Table().FieldByName("Status").AsString(), "tomorrow");
+    statusBox->setFocus();
+    statusBox->selectAll();
+    QTest::keyClicks(statusBox, "tomorrow");
+    find<QLineEdit>("wordEdit")->setFocus();
+    settle();
+    EXPECT_EQ(table().fieldByName("Status").asString(), "tomorrow");
 
     // A word typed into the grid's cell editor is stored as its code too.
-    const QModelIndex Cell = View()->index(1, StatusColumn());
-    Grid()->setCurrentIndex(Cell);
-    Grid()->edit(Cell);
-    auto* CellEditor = Grid()->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(CellEditor, nullptr);
-    CellEditor->setText(Failed);
-    Grid()->CommitEdit();
-    EXPECT_EQ(Data().DataSet().Value(1, StatusColumn()).toString(), "FailToReadPic");
-    EXPECT_EQ(Painted(1, StatusColumn()), Failed);
+    const QModelIndex cell = view()->index(1, statusColumn());
+    grid()->setCurrentIndex(cell);
+    grid()->edit(cell);
+    auto* cellEditor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(cellEditor, nullptr);
+    cellEditor->setText(failed);
+    grid()->commitEdit();
+    EXPECT_EQ(data().dataSet().value(1, statusColumn()).toString(), "FailToReadPic");
+    EXPECT_EQ(painted(1, statusColumn()), failed);
 
     // The column shows the longest word whole.
-    int Widest = 0;
-    for (const QString& Word : StatusWords())
-        Widest = std::max(Widest, Grid()->fontMetrics().horizontalAdvance(Word));
-    EXPECT_GT(Grid()->horizontalHeader()->sectionSize(StatusColumn()), Widest);
+    int widest = 0;
+    for (const QString& word : statusWords())
+        widest = std::max(widest, grid()->fontMetrics().horizontalAdvance(word));
+    EXPECT_GT(grid()->horizontalHeader()->sectionSize(statusColumn()), widest);
     // And every caption whole ("Category" is wider than its column was).
-    const QHeaderView* Header = Grid()->horizontalHeader();
-    for (const char* Field : { "Word", "Category", "Status" }) {
-        const int Column = View()->TableModel()->FieldColumn(QString::fromLatin1(Field));
-        const QString Caption = View()->headerData(Column, Qt::Horizontal).toString();
-        EXPECT_GT(Header->sectionSize(Column), Header->fontMetrics().horizontalAdvance(Caption)) << Field;
+    const QHeaderView* header = grid()->horizontalHeader();
+    for (const char* field : { "Word", "Category", "Status" }) {
+        const int column = view()->tableModel()->fieldColumn(QString::fromLatin1(field));
+        const QString caption = view()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GT(header->sectionSize(column), header->fontMetrics().horizontalAdvance(caption)) << field;
     }
 }
 

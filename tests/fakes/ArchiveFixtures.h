@@ -25,88 +25,88 @@ namespace fixtures {
 
 // Everything under a folder: relative path to content ("<dir>" for folders, "-> target" for
 // links). Comparing two of these shows any file written, changed or left anywhere.
-inline QMap<QString, QByteArray> Tree(const QString& Root)
+inline QMap<QString, QByteArray> tree(const QString& root)
 {
-    QMap<QString, QByteArray> Result;
-    QDirIterator It(
-        Root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (It.hasNext()) {
-        const QFileInfo Info(It.next());
-        const QString Relative = QDir(Root).relativeFilePath(Info.filePath());
-        if (Info.isSymLink())
-            Result[Relative] = "-> " + Info.symLinkTarget().toUtf8();
-        else if (Info.isDir())
-            Result[Relative] = "<dir>";
+    QMap<QString, QByteArray> result;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            result[relative] = "-> " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            result[relative] = "<dir>";
         else
-            Result[Relative] = ReadFile(Info.filePath());
+            result[relative] = readFile(info.filePath());
     }
-    return Result;
+    return result;
 }
 
 // One entry of an archive made by a test.
-struct TFixtureEntry
+struct FixtureEntry
 {
-    QByteArray Name;
-    QByteArray Data;
-    zip_int32_t Method = ZIP_CM_DEFLATE;
-    std::optional<zip_uint32_t> UnixMode = std::nullopt; // file type and permissions
-    bool Utf8Flag = true;
+    QByteArray name;
+    QByteArray data;
+    zip_int32_t method = ZIP_CM_DEFLATE;
+    std::optional<zip_uint32_t> unixMode = std::nullopt; // file type and permissions
+    bool utf8Flag = true;
 };
 
 // Writes an archive holding exactly Entries, names taken as they are.
-inline void MakeArchive(const QString& Path, const std::vector<TFixtureEntry>& Entries)
+inline void makeArchive(const QString& path, const std::vector<FixtureEntry>& entries)
 {
-    int Code = 0;
-    zip_t* Za = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Code);
-    ASSERT_NE(Za, nullptr) << Code;
-    for (const TFixtureEntry& Entry : Entries) {
-        zip_source_t* Source = zip_source_buffer(Za, Entry.Data.constData(), zip_uint64_t(Entry.Data.size()), 0);
-        const zip_int64_t Index
-            = zip_file_add(Za, Entry.Name.constData(), Source, Entry.Utf8Flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
-        ASSERT_GE(Index, 0) << zip_strerror(Za);
-        ASSERT_EQ(zip_set_file_compression(Za, zip_uint64_t(Index), Entry.Method, 0), 0);
-        if (Entry.UnixMode) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr) << code;
+    for (const FixtureEntry& entry : entries) {
+        zip_source_t* source = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        const zip_int64_t index
+            = zip_file_add(za, entry.name.constData(), source, entry.utf8Flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437);
+        ASSERT_GE(index, 0) << zip_strerror(za);
+        ASSERT_EQ(zip_set_file_compression(za, zip_uint64_t(index), entry.method, 0), 0);
+        if (entry.unixMode) {
             ASSERT_EQ(
-                zip_file_set_external_attributes(Za, zip_uint64_t(Index), 0, ZIP_OPSYS_UNIX, *Entry.UnixMode << 16), 0);
+                zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, *entry.unixMode << 16), 0);
         }
     }
-    ASSERT_EQ(zip_close(Za), 0) << zip_strerror(Za);
+    ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
 }
 
 // An entry as an archive stores it: method, CRC and packed bytes, read without inflating or
 // checking them, so a damaged entry reads as well as a sound one.
-struct TStoredEntry
+struct StoredEntry
 {
-    zip_int32_t Method = 0;
-    zip_uint32_t Crc = 0;
-    QByteArray Packed;
-    bool operator==(const TStoredEntry&) const = default;
+    zip_int32_t method = 0;
+    zip_uint32_t crc = 0;
+    QByteArray packed;
+    bool operator==(const StoredEntry&) const = default;
 };
 
-inline std::map<QString, TStoredEntry> StoredEntries(const QString& Path)
+inline std::map<QString, StoredEntry> storedEntries(const QString& path)
 {
-    std::map<QString, TStoredEntry> Result;
-    int Code = 0;
-    zip_t* Za = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Code);
-    EXPECT_NE(Za, nullptr) << Code;
-    if (!Za)
-        return Result;
-    for (zip_int64_t Index = 0; Index < zip_get_num_entries(Za, 0); ++Index) {
-        zip_stat_t St;
-        EXPECT_EQ(zip_stat_index(Za, zip_uint64_t(Index), 0, &St), 0);
-        zip_file_t* Zf = zip_fopen_index(Za, zip_uint64_t(Index), ZIP_FL_COMPRESSED);
-        EXPECT_NE(Zf, nullptr) << St.name;
-        TStoredEntry& Entry = Result[QString::fromUtf8(St.name)];
-        Entry.Method = St.comp_method;
-        Entry.Crc = St.crc;
-        Entry.Packed.resize(qsizetype(St.comp_size));
-        if (Zf) {
-            EXPECT_EQ(zip_fread(Zf, Entry.Packed.data(), St.comp_size), zip_int64_t(St.comp_size)) << St.name;
-            zip_fclose(Zf);
+    std::map<QString, StoredEntry> result;
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    EXPECT_NE(za, nullptr) << code;
+    if (!za)
+        return result;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(za, 0); ++index) {
+        zip_stat_t st;
+        EXPECT_EQ(zip_stat_index(za, zip_uint64_t(index), 0, &st), 0);
+        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(index), ZIP_FL_COMPRESSED);
+        EXPECT_NE(zf, nullptr) << st.name;
+        StoredEntry& entry = result[QString::fromUtf8(st.name)];
+        entry.method = st.comp_method;
+        entry.crc = st.crc;
+        entry.packed.resize(qsizetype(st.comp_size));
+        if (zf) {
+            EXPECT_EQ(zip_fread(zf, entry.packed.data(), st.comp_size), zip_int64_t(st.comp_size)) << st.name;
+            zip_fclose(zf);
         }
     }
-    zip_discard(Za);
-    return Result;
+    zip_discard(za);
+    return result;
 }
 
 } // namespace fixtures

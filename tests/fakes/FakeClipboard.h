@@ -7,12 +7,12 @@
 class FakeClipboard final : public Clipboard
 {
 public:
-    QString Text() const override { return PlainText; }
-    QImage Image() const override { return Picture; }
-    void SetImage(const QImage& Value) override { Picture = Value; }
-    QStringList FileNames() const override { return Files; }
+    QString text() const override { return plainText; }
+    QImage image() const override { return picture; }
+    void setImage(const QImage& value) override { picture = value; }
+    QStringList fileNames() const override { return files; }
 
-    QString PlainText;
-    QImage Picture;
-    QStringList Files;
+    QString plainText;
+    QImage picture;
+    QStringList files;
 };

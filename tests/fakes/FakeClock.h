@@ -9,15 +9,15 @@
 class FakeClock final : public Clock
 {
 public:
-    explicit FakeClock(std::uint32_t Start = 1000000)
-        : FNow(Start)
+    explicit FakeClock(std::uint32_t start = 1000000)
+        : m_now(start)
     { }
 
-    std::uint32_t TickCount() const override { return FNow; }
+    std::uint32_t tickCount() const override { return m_now; }
 
-    void Set(std::uint32_t Now) { FNow = Now; }
-    void Advance(std::uint32_t Milliseconds) { FNow += Milliseconds; }
+    void set(std::uint32_t now) { m_now = now; }
+    void advance(std::uint32_t milliseconds) { m_now += milliseconds; }
 
 private:
-    std::uint32_t FNow;
+    std::uint32_t m_now;
 };

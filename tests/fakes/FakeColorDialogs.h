@@ -12,16 +12,16 @@
 class FakeColorDialogs final : public ColorDialogs
 {
 public:
-    std::optional<QColor> GetColor(const QColor& Initial) override
+    std::optional<QColor> getColor(const QColor& initial) override
     {
-        Asked.append(Initial);
-        if (Answers.empty())
+        asked.append(initial);
+        if (answers.empty())
             return std::nullopt;
-        const QColor Answer = Answers.front();
-        Answers.pop_front();
-        return Answer;
+        const QColor answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
-    std::deque<QColor> Answers;
-    QList<QColor> Asked;
+    std::deque<QColor> answers;
+    QList<QColor> asked;
 };

@@ -15,42 +15,42 @@ class FakeFileDialogs final : public FileDialogs
 public:
     struct Asked
     {
-        QString Kind; // "save", "open" or "folder"
-        QString Filter;
-        QString DefaultExt;
-        QString InitialFolder;
-        QString ProposedName;
+        QString kind; // "save", "open" or "folder"
+        QString filter;
+        QString defaultExt;
+        QString initialFolder;
+        QString proposedName;
     };
 
-    QString GetSaveFileName(const QString& Filter, const QString& DefaultExt, const QString& InitialFolder,
-        const QString& ProposedName) override
+    QString getSaveFileName(const QString& filter, const QString& defaultExt, const QString& initialFolder,
+        const QString& proposedName) override
     {
-        Calls.append({ QStringLiteral("save"), Filter, DefaultExt, InitialFolder, ProposedName });
-        return Next(SaveAnswers);
+        calls.append({ QStringLiteral("save"), filter, defaultExt, initialFolder, proposedName });
+        return next(saveAnswers);
     }
-    QString GetOpenFileName(const QString& Filter, const QString& InitialFolder) override
+    QString getOpenFileName(const QString& filter, const QString& initialFolder) override
     {
-        Calls.append({ QStringLiteral("open"), Filter, {}, InitialFolder, {} });
-        return Next(OpenAnswers);
+        calls.append({ QStringLiteral("open"), filter, {}, initialFolder, {} });
+        return next(openAnswers);
     }
-    QString GetExistingFolder(const QString& InitialFolder) override
+    QString getExistingFolder(const QString& initialFolder) override
     {
-        Calls.append({ QStringLiteral("folder"), {}, {}, InitialFolder, {} });
-        return Next(FolderAnswers);
+        calls.append({ QStringLiteral("folder"), {}, {}, initialFolder, {} });
+        return next(folderAnswers);
     }
 
-    std::deque<QString> SaveAnswers;
-    std::deque<QString> OpenAnswers;
-    std::deque<QString> FolderAnswers;
-    QList<Asked> Calls;
+    std::deque<QString> saveAnswers;
+    std::deque<QString> openAnswers;
+    std::deque<QString> folderAnswers;
+    QList<Asked> calls;
 
 private:
-    static QString Next(std::deque<QString>& Answers)
+    static QString next(std::deque<QString>& answers)
     {
-        if (Answers.empty())
+        if (answers.empty())
             return {};
-        QString Answer = Answers.front();
-        Answers.pop_front();
-        return Answer;
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 };

@@ -6,48 +6,48 @@
 #include <QList>
 #include <QStringList>
 
-// A keyboard lock that locks nothing and records "BeginHook", "EndHook", "Yield" and "Resume"
-// in the order they came. Calls may point at a list that outlives the lock, so a test can check EndHook after
+// A keyboard lock that locks nothing and records "beginHook", "endHook", "Yield" and "Resume"
+// in the order they came. Calls may point at a list that outlives the lock, so a test can check endHook after
 // the window that owns the lock is gone.
 class FakeKeyboardLock final : public KeyboardLock
 {
 public:
-    explicit FakeKeyboardLock(QStringList* Calls = nullptr)
-        : FCalls(Calls ? Calls : &FOwnCalls)
+    explicit FakeKeyboardLock(QStringList* calls = nullptr)
+        : m_calls(calls ? calls : &m_ownCalls)
     { }
 
-    void BeginHook(QWidget* PlayWindow) override
+    void beginHook(QWidget* playWindow) override
     {
-        FCalls->append(QStringLiteral("BeginHook"));
-        Window = PlayWindow;
+        m_calls->append(QStringLiteral("BeginHook"));
+        window = playWindow;
     }
-    void EndHook() override
+    void endHook() override
     {
-        FCalls->append(QStringLiteral("EndHook"));
-        Window = nullptr;
+        m_calls->append(QStringLiteral("EndHook"));
+        window = nullptr;
     }
-    void Yield() override
+    void yield() override
     {
-        FCalls->append(QStringLiteral("Yield"));
-        Yielded = true;
+        m_calls->append(QStringLiteral("Yield"));
+        yielded = true;
     }
-    void Resume() override
+    void resume() override
     {
-        FCalls->append(QStringLiteral("Resume"));
-        Yielded = false;
+        m_calls->append(QStringLiteral("Resume"));
+        yielded = false;
     }
-    bool Holds() const override { return Window && !Yielded; }
+    bool holds() const override { return window && !yielded; }
     // The covers are kept apart from Calls, which lists the play window's lock alone.
-    void AddCover(QWidget* Cover) override { Covers.append(Cover); }
-    void RemoveCover(QWidget* Cover) override { Covers.removeAll(Cover); }
+    void addCover(QWidget* cover) override { covers.append(cover); }
+    void removeCover(QWidget* cover) override { covers.removeAll(cover); }
 
-    const QStringList& Calls() const { return *FCalls; }
+    const QStringList& calls() const { return *m_calls; }
 
-    QWidget* Window = nullptr; // the window BeginHook was given, until EndHook
-    QList<QWidget*> Covers; // the covers handed over and not yet taken back
-    bool Yielded = false;
+    QWidget* window = nullptr; // the window beginHook was given, until endHook
+    QList<QWidget*> covers; // the covers handed over and not yet taken back
+    bool yielded = false;
 
 private:
-    QStringList FOwnCalls;
-    QStringList* FCalls;
+    QStringList m_ownCalls;
+    QStringList* m_calls;
 };

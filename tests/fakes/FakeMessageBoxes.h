@@ -18,40 +18,40 @@ public:
 
     struct Shown
     {
-        Kind Type;
-        QString Text;
-        QString Caption;
+        Kind type;
+        QString text;
+        QString caption;
     };
 
-    void ShowError(const QString& Text, const QString& Caption = {}) override { Record(Kind::Error, Text, Caption); }
-    void ShowWarning(const QString& Text, const QString& Caption = {}) override
+    void showError(const QString& text, const QString& caption = {}) override { record(Kind::Error, text, caption); }
+    void showWarning(const QString& text, const QString& caption = {}) override
     {
-        Record(Kind::Warning, Text, Caption);
+        record(Kind::Warning, text, caption);
     }
-    void ShowInformation(const QString& Text, const QString& Caption = {}) override
+    void showInformation(const QString& text, const QString& caption = {}) override
     {
-        Record(Kind::Information, Text, Caption);
+        record(Kind::Information, text, caption);
     }
-    Answer Confirm(const QString& Text, const QString& Caption = {}) override
+    Answer confirm(const QString& text, const QString& caption = {}) override
     {
-        Record(Kind::Confirm, Text, Caption);
-        if (Answers.empty())
+        record(Kind::Confirm, text, caption);
+        if (answers.empty())
             return Answer::Yes;
-        const Answer Next = Answers.front();
-        Answers.pop_front();
-        return Next;
+        const Answer next = answers.front();
+        answers.pop_front();
+        return next;
     }
 
-    std::deque<Answer> Answers;
-    QList<Shown> Boxes;
+    std::deque<Answer> answers;
+    QList<Shown> boxes;
     // Called as each box is shown, e.g. to look at the window behind it.
-    std::function<void()> WhileShown;
+    std::function<void()> whileShown;
 
 private:
-    void Record(Kind Type, const QString& Text, const QString& Caption)
+    void record(Kind type, const QString& text, const QString& caption)
     {
-        Boxes.append({ Type, Text, Caption });
-        if (WhileShown)
-            WhileShown();
+        boxes.append({ type, text, caption });
+        if (whileShown)
+            whileShown();
     }
 };

@@ -18,23 +18,23 @@ class FakeProgressRunner final : public ProgressRunner
 public:
     struct Ran
     {
-        QString Caption;
-        bool CanCancel;
-        QList<std::pair<int, int>> Reports; // Done, Total
+        QString caption;
+        bool canCancel;
+        QList<std::pair<int, int>> reports; // Done, Total
     };
 
-    void Run(const QString& Caption, bool CanCancel, const std::function<void(const TProgress&)>& Work) override
+    void run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work) override
     {
-        Runs.append({ Caption, CanCancel, {} });
-        const int Index = int(Runs.size()) - 1;
-        Work([this, Index, CanCancel](int Done, int Total) {
-            Runs[Index].Reports.append({ Done, Total });
-            ++ReportCount;
-            return !(CanCancel && CancelAtReport && ReportCount >= *CancelAtReport);
+        runs.append({ caption, canCancel, {} });
+        const int index = int(runs.size()) - 1;
+        work([this, index, canCancel](int done, int total) {
+            runs[index].reports.append({ done, total });
+            ++reportCount;
+            return !(canCancel && cancelAtReport && reportCount >= *cancelAtReport);
         });
     }
 
-    QList<Ran> Runs;
-    std::optional<int> CancelAtReport;
-    int ReportCount = 0;
+    QList<Ran> runs;
+    std::optional<int> cancelAtReport;
+    int reportCount = 0;
 };

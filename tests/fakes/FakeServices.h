@@ -4,7 +4,7 @@
 // Every fake platform service a window test hands to the play window, the editor or the
 // presenter, in one bundle. A fixture derives from it, so its tests reach the fakes by their
 // plain names (Clock, Boxes, Speech). Speech and sound belong to the presenter once handed
-// over: NewSpeech and NewSound make them and keep a pointer to watch them by.
+// over: newSpeech and newSound make them and keep a pointer to watch them by.
 
 #include "FakeClipboard.h"
 #include "FakeClock.h"
@@ -17,28 +17,28 @@
 
 #include <memory>
 
-struct TFakeServices
+struct FakeServices
 {
-    std::unique_ptr<FakeSpeech> NewSpeech()
+    std::unique_ptr<FakeSpeech> newSpeech()
     {
-        auto Made = std::make_unique<FakeSpeech>();
-        Speech = Made.get();
-        return Made;
+        auto made = std::make_unique<FakeSpeech>();
+        speech = made.get();
+        return made;
     }
 
-    std::unique_ptr<FakeSound> NewSound()
+    std::unique_ptr<FakeSound> newSound()
     {
-        auto Made = std::make_unique<FakeSound>();
-        Sound = Made.get();
-        return Made;
+        auto made = std::make_unique<FakeSound>();
+        sound = made.get();
+        return made;
     }
 
-    FakeClock Clock;
-    FakeMessageBoxes Boxes;
-    FakeFileDialogs Dialogs;
-    FakeClipboard Board;
-    FakeColorDialogs Colors;
-    FakeProgressRunner Progress;
-    FakeSpeech* Speech = nullptr; // the last one made, owned by whom it was handed to
-    FakeSound* Sound = nullptr;
+    FakeClock clock;
+    FakeMessageBoxes boxes;
+    FakeFileDialogs dialogs;
+    FakeClipboard board;
+    FakeColorDialogs colors;
+    FakeProgressRunner progress;
+    FakeSpeech* speech = nullptr; // the last one made, owned by whom it was handed to
+    FakeSound* sound = nullptr;
 };

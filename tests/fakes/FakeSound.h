@@ -19,76 +19,76 @@ class FakeSound final : public SoundDevice
 public:
     enum class Step { Open, Play, StartRecording, Stop, Save, Close };
 
-    QString FileName() const override { return FFileName; }
-    void SetFileName(const QString& FileName) override { FFileName = FileName; }
+    QString fileName() const override { return m_fileName; }
+    void setFileName(const QString& fileName) override { m_fileName = fileName; }
 
-    void Open() override
+    void open() override
     {
-        Record(QStringLiteral("Open"), Step::Open);
-        IsOpen = Playing = Recording = false;
-        if (FFileName.isEmpty())
+        record(QStringLiteral("Open"), Step::Open);
+        isOpen = playing = recording = false;
+        if (m_fileName.isEmpty())
             throw Error(QStringLiteral("No sound file is named."));
-        if (!QFile::exists(FFileName))
-            throw Error(QStringLiteral("The sound file \"%1\" cannot be opened.").arg(FFileName));
-        IsOpen = true;
+        if (!QFile::exists(m_fileName))
+            throw Error(QStringLiteral("The sound file \"%1\" cannot be opened.").arg(m_fileName));
+        isOpen = true;
     }
 
-    void Play() override
+    void play() override
     {
-        Record(QStringLiteral("Play"), Step::Play);
-        RequireOpen();
-        Playing = true;
+        record(QStringLiteral("Play"), Step::Play);
+        requireOpen();
+        playing = true;
     }
 
-    void StartRecording() override
+    void startRecording() override
     {
-        Record(QStringLiteral("StartRecording"), Step::StartRecording);
-        RequireOpen();
-        Playing = false;
-        Recording = true;
+        record(QStringLiteral("StartRecording"), Step::StartRecording);
+        requireOpen();
+        playing = false;
+        recording = true;
     }
 
-    void Stop() override
+    void stop() override
     {
-        Record(QStringLiteral("Stop"), Step::Stop);
-        RequireOpen();
-        Playing = Recording = false;
+        record(QStringLiteral("Stop"), Step::Stop);
+        requireOpen();
+        playing = recording = false;
     }
 
-    void Save(const QString& FileName) override
+    void save(const QString& fileName) override
     {
-        Record(QStringLiteral("Save ") + FileName, Step::Save);
-        RequireOpen();
-        Recording = false;
-        SavedTo = FileName;
+        record(QStringLiteral("Save ") + fileName, Step::Save);
+        requireOpen();
+        recording = false;
+        savedTo = fileName;
     }
 
-    void Close() override
+    void close() override
     {
-        Record(QStringLiteral("Close"), Step::Close);
-        IsOpen = Playing = Recording = false;
+        record(QStringLiteral("Close"), Step::Close);
+        isOpen = playing = recording = false;
     }
 
-    QStringList Calls;
-    std::optional<Step> FailAt;
-    bool IsOpen = false;
-    bool Playing = false;
-    bool Recording = false;
-    QString SavedTo;
+    QStringList calls;
+    std::optional<Step> failAt;
+    bool isOpen = false;
+    bool playing = false;
+    bool recording = false;
+    QString savedTo;
 
 private:
-    void Record(const QString& Call, Step At)
+    void record(const QString& call, Step at)
     {
-        Calls.append(Call);
-        if (FailAt == At)
-            throw Error(QStringLiteral("The sound device failed at %1.").arg(Call));
+        calls.append(call);
+        if (failAt == at)
+            throw Error(QStringLiteral("The sound device failed at %1.").arg(call));
     }
 
-    void RequireOpen() const
+    void requireOpen() const
     {
-        if (!IsOpen)
+        if (!isOpen)
             throw Error(QStringLiteral("No sound file is open."));
     }
 
-    QString FFileName;
+    QString m_fileName;
 };

@@ -17,77 +17,77 @@
 class FakeSpeech final : public SpeechEngine
 {
 public:
-    void Speak(const QString& Text) override
+    void speak(const QString& text) override
     {
-        if (FailSpeak)
-            throw Error(QStringLiteral("The speech engine failed to speak \"%1\".").arg(Text));
-        Spoken.append(Text);
-        SpokenVoices.append(Voice);
-        FSpeaking = true;
-        if (OnSpeak)
-            OnSpeak(Text);
-        if (!Lasting)
-            Finish();
+        if (failSpeak)
+            throw Error(QStringLiteral("The speech engine failed to speak \"%1\".").arg(text));
+        spoken.append(text);
+        spokenVoices.append(voice);
+        m_speaking = true;
+        if (onSpeak)
+            onSpeak(text);
+        if (!lasting)
+            finish();
     }
 
-    bool Speaking() const override { return FSpeaking; }
+    bool speaking() const override { return m_speaking; }
 
-    void Stop() override
+    void stop() override
     {
-        if (FSpeaking)
-            ++Stopped;
-        FSpeaking = false;
+        if (m_speaking)
+            ++stopped;
+        m_speaking = false;
     }
 
     // The word being spoken has been heard to its end (or failed, with Failure).
-    void Finish(const QString& Failure = {})
+    void finish(const QString& failure = {})
     {
-        if (!FSpeaking)
+        if (!m_speaking)
             return;
-        FSpeaking = false;
-        NotifyFinished(Failure);
+        m_speaking = false;
+        notifyFinished(failure);
     }
 
-    QList<SpeechVoice> Voices() override
+    QList<SpeechVoice> voices() override
     {
-        if (FailVoices)
+        if (failVoices)
             throw Error(QStringLiteral("The voices cannot be listed."));
-        return Installed;
+        return installed;
     }
 
-    QString CurrentVoice() const override { return Voice; }
+    QString currentVoice() const override { return voice; }
 
     // Like the real engine: names match without regard to letter case, an empty name goes
     // back to the automatic voice, an unknown name raises and changes nothing.
-    void SelectVoice(const QString& Name) override
+    void selectVoice(const QString& name) override
     {
-        if (Name.isEmpty()) {
-            Voice.clear();
+        if (name.isEmpty()) {
+            voice.clear();
             return;
         }
-        for (const SpeechVoice& Candidate : Installed) {
-            if (Candidate.Name.compare(Name, Qt::CaseInsensitive) == 0) {
-                Voice = Candidate.Name;
+        for (const SpeechVoice& candidate : installed) {
+            if (candidate.name.compare(name, Qt::CaseInsensitive) == 0) {
+                voice = candidate.name;
                 return;
             }
         }
-        throw Error(QStringLiteral("The voice \"%1\" is not installed.").arg(Name));
+        throw Error(QStringLiteral("The voice \"%1\" is not installed.").arg(name));
     }
 
-    QList<SpeechVoice> Installed {
+    QList<SpeechVoice> installed {
         { QStringLiteral("Chinese (Mandarin, latin as Pinyin)"), QStringLiteral("cmn-latn-pinyin") },
         { QStringLiteral("English (America)"), QStringLiteral("en-us") },
         { QStringLiteral("English (Great Britain)"), QStringLiteral("en-gb") },
     };
-    QString Voice; // the chosen voice's name; empty: the voice follows the text
-    QStringList Spoken;
-    QStringList SpokenVoices; // Voice at the time of each entry of Spoken
-    bool FailSpeak = false;
-    bool FailVoices = false;
-    bool Lasting = false;
-    int Stopped = 0; // words cut off by Stop
-    std::function<void(const QString&)> OnSpeak;
+    QString voice; // the chosen voice's name; empty: the voice follows the text
+    QStringList spoken;
+    QStringList spokenVoices; // Voice at the time of each entry of Spoken
+    bool failSpeak = false;
+    bool failVoices = false;
+    bool lasting = false;
+    int stopped = 0; // words cut off by Stop
+    std::function<void(const QString&)> onSpeak;
 
 private:
-    bool FSpeaking = false;
+    bool m_speaking = false;
 };

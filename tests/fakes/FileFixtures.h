@@ -19,69 +19,69 @@
 
 namespace fixtures {
 
-inline void WriteFile(const QString& Path, const QByteArray& Data)
+inline void writeFile(const QString& path, const QByteArray& data)
 {
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
-    ASSERT_EQ(File.write(Data), Data.size());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
 }
 
-inline QByteArray ReadFile(const QString& Path)
+inline QByteArray readFile(const QString& path)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
-    return File.readAll();
+    return file.readAll();
 }
 
 // A named pipe at Path for the life of the object, with no writer. Should code under test
 // block on opening or reading it (the fault such tests look for), a writer comes after a few
 // seconds and goes again at once, so that the test fails instead of hanging.
-class TPipeFile
+class PipeFile
 {
 public:
-    explicit TPipeFile(const QString& Path)
-        : FPath(QFile::encodeName(Path))
+    explicit PipeFile(const QString& path)
+        : m_path(QFile::encodeName(path))
     {
-        FMade = ::mkfifo(FPath.constData(), 0600) == 0;
-        EXPECT_TRUE(FMade) << Path.toStdString();
-        FReleaser = std::thread([this] { Release(); });
+        m_made = ::mkfifo(m_path.constData(), 0600) == 0;
+        EXPECT_TRUE(m_made) << path.toStdString();
+        m_releaser = std::thread([this] { release(); });
     }
-    ~TPipeFile()
+    ~PipeFile()
     {
         {
-            std::lock_guard<std::mutex> Lock(FMutex);
-            FDone = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
         }
-        FWake.notify_all();
-        FReleaser.join();
-        if (FMade)
-            ::unlink(FPath.constData());
+        m_wake.notify_all();
+        m_releaser.join();
+        if (m_made)
+            ::unlink(m_path.constData());
     }
-    TPipeFile(const TPipeFile&) = delete;
-    TPipeFile& operator=(const TPipeFile&) = delete;
+    PipeFile(const PipeFile&) = delete;
+    PipeFile& operator=(const PipeFile&) = delete;
 
 private:
-    void Release()
+    void release()
     {
-        std::unique_lock<std::mutex> Lock(FMutex);
-        if (FWake.wait_for(Lock, std::chrono::seconds(3), [this] { return FDone; }))
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
             return;
-        ADD_FAILURE() << "the pipe " << FPath.constData() << " was waited on";
+        ADD_FAILURE() << "the pipe " << m_path.constData() << " was waited on";
         // Opening for writing without blocking succeeds only while a reader waits.
-        while (!FWake.wait_for(Lock, std::chrono::milliseconds(50), [this] { return FDone; })) {
-            const int Fd = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (Fd >= 0)
-                ::close(Fd);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; })) {
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
         }
     }
 
-    QByteArray FPath;
-    bool FMade = false;
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FDone = false;
-    std::thread FReleaser;
+    QByteArray m_path;
+    bool m_made = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_releaser;
 };
 
 } // namespace fixtures

@@ -2,20 +2,20 @@
 #pragma once
 
 // QAbstractItemModelTester reports through Qt's warning channel; a test installs
-// CollectTesterMessages as the message handler and checks TesterComplaints() stays empty.
+// collectTesterMessages as the message handler and checks testerComplaints() stays empty.
 
 #include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
 
-inline QStringList& TesterComplaints()
+inline QStringList& testerComplaints()
 {
-    static QStringList Complaints;
-    return Complaints;
+    static QStringList complaints;
+    return complaints;
 }
 
-inline void CollectTesterMessages(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+inline void collectTesterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (Type != QtDebugMsg && Type != QtInfoMsg)
-        TesterComplaints() << QStringLiteral("%1: %2").arg(QString::fromUtf8(Context.category), Message);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        testerComplaints() << QStringLiteral("%1: %2").arg(QString::fromUtf8(context.category), message);
 }

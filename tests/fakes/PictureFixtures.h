@@ -15,60 +15,60 @@
 namespace picturefixtures {
 
 // A Width x Height picture, its left half Left and its right half Right.
-inline QImage TwoColours(int Width, int Height, Qt::GlobalColor Left, Qt::GlobalColor Right)
+inline QImage twoColours(int width, int height, Qt::GlobalColor left, Qt::GlobalColor right)
 {
-    QImage Picture(Width, Height, QImage::Format_RGB32);
-    Picture.fill(Right);
-    QPainter Painter(&Picture);
-    Painter.fillRect(0, 0, Width / 2, Height, Left);
-    return Picture;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(right);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, width / 2, height, left);
+    return picture;
 }
 
-inline QByteArray Encoded(const QImage& Picture, const char* Format)
+inline QByteArray encoded(const QImage& picture, const char* format)
 {
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Picture.save(&Buffer, Format, 95);
-    return Bytes;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format, 95);
+    return bytes;
 }
 
 // Picture as a JPEG that carries the EXIF orientation Orientation (6: to be turned 90 degrees
 // clockwise for showing), as a phone writes a photo taken upright: an APP1 "Exif" segment with
 // a big-endian TIFF header and one IFD entry, Orientation (0x0112), SHORT, 1 value.
-inline QByteArray TurnedJpeg(const QImage& Picture, int Orientation = 6)
+inline QByteArray turnedJpeg(const QImage& picture, int orientation = 6)
 {
-    QByteArray Jpeg = Encoded(Picture, "JPG");
-    QByteArray Exif("\xFF\xE1\x00\x22"
+    QByteArray jpeg = encoded(picture, "JPG");
+    QByteArray exif("\xFF\xE1\x00\x22"
                     "Exif\x00\x00"
                     "MM\x00\x2A\x00\x00\x00\x08"
                     "\x00\x01"
                     "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
                     "\x00\x00\x00\x00",
         36);
-    Exif[29] = char(Orientation);
-    Jpeg.insert(2, Exif); // right after the start of image
-    return Jpeg;
+    exif[29] = char(orientation);
+    jpeg.insert(2, exif); // right after the start of image
+    return jpeg;
 }
 
 // The picture in Bytes as it is stored, without any EXIF turning applied: what a program
 // that ignores EXIF shows.
-inline QImage AsStored(const QByteArray& Bytes)
+inline QImage asStored(const QByteArray& bytes)
 {
-    QBuffer Buffer;
-    Buffer.setData(Bytes);
-    Buffer.open(QIODevice::ReadOnly);
-    QImageReader Reader(&Buffer);
-    Reader.setAutoTransform(false);
-    return Reader.read();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    return reader.read();
 }
 
 // Whether Colour is near Expected (JPEG shifts colours a little).
-inline bool Near(QRgb Colour, Qt::GlobalColor Expected)
+inline bool near(QRgb colour, Qt::GlobalColor expected)
 {
-    const QColor Want(Expected);
-    return qAbs(qRed(Colour) - Want.red()) < 60 && qAbs(qGreen(Colour) - Want.green()) < 60
-        && qAbs(qBlue(Colour) - Want.blue()) < 60;
+    const QColor want(expected);
+    return qAbs(qRed(colour) - want.red()) < 60 && qAbs(qGreen(colour) - want.green()) < 60
+        && qAbs(qBlue(colour) - want.blue()) < 60;
 }
 
 } // namespace picturefixtures

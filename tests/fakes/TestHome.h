@@ -11,15 +11,15 @@ class TestHome
 {
 public:
     TestHome()
-        : FOld(qgetenv("TUMBALO_HOME"))
-        , FHadOld(qEnvironmentVariableIsSet("TUMBALO_HOME"))
+        : m_old(qgetenv("TUMBALO_HOME"))
+        , m_hadOld(qEnvironmentVariableIsSet("TUMBALO_HOME"))
     {
-        qputenv("TUMBALO_HOME", FDir.path().toUtf8());
+        qputenv("TUMBALO_HOME", m_dir.path().toUtf8());
     }
     ~TestHome()
     {
-        if (FHadOld)
-            qputenv("TUMBALO_HOME", FOld);
+        if (m_hadOld)
+            qputenv("TUMBALO_HOME", m_old);
         else
             qunsetenv("TUMBALO_HOME");
     }
@@ -27,10 +27,10 @@ public:
     TestHome& operator=(const TestHome&) = delete;
 
     // The folder, ending with "/".
-    QString Path() const { return FDir.path() + QLatin1Char('/'); }
+    QString path() const { return m_dir.path() + QLatin1Char('/'); }
 
 private:
-    QTemporaryDir FDir;
-    QByteArray FOld;
-    bool FHadOld;
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    bool m_hadOld;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "uLanguage.h"
+#include "Language.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -16,40 +16,40 @@ class TestLanguage
 {
 public:
     TestLanguage()
-        : FOldLang(qgetenv("TUMBALO_LANG"))
-        , FHadLang(qEnvironmentVariableIsSet("TUMBALO_LANG"))
+        : m_oldLang(qgetenv("TUMBALO_LANG"))
+        , m_hadLang(qEnvironmentVariableIsSet("TUMBALO_LANG"))
     {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
         qunsetenv("TUMBALO_LANG");
     }
     ~TestLanguage()
     {
-        RemoveTranslations();
-        Restore("TUMBALO_LANG", FHadLang, FOldLang);
+        removeTranslations();
+        restore("TUMBALO_LANG", m_hadLang, m_oldLang);
     }
     TestLanguage(const TestLanguage&) = delete;
     TestLanguage& operator=(const TestLanguage&) = delete;
 
     // TUMBALO_LANG := Code, and its translations installed; returns the language installed.
-    QString Set(const char* Code)
+    QString set(const char* code)
     {
-        qputenv("TUMBALO_LANG", Code);
-        return InstallTranslations();
+        qputenv("TUMBALO_LANG", code);
+        return installTranslations();
     }
 
     // Where the user's own settings file goes.
-    QString SettingsFolder() const { return FDir.path(); }
+    QString settingsFolder() const { return m_dir.path(); }
 
 private:
-    static void Restore(const char* Name, bool Had, const QByteArray& Old)
+    static void restore(const char* name, bool had, const QByteArray& old)
     {
-        if (Had)
-            qputenv(Name, Old);
+        if (had)
+            qputenv(name, old);
         else
-            qunsetenv(Name);
+            qunsetenv(name);
     }
 
-    QTemporaryDir FDir;
-    QByteArray FOldLang;
-    bool FHadLang;
+    QTemporaryDir m_dir;
+    QByteArray m_oldLang;
+    bool m_hadLang;
 };

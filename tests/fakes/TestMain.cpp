@@ -16,6 +16,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    TestApplication App(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,13 +4,13 @@
 // font and interval, saves it, closes the program; the program started again with that file
 // shows everything as it was left.
 
+#include "ClipDialog.h"
+#include "EditorControls.h"
+#include "EditorGrid.h"
+#include "EditorWindow.h"
 #include "PlayFixture.h"
-#include "uEditorControls.h"
-#include "uEditorGrid.h"
-#include "uFrmAudio.h"
-#include "uFrmEditor.h"
-#include "uTableModel.h"
-#include "uWordView.h"
+#include "TableModel.h"
+#include "WordView.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -28,133 +28,134 @@ namespace {
 
 using EditorEndToEndTest = PlayFixture;
 
-template <typename T> T* Child(QWidget* Parent, const char* Name)
+template <typename T> T* child(QWidget* parent, const char* name)
 {
-    T* Found = Parent->findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Found, nullptr) << Name;
-    return Found;
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
 }
 
-QStringList TableWords(TWordData& Data)
+QStringList tableWords(WordList& data)
 {
-    QStringList Words;
-    TDataTable& Table = Data.DataSet();
-    for (int Row = 0; Row < Table.RecordCount(); ++Row)
-        Words << Table.Value(Row, Table.FieldIndex("Word")).toString();
-    return Words;
+    QStringList words;
+    DataTable& table = data.dataSet();
+    for (int row = 0; row < table.recordCount(); ++row)
+        words << table.value(row, table.fieldIndex("Word")).toString();
+    return words;
 }
 
 TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
 {
-    const QString Name = Home.Path() + "Animals.tlo";
-    const QString Clip = Home.Path() + "woof.wav";
+    const QString name = m_home.path() + "Animals.tlo";
+    const QString clip = m_home.path() + "woof.wav";
     {
-        QFile File(Clip);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("RIFF woof WAVE");
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF woof WAVE");
     }
-    Window->LoadStartFile("");
-    TFrmEditor* Editor = Window->Editor();
+    m_window->loadStartFile("");
+    EditorWindow* editor = m_window->editor();
 
-    bool ScriptRan = false;
-    QTimer::singleShot(0, Editor, [&] {
+    bool scriptRan = false;
+    QTimer::singleShot(0, editor, [&] {
         // Whatever fails below, the editor closes and the test goes on to report it.
-        const std::unique_ptr<TFrmEditor, void (*)(TFrmEditor*)> CloseAtEnd(Editor, [](TFrmEditor* E) { E->accept(); });
-        Editor->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Editor));
+        const std::unique_ptr<EditorWindow, void (*)(EditorWindow*)> closeAtEnd(
+            editor, [](EditorWindow* e) { e->accept(); });
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
 
         // Entries typed into the grid, one after the other.
-        for (const char* Word : { "cat", "dog", "Apple", "bee" }) {
-            Child<QToolButton>(Editor, "NavigatorAppend")->click();
-            QWidget* Cell = QApplication::focusWidget();
-            ASSERT_TRUE(Cell && Child<TEditorGrid>(Editor, "cxGrid1")->isAncestorOf(Cell));
-            QTest::keyClicks(Cell, Word);
+        for (const char* word : { "cat", "dog", "Apple", "bee" }) {
+            child<QToolButton>(editor, "NavigatorAppend")->click();
+            QWidget* cell = QApplication::focusWidget();
+            ASSERT_TRUE(cell && child<EditorGrid>(editor, "entryGrid")->isAncestorOf(cell));
+            QTest::keyClicks(cell, word);
         }
-        Child<QToolButton>(Editor, "NavigatorFirst")->click();
+        child<QToolButton>(editor, "NavigatorFirst")->click();
         QCoreApplication::processEvents();
-        ASSERT_EQ(Child<QLineEdit>(Editor, "edWord")->text(), "cat");
+        ASSERT_EQ(child<QLineEdit>(editor, "wordEdit")->text(), "cat");
 
         // The category in its box, the picture from the clipboard.
-        auto* Category = Child<QLineEdit>(Editor, "edCategory");
-        Category->setFocus();
-        QTest::keyClicks(Category, "animal");
-        Child<QLineEdit>(Editor, "edWord")->setFocus();
-        Board.Picture = QImage(40, 30, QImage::Format_RGB32);
-        Board.Picture.fill(Qt::darkRed);
-        Child<QPushButton>(Editor, "btnPaste")->click();
+        auto* category = child<QLineEdit>(editor, "categoryEdit");
+        category->setFocus();
+        QTest::keyClicks(category, "animal");
+        child<QLineEdit>(editor, "wordEdit")->setFocus();
+        board.picture = QImage(40, 30, QImage::Format_RGB32);
+        board.picture.fill(Qt::darkRed);
+        child<QPushButton>(editor, "pastePictureButton")->click();
 
         // The dog's clip from a file, in the audio clip window.
-        Child<QToolButton>(Editor, "NavigatorNext")->click();
-        Dialogs.OpenAnswers.push_back(Clip);
-        TFrmAudio* Audio = Child<TFrmAudio>(Editor, "FrmAudio");
-        QTimer::singleShot(0, Audio, [Audio] {
-            Child<QPushButton>(Audio, "btnFromFile")->click();
-            Audio->accept();
+        child<QToolButton>(editor, "NavigatorNext")->click();
+        dialogs.openAnswers.push_back(clip);
+        ClipDialog* audio = child<ClipDialog>(editor, "ClipDialog");
+        QTimer::singleShot(0, audio, [audio] {
+            child<QPushButton>(audio, "fromFileButton")->click();
+            audio->accept();
         });
-        Child<QPushButton>(Editor, "btnAudio")->click();
+        child<QPushButton>(editor, "clipButton")->click();
 
         // Filter, sort, voice, font and interval.
-        Child<QLineEdit>(Editor, "edWordFilter")->setText("e");
-        Child<QComboBox>(Editor, "edPhotoFilter")->setCurrentIndex(2);
-        Child<TEditorGrid>(Editor, "cxGrid1")
-            ->sortByColumn(Editor->WordView()->TableModel()->FieldColumn("Word"), Qt::DescendingOrder);
-        Child<QComboBox>(Editor, "edVoiceList")->setCurrentIndex(3); // after the text's own voice
-        Child<QFontComboBox>(Editor, "edFontName")->setCurrentText("DejaVu Serif");
-        Child<QSpinBox>(Editor, "edInterval")->setValue(3500);
+        child<QLineEdit>(editor, "wordFilterEdit")->setText("e");
+        child<QComboBox>(editor, "pictureFilterBox")->setCurrentIndex(2);
+        child<EditorGrid>(editor, "entryGrid")
+            ->sortByColumn(editor->wordView()->tableModel()->fieldColumn("Word"), Qt::DescendingOrder);
+        child<QComboBox>(editor, "voiceBox")->setCurrentIndex(3); // after the text's own voice
+        child<QFontComboBox>(editor, "fontBox")->setCurrentText("DejaVu Serif");
+        child<QSpinBox>(editor, "intervalBox")->setValue(3500);
 
         // Saved under a name of its own.
-        Dialogs.SaveAnswers.push_back(Name);
-        Child<QPushButton>(Editor, "btnSave")->click();
-        ScriptRan = true;
+        dialogs.saveAnswers.push_back(name);
+        child<QPushButton>(editor, "saveButton")->click();
+        scriptRan = true;
     });
-    Key(Qt::Key_F2);
-    ASSERT_TRUE(ScriptRan);
-    ASSERT_TRUE(QFileInfo(Name).isFile());
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
-    EXPECT_EQ(Window->AutoRunInterval(), 3500);
-    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
+    key(Qt::Key_F2);
+    ASSERT_TRUE(scriptRan);
+    ASSERT_TRUE(QFileInfo(name).isFile());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(m_window->autoRunInterval(), 3500);
+    EXPECT_EQ(m_window->labelFontName(), "DejaVu Serif");
 
     // The play window left windowed at a size of its own, then the program ends.
-    Window->resize(500, 400);
-    EXPECT_TRUE(Window->close());
-    Window.reset();
+    m_window->resize(500, 400);
+    EXPECT_TRUE(m_window->close());
+    m_window.reset();
 
     // Started again with that file.
-    MakeWindow();
-    Window->LoadStartFile(Name);
+    makeWindow();
+    m_window->loadStartFile(name);
     QCoreApplication::processEvents();
-    Editor = Window->Editor();
-    EXPECT_EQ(TableWords(Data()), (QStringList { "cat", "dog", "Apple", "bee" }));
-    TDataTable& Table = Data().DataSet();
-    ASSERT_TRUE(Table.Locate("Word", "cat"));
-    EXPECT_EQ(Table.FieldByName("Category").AsString(), "animal");
-    EXPECT_TRUE(Data().HasPhoto());
-    EXPECT_FALSE(Data().HasAudio());
-    ASSERT_TRUE(Table.Locate("Word", "dog"));
-    EXPECT_TRUE(Data().HasAudio());
-    EXPECT_FALSE(Data().HasPhoto());
-    QFile Stored(Data().AudioFileName());
-    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(Stored.readAll().startsWith("RIFF woof WAVE"));
+    editor = m_window->editor();
+    EXPECT_EQ(tableWords(data()), (QStringList { "cat", "dog", "Apple", "bee" }));
+    DataTable& table = data().dataSet();
+    ASSERT_TRUE(table.locate("Word", "cat"));
+    EXPECT_EQ(table.fieldByName("Category").asString(), "animal");
+    EXPECT_TRUE(data().hasPhoto());
+    EXPECT_FALSE(data().hasAudio());
+    ASSERT_TRUE(table.locate("Word", "dog"));
+    EXPECT_TRUE(data().hasAudio());
+    EXPECT_FALSE(data().hasPhoto());
+    QFile stored(data().audioFileName());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("RIFF woof WAVE"));
 
     // Filter and sort: entries with "e" and without a picture, by word descending.
-    EXPECT_EQ(Window->WordView()->ShownWords(), (QStringList { "bee", "Apple" }));
-    EXPECT_EQ(Child<QLineEdit>(Editor, "edWordFilter")->text(), "e");
-    EXPECT_EQ(Child<QComboBox>(Editor, "edPhotoFilter")->currentIndex(), 2);
-    QHeaderView* Header = Child<TEditorGrid>(Editor, "cxGrid1")->horizontalHeader();
-    EXPECT_EQ(Header->sortIndicatorSection(), Editor->WordView()->TableModel()->FieldColumn("Word"));
-    EXPECT_EQ(Header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(m_window->wordView()->shownWords(), (QStringList { "bee", "Apple" }));
+    EXPECT_EQ(child<QLineEdit>(editor, "wordFilterEdit")->text(), "e");
+    EXPECT_EQ(child<QComboBox>(editor, "pictureFilterBox")->currentIndex(), 2);
+    QHeaderView* header = child<EditorGrid>(editor, "entryGrid")->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), editor->wordView()->tableModel()->fieldColumn("Word"));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Voice, font, interval and the window.
-    EXPECT_EQ(Child<QComboBox>(Editor, "edVoiceList")->currentIndex(), 3);
-    EXPECT_EQ(Speech->Voice, Speech->Installed[2].Name);
-    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
-    EXPECT_EQ(Editor->GetFontName(), "DejaVu Serif");
-    EXPECT_EQ(Window->AutoRunInterval(), 3500);
-    EXPECT_EQ(Editor->GetInterval(), 3500);
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->size(), QSize(500, 400));
-    EXPECT_EQ(Editor->windowTitle(), "Editor--" + Name);
+    EXPECT_EQ(child<QComboBox>(editor, "voiceBox")->currentIndex(), 3);
+    EXPECT_EQ(speech->voice, speech->installed[2].name);
+    EXPECT_EQ(m_window->labelFontName(), "DejaVu Serif");
+    EXPECT_EQ(editor->getFontName(), "DejaVu Serif");
+    EXPECT_EQ(m_window->autoRunInterval(), 3500);
+    EXPECT_EQ(editor->getInterval(), 3500);
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_EQ(m_window->size(), QSize(500, 400));
+    EXPECT_EQ(editor->windowTitle(), "Editor--" + name);
 }
 
 } // namespace

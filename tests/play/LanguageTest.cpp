@@ -4,13 +4,13 @@
 // English, which stand as written in both; and the help fits a small screen.
 
 // The presenter's header needs the view whole.
-#include "uWordView.h"
+#include "WordView.h"
 
+#include "ClipDialog.h"
+#include "EditorWindow.h"
+#include "HelpWindow.h"
 #include "PlayFixture.h"
 #include "TestLanguage.h"
-#include "uFrmAudio.h"
-#include "uFrmEditor.h"
-#include "uFrmHelp.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,132 +31,132 @@
 
 namespace {
 
-struct TShownText
+struct ShownText
 {
-    QString Where; // object name and what of it
-    QString Text;
+    QString where; // object name and what of it
+    QString text;
 };
 
 // Every text a person reads in Window and its children: titles, captions, tool tips, list
 // items, column captions, action texts. What comes from the word list (the shown word, the
 // voices, the fonts) and the names of the languages in the language list are no program text.
-QList<TShownText> ShownTexts(QWidget* Window)
+QList<ShownText> shownTexts(QWidget* window)
 {
-    QList<TShownText> Texts;
-    const auto Add = [&Texts](const QObject* Owner, const char* What, const QString& Text) {
-        if (!Text.trimmed().isEmpty())
-            Texts.append({ Owner->objectName() + QLatin1Char('.') + QLatin1String(What), Text });
+    QList<ShownText> texts;
+    const auto add = [&texts](const QObject* owner, const char* what, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            texts.append({ owner->objectName() + QLatin1Char('.') + QLatin1String(what), text });
     };
-    QList<QWidget*> Widgets { Window };
-    Widgets += Window->findChildren<QWidget*>();
-    for (QWidget* Widget : Widgets) {
-        if (Widget->isWindow())
-            Add(Widget, "windowTitle", Widget->windowTitle());
-        Add(Widget, "toolTip", Widget->toolTip());
-        Add(Widget, "whatsThis", Widget->whatsThis());
-        Add(Widget, "statusTip", Widget->statusTip());
-        for (const QAction* Action : Widget->actions()) {
-            Add(Action, "text", Action->text());
-            Add(Action, "toolTip", Action->toolTip());
+    QList<QWidget*> widgets { window };
+    widgets += window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->isWindow())
+            add(widget, "windowTitle", widget->windowTitle());
+        add(widget, "toolTip", widget->toolTip());
+        add(widget, "whatsThis", widget->whatsThis());
+        add(widget, "statusTip", widget->statusTip());
+        for (const QAction* action : widget->actions()) {
+            add(action, "text", action->text());
+            add(action, "toolTip", action->toolTip());
         }
-        if (Widget->objectName() == "lblWord")
+        if (widget->objectName() == "wordLabel")
             continue;
-        if (auto* Label = qobject_cast<QLabel*>(Widget))
-            Add(Label, "text", Label->text());
-        if (auto* Button = qobject_cast<QAbstractButton*>(Widget))
-            Add(Button, "text", Button->text());
-        if (auto* Group = qobject_cast<QGroupBox*>(Widget))
-            Add(Group, "title", Group->title());
-        if (auto* Tabs = qobject_cast<QTabWidget*>(Widget)) {
-            for (int Tab = 0; Tab < Tabs->count(); ++Tab) {
-                Add(Tabs, "tabText", Tabs->tabText(Tab));
-                Add(Tabs, "tabToolTip", Tabs->tabToolTip(Tab));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            add(label, "text", label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button, "text", button->text());
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            add(group, "title", group->title());
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                add(tabs, "tabText", tabs->tabText(tab));
+                add(tabs, "tabToolTip", tabs->tabToolTip(tab));
             }
         }
-        if (auto* Line = qobject_cast<QLineEdit*>(Widget))
-            Add(Line, "placeholderText", Line->placeholderText());
-        if (auto* Memo = qobject_cast<QPlainTextEdit*>(Widget))
-            Add(Memo, "text", Memo->toPlainText());
-        auto* Combo = qobject_cast<QComboBox*>(Widget);
-        if (Combo && !qobject_cast<QFontComboBox*>(Combo)) {
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            add(line, "placeholderText", line->placeholderText());
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            add(memo, "text", memo->toPlainText());
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        if (combo && !qobject_cast<QFontComboBox*>(combo)) {
             // Of the voices only the choice that lets the voice follow the text is ours.
-            const bool OnlyFirst = Combo->objectName() == "edLanguage" || Combo->objectName() == "edVoiceList";
-            const int Items = OnlyFirst ? std::min(1, Combo->count()) : Combo->count();
-            for (int Item = 0; Item < Items; ++Item)
-                Add(Combo, "item", Combo->itemText(Item));
+            const bool onlyFirst = combo->objectName() == "languageBox" || combo->objectName() == "voiceBox";
+            const int items = onlyFirst ? std::min(1, combo->count()) : combo->count();
+            for (int item = 0; item < items; ++item)
+                add(combo, "item", combo->itemText(item));
         }
-        if (auto* Table = qobject_cast<QTableView*>(Widget); Table && Table->model()) {
-            const QHeaderView* Header = Table->horizontalHeader();
-            for (int Column = 0; Column < Table->model()->columnCount(); ++Column) {
-                if (!Header->isSectionHidden(Column))
-                    Add(Table, "column", Table->model()->headerData(Column, Qt::Horizontal).toString());
+        if (auto* table = qobject_cast<QTableView*>(widget); table && table->model()) {
+            const QHeaderView* header = table->horizontalHeader();
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                if (!header->isSectionHidden(column))
+                    add(table, "column", table->model()->headerData(column, Qt::Horizontal).toString());
             }
         }
     }
-    return Texts;
+    return texts;
 }
 
 // The texts the program's design gives in English, with their translation context: the
 // Chinese interface shows them exactly as written, as the English one does.
-struct TEnglishText
+struct EnglishText
 {
-    const char* Context;
-    const char* Text;
+    const char* context;
+    const char* text;
 };
-const TEnglishText WrittenInEnglish[] = {
-    { "TFrmEditor", "Editor" },
-    { "TFrmEditor", "Editor--" },
-    { "TFrmEditor", "Filter" },
-    { "TFrmEditor", "TTS" },
-    { "TFrmEditor", "Speak" },
-    { "TFrmEditor", "From folder" },
-    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo" },
-    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*" },
-    { "TFrmEditor", "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt" },
-    { "TFrmHelp", "OK" },
-    { "TFrmHelp", "How to use Tumbalo" },
-    { "TFrmTumbalo", "Loading..." },
-    { "TFrmTumbalo", "Tumbalo(*.tlo)|*.tlo" },
-    { "TWordData", "Tumbalo(*.tlo)|*.tlo" },
-    { "TWordData", "The current file has been modified, do you want to save it?" },
-    { "TWordData", "Fail to initial data." },
-    { "TWordArchive", "Fail to unzip %1 to %2: %3" },
-    { "TRegExt", "Fail to open " },
-    { "TIniFileForEXE", "Unable to write to %1" },
+const EnglishText WrittenInEnglish[] = {
+    { "EditorWindow", "Editor" },
+    { "EditorWindow", "Editor--" },
+    { "EditorWindow", "Filter" },
+    { "EditorWindow", "TTS" },
+    { "EditorWindow", "Speak" },
+    { "EditorWindow", "From folder" },
+    { "EditorWindow", "Tumbalo(*.tlo)|*.tlo" },
+    { "EditorWindow", "Tumbalo(*.tlo)|*.tlo|All file(*.*)|*.*" },
+    { "EditorWindow", "Tumbalo(*.tlo)|*.tlo|Text file(*.txt)|*.txt" },
+    { "HelpWindow", "OK" },
+    { "HelpWindow", "How to use Tumbalo" },
+    { "PlayWindow", "Loading..." },
+    { "PlayWindow", "Tumbalo(*.tlo)|*.tlo" },
+    { "WordList", "Tumbalo(*.tlo)|*.tlo" },
+    { "WordList", "The current file has been modified, do you want to save it?" },
+    { "WordList", "Fail to initial data." },
+    { "WordArchive", "Fail to unzip %1 to %2: %3" },
+    { "FileAssociation", "Fail to open " },
+    { "SettingsFile", "Unable to write to %1" },
     { "PathUtils", "Empty string is not valid file name." },
     { "PathUtils", "The path of file \"%1\" does not exist, and fail to create it." },
 };
 
 // Shown is one of those texts (the editor's caption with the list's path after it).
-bool IsWrittenInEnglish(const QString& Shown)
+bool isWrittenInEnglish(const QString& shown)
 {
-    for (const TEnglishText& English : WrittenInEnglish) {
-        const QString Text = QString::fromUtf8(English.Text);
-        if (Shown == Text || (Text == "Editor--" && Shown.startsWith(Text)))
+    for (const EnglishText& english : WrittenInEnglish) {
+        const QString text = QString::fromUtf8(english.text);
+        if (shown == text || (text == "Editor--" && shown.startsWith(text)))
             return true;
     }
     return false;
 }
 
-bool HasChinese(const QString& Text)
+bool hasChinese(const QString& text)
 {
     static const QRegularExpression Han(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return Han.match(Text).hasMatch();
+    return Han.match(text).hasMatch();
 }
 
 // The English words a Chinese text may hold: names of keys and of the program.
-QStringList EnglishWordsIn(const QString& Text)
+QStringList englishWordsIn(const QString& text)
 {
     static const QRegularExpression Word(QStringLiteral("[A-Za-z]{2,}\\d*"));
     static const QStringList Names { "Tumbalo", "Ctrl", "Esc", "Enter", "Super", "Alt", "Tab" };
     static const QRegularExpression FunctionKey(QStringLiteral("^F\\d+$"));
-    QStringList Found;
-    for (auto Match = Word.globalMatch(Text); Match.hasNext();) {
-        const QString Name = Match.next().captured();
-        if (!Names.contains(Name) && !FunctionKey.match(Name).hasMatch())
-            Found.append(Name);
+    QStringList found;
+    for (auto match = Word.globalMatch(text); match.hasNext();) {
+        const QString name = match.next().captured();
+        if (!Names.contains(name) && !FunctionKey.match(name).hasMatch())
+            found.append(name);
     }
-    return Found;
+    return found;
 }
 
 class LanguageTest : public PlayFixture, public ::testing::WithParamInterface<const char*>
@@ -165,38 +165,38 @@ protected:
     // The windows are made after the language is installed, as the program does at start.
     void SetUp() override
     {
-        ASSERT_EQ(Language.Set(GetParam()), QString::fromLatin1(GetParam()));
+        ASSERT_EQ(m_language.set(GetParam()), QString::fromLatin1(GetParam()));
         PlayFixture::SetUp();
     }
 
-    bool English() const { return QString::fromLatin1(GetParam()) == "en"; }
+    bool english() const { return QString::fromLatin1(GetParam()) == "en"; }
 
     // The texts of the play window, its editor, the audio clip window and the help, with the
     // adult's keys free or needing Ctrl.
-    QList<TShownText> AllTexts(bool AdultKeysNeedCtrl)
+    QList<ShownText> allTexts(bool adultKeysNeedCtrl)
     {
-        TFrmHelp Help(Window.get(), AdultKeysNeedCtrl);
-        QList<TShownText> Texts = ShownTexts(Window.get());
-        Texts += ShownTexts(Window->Editor());
-        Texts += ShownTexts(Window->Editor()->findChild<TFrmAudio*>("FrmAudio"));
-        Texts += ShownTexts(&Help);
-        return Texts;
+        HelpWindow help(m_window.get(), adultKeysNeedCtrl);
+        QList<ShownText> texts = shownTexts(m_window.get());
+        texts += shownTexts(m_window->editor());
+        texts += shownTexts(m_window->editor()->findChild<ClipDialog*>("ClipDialog"));
+        texts += shownTexts(&help);
+        return texts;
     }
 
-    TestLanguage Language;
+    TestLanguage m_language;
 };
 
 TEST_P(LanguageTest, EveryWindowShowsOneLanguage)
 {
-    for (const bool Ctrl : { false, true }) {
-        const QList<TShownText> Texts = AllTexts(Ctrl);
-        ASSERT_GT(Texts.size(), 60) << "the walk finds the windows' texts";
-        for (const TShownText& Shown : Texts) {
-            if (English()) {
-                EXPECT_FALSE(HasChinese(Shown.Text)) << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
-            } else if (!IsWrittenInEnglish(Shown.Text)) {
-                EXPECT_EQ(EnglishWordsIn(Shown.Text), QStringList())
-                    << Shown.Where.toStdString() << ": " << Shown.Text.toStdString();
+    for (const bool ctrl : { false, true }) {
+        const QList<ShownText> texts = allTexts(ctrl);
+        ASSERT_GT(texts.size(), 60) << "the walk finds the windows' texts";
+        for (const ShownText& shown : texts) {
+            if (english()) {
+                EXPECT_FALSE(hasChinese(shown.text)) << shown.where.toStdString() << ": " << shown.text.toStdString();
+            } else if (!isWrittenInEnglish(shown.text)) {
+                EXPECT_EQ(englishWordsIn(shown.text), QStringList())
+                    << shown.where.toStdString() << ": " << shown.text.toStdString();
             }
         }
     }
@@ -204,87 +204,87 @@ TEST_P(LanguageTest, EveryWindowShowsOneLanguage)
 
 TEST_P(LanguageTest, CaptionsAreThoseOfTheLanguage)
 {
-    TFrmEditor* Editor = Window->Editor();
-    const auto Text = [Editor](const char* Name) {
-        auto* Button = Editor->findChild<QAbstractButton*>(QString::fromLatin1(Name));
-        return Button ? Button->text() : QString();
+    EditorWindow* editor = m_window->editor();
+    const auto text = [editor](const char* name) {
+        auto* button = editor->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        return button ? button->text() : QString();
     };
-    const QStringList HelpLines = TFrmHelp::HelpLines(false);
+    const QStringList helpLines = HelpWindow::helpLines(false);
     // The design's English texts as they are written in both languages.
-    EXPECT_EQ(Text("btnSpeak"), "Speak");
-    EXPECT_EQ(Text("btnFromFolder"), "From folder");
-    EXPECT_EQ(Editor->windowTitle(), "Editor");
-    auto* FilterBox = Editor->findChild<QGroupBox*>("FilterBox");
-    ASSERT_NE(FilterBox, nullptr);
-    EXPECT_EQ(FilterBox->title(), "Filter");
-    TFrmHelp Help(Window.get(), false);
-    EXPECT_EQ(Help.windowTitle(), "How to use Tumbalo");
-    if (English()) {
-        EXPECT_EQ(Text("btnAudio"), "Edit clip...");
-        EXPECT_EQ(HelpLines.at(3), "Esc: quit the program");
+    EXPECT_EQ(text("speakButton"), "Speak");
+    EXPECT_EQ(text("fromFolderButton"), "From folder");
+    EXPECT_EQ(editor->windowTitle(), "Editor");
+    auto* filterBox = editor->findChild<QGroupBox*>("filterBox");
+    ASSERT_NE(filterBox, nullptr);
+    EXPECT_EQ(filterBox->title(), "Filter");
+    HelpWindow help(m_window.get(), false);
+    EXPECT_EQ(help.windowTitle(), "How to use Tumbalo");
+    if (english()) {
+        EXPECT_EQ(text("clipButton"), "Edit clip...");
+        EXPECT_EQ(helpLines.at(3), "Esc: quit the program");
     } else {
         // The Chinese texts as they are written.
-        EXPECT_EQ(Text("btnAudio"), QString::fromUtf8("编辑音频..."));
-        EXPECT_EQ(HelpLines.at(3), QString::fromUtf8("Esc: 退出程序"));
+        EXPECT_EQ(text("clipButton"), QString::fromUtf8("编辑音频..."));
+        EXPECT_EQ(helpLines.at(3), QString::fromUtf8("Esc: 退出程序"));
     }
     // The help's lines: the fifteen of the adult's keys first, then the play window's others.
-    ASSERT_GT(HelpLines.size(), 15);
-    const QStringList Locked = TFrmHelp::HelpLines(true);
-    ASSERT_EQ(Locked.size(), HelpLines.size());
-    for (int Line = 0; Line < HelpLines.size(); ++Line) {
-        const bool NeedsCtrl = QList<int> { 3, 4, 5, 12, 14 }.contains(Line);
-        EXPECT_EQ(Locked.at(Line), NeedsCtrl ? "Ctrl+" + HelpLines.at(Line) : HelpLines.at(Line)) << Line;
+    ASSERT_GT(helpLines.size(), 15);
+    const QStringList locked = HelpWindow::helpLines(true);
+    ASSERT_EQ(locked.size(), helpLines.size());
+    for (int line = 0; line < helpLines.size(); ++line) {
+        const bool needsCtrl = QList<int> { 3, 4, 5, 12, 14 }.contains(line);
+        EXPECT_EQ(locked.at(line), needsCtrl ? "Ctrl+" + helpLines.at(line) : helpLines.at(line)) << line;
     }
 }
 
 TEST_P(LanguageTest, TheDesignsEnglishTextsStandAsWritten)
 {
-    for (const TEnglishText& Written : WrittenInEnglish)
-        EXPECT_EQ(QCoreApplication::translate(Written.Context, Written.Text), QString::fromUtf8(Written.Text))
-            << Written.Context << ": " << Written.Text;
+    for (const EnglishText& written : WrittenInEnglish)
+        EXPECT_EQ(QCoreApplication::translate(written.context, written.text), QString::fromUtf8(written.text))
+            << written.context << ": " << written.text;
     // Texts of the program's own beyond them are in the chosen language.
-    const QString Progress = QCoreApplication::translate("TFrmEditor", "Appending entries...");
-    EXPECT_EQ(HasChinese(Progress), !English()) << Progress.toStdString();
+    const QString progress = QCoreApplication::translate("EditorWindow", "Appending entries...");
+    EXPECT_EQ(hasChinese(progress), !english()) << progress.toStdString();
 }
 
 TEST_P(LanguageTest, HelpNamesEveryKeyAndFitsASmallScreenWithoutScrolling)
 {
-    const QString Text = TFrmHelp::HelpLines(true).join('\n');
-    const QStringList Keys { "Esc", "Enter", "F1 ", "F2 ", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
+    const QString text = HelpWindow::helpLines(true).join('\n');
+    const QStringList keys { "Esc", "Enter", "F1 ", "F2 ", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
         "F12", "Ctrl+F4", "Ctrl+F5", "4  :", "5  :" };
-    for (const QString& Key : Keys)
-        EXPECT_TRUE(Text.contains(Key)) << Key.toStdString();
-    if (English()) {
-        for (const char* Mouse : { "Left/Up", "Right click", "middle click", "Wheel" })
-            EXPECT_TRUE(Text.contains(QLatin1String(Mouse))) << Mouse;
+    for (const QString& key : keys)
+        EXPECT_TRUE(text.contains(key)) << key.toStdString();
+    if (english()) {
+        for (const char* mouse : { "Left/Up", "Right click", "middle click", "Wheel" })
+            EXPECT_TRUE(text.contains(QLatin1String(mouse))) << mouse;
     } else {
-        for (const char* Mouse : { "←/↑", "右键", "中键", "滚轮" })
-            EXPECT_TRUE(Text.contains(QString::fromUtf8(Mouse))) << Mouse;
+        for (const char* mouse : { "←/↑", "右键", "中键", "滚轮" })
+            EXPECT_TRUE(text.contains(QString::fromUtf8(mouse))) << mouse;
     }
 
-    for (const bool Ctrl : { false, true }) {
-        TFrmHelp Help(Window.get(), Ctrl);
-        Help.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Help));
+    for (const bool ctrl : { false, true }) {
+        HelpWindow help(m_window.get(), ctrl);
+        help.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
         // Room for the window's frame and a panel on a 1024 x 768 screen.
-        EXPECT_LE(Help.width(), 1024 - 16);
-        EXPECT_LE(Help.height(), 768 - 80);
-        EXPECT_GE(Help.width(), 593);
-        EXPECT_GE(Help.height(), 294);
-        auto* Memo = Help.findChild<QPlainTextEdit*>("cxMemo1");
-        EXPECT_EQ(Memo->verticalScrollBar()->maximum(), 0) << "the whole text shows";
-        EXPECT_EQ(Memo->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(help.width(), 1024 - 16);
+        EXPECT_LE(help.height(), 768 - 80);
+        EXPECT_GE(help.width(), 593);
+        EXPECT_GE(help.height(), 294);
+        auto* memo = help.findChild<QPlainTextEdit*>("helpText");
+        EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the whole text shows";
+        EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
     }
 }
 
 TEST_P(LanguageTest, QtsOwnDialogsAreTranslatedToo)
 {
-    QMessageBox Box(QMessageBox::Question, QString(), QString(),
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
-    for (const QMessageBox::StandardButton Kind :
+    for (const QMessageBox::StandardButton kind :
         { QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok }) {
-        const QString Caption = Box.button(Kind)->text();
-        EXPECT_EQ(HasChinese(Caption), !English()) << Caption.toStdString();
+        const QString caption = box.button(kind)->text();
+        EXPECT_EQ(hasChinese(caption), !english()) << caption.toStdString();
     }
 }
 

@@ -3,11 +3,11 @@
 // the program ends and starts again with the list, the history and the editor's progress page
 // show them all.
 
+#include "EditorWindow.h"
+#include "LearningRecord.h"
 #include "PlayFixture.h"
-#include "uFrmEditor.h"
-#include "uLearningRecord.h"
-#include "uProgressPage.h"
-#include "uWordView.h"
+#include "ProgressPage.h"
+#include "WordView.h"
 
 #include <QProcess>
 #include <QTabWidget>
@@ -18,76 +18,76 @@ using LearningRecordPlayTest = PlayFixture;
 
 TEST_F(LearningRecordPlayTest, MarksOfPlayAreInTheHistoryAndOnTheProgressPageAfterARestart)
 {
-    const QString Name = Home.Path() + "Words.tlo";
-    Window->LoadStartFile(Name); // a new list of that name
-    AddWords({ "cat", "dog", "sun" });
-    ShowFirst();
-    const QDate Today = QDate::currentDate();
+    const QString name = m_home.path() + "Words.tlo";
+    m_window->loadStartFile(name); // a new list of that name
+    addWords({ "cat", "dog", "sun" });
+    showFirst();
+    const QDate today = QDate::currentDate();
 
     // cat: read, then read the picture; dog: failed with Ctrl+F4 and with 5; sun: nothing.
-    Key(Qt::Key_F4);
-    Quiet();
-    Key(Qt::Key_F5);
-    Quiet();
-    Key(Qt::Key_Space);
-    Quiet();
-    ASSERT_EQ(Shown(), "dog");
-    Key(Qt::Key_F4, Qt::ControlModifier);
-    Quiet();
-    Key(Qt::Key_5);
-    EXPECT_EQ(Status(), "FailToReadPic");
+    key(Qt::Key_F4);
+    quiet();
+    key(Qt::Key_F5);
+    quiet();
+    key(Qt::Key_Space);
+    quiet();
+    ASSERT_EQ(shown(), "dog");
+    key(Qt::Key_F4, Qt::ControlModifier);
+    quiet();
+    key(Qt::Key_5);
+    EXPECT_EQ(status(), "FailToReadPic");
 
     // The program ends (the list is written back), and starts again with the list.
-    EXPECT_TRUE(Window->close());
-    Window.reset();
-    MakeWindow();
-    Window->LoadStartFile(Name);
+    EXPECT_TRUE(m_window->close());
+    m_window.reset();
+    makeWindow();
+    m_window->loadStartFile(name);
     QCoreApplication::processEvents();
 
-    const std::vector<TMark>& Marks = Data().Record().Marks();
-    ASSERT_EQ(Marks.size(), 4u);
-    const QList<QString> Codes { "AbleToReadWord", "AbleToReadPic", "FailToReadWord", "FailToReadPic" };
-    for (size_t I = 0; I < Marks.size(); ++I) {
-        EXPECT_EQ(TLearningRecord::CodeText(Marks[I].Code), Codes[qsizetype(I)]);
-        EXPECT_GE(Marks[I].When.date(), Today); // today, or tomorrow when run across midnight
+    const std::vector<Mark>& marks = data().record().marks();
+    ASSERT_EQ(marks.size(), 4u);
+    const QList<QString> codes { "AbleToReadWord", "AbleToReadPic", "FailToReadWord", "FailToReadPic" };
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(LearningRecord::codeText(marks[i].code), codes[qsizetype(i)]);
+        EXPECT_GE(marks[i].when.date(), today); // today, or tomorrow when run across midnight
     }
 
     // tumbalo-words history: oldest first, with the words.
-    QProcess Tool;
-    Tool.start(QStringLiteral(TUMBALO_WORDS_TOOL), { QStringLiteral("history"), Name });
-    ASSERT_TRUE(Tool.waitForFinished(30000));
-    EXPECT_EQ(Tool.exitCode(), 0) << Tool.readAllStandardError().toStdString();
-    QStringList Lines = QString::fromUtf8(Tool.readAllStandardOutput()).split('\n');
-    ASSERT_EQ(Lines.size(), 5);
-    EXPECT_TRUE(Lines.takeLast().isEmpty());
-    const QStringList Expected { "cat\tAbleToReadWord", "cat\tAbleToReadPic", "dog\tFailToReadWord",
+    QProcess tool;
+    tool.start(QStringLiteral(TUMBALO_WORDS_TOOL), { QStringLiteral("history"), name });
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QStringList expected { "cat\tAbleToReadWord", "cat\tAbleToReadPic", "dog\tFailToReadWord",
         "dog\tFailToReadPic" };
-    for (int I = 0; I < Lines.size(); ++I) {
-        const QStringList Fields = Lines[I].split('\t');
-        ASSERT_EQ(Fields.size(), 4) << Lines[I].toStdString();
-        EXPECT_EQ(Fields[0], QString::fromLatin1(TLearningRecord::TimeText(Marks[size_t(I)].When)));
-        EXPECT_EQ(Fields[2] + '\t' + Fields[3], Expected[I]);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split('\t');
+        ASSERT_EQ(fields.size(), 4) << lines[i].toStdString();
+        EXPECT_EQ(fields[0], QString::fromLatin1(LearningRecord::timeText(marks[size_t(i)].when)));
+        EXPECT_EQ(fields[2] + '\t' + fields[3], expected[i]);
     }
 
     // The editor's progress page.
-    TFrmEditor* Editor = Window->Editor();
-    Editor->show();
-    auto* Page = Editor->findChild<TProgressPage*>("ProgressPage");
-    ASSERT_TRUE(Page);
-    Editor->findChild<QTabWidget*>("SideTabs")->setCurrentWidget(Page);
+    EditorWindow* editor = m_window->editor();
+    editor->show();
+    auto* page = editor->findChild<ProgressPage*>("progressPage");
+    ASSERT_TRUE(page);
+    editor->findChild<QTabWidget*>("sideTabs")->setCurrentWidget(page);
     QCoreApplication::processEvents();
-    const std::vector<TProgressRow>& Rows = Page->Rows();
-    ASSERT_EQ(Rows.size(), 3u);
-    EXPECT_EQ(Rows[0].Word, "cat");
-    EXPECT_EQ(Rows[0].Counts.WordRead, 1);
-    EXPECT_EQ(Rows[0].Counts.PicRead, 1);
-    EXPECT_EQ(Rows[1].Word, "dog");
-    EXPECT_EQ(Rows[1].Counts.WordFailed, 1);
-    EXPECT_EQ(Rows[1].Counts.PicFailed, 1);
-    EXPECT_EQ(Rows[2].Counts.Total(), 0);
-    const TDayMarks Last = Page->ChartData().back();
-    EXPECT_EQ(Last.Read + Last.Failed + Page->ChartData().rbegin()[1].Read + Page->ChartData().rbegin()[1].Failed, 4);
-    Editor->hide();
+    const std::vector<ProgressRow>& rows = page->rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].word, "cat");
+    EXPECT_EQ(rows[0].counts.wordRead, 1);
+    EXPECT_EQ(rows[0].counts.picRead, 1);
+    EXPECT_EQ(rows[1].word, "dog");
+    EXPECT_EQ(rows[1].counts.wordFailed, 1);
+    EXPECT_EQ(rows[1].counts.picFailed, 1);
+    EXPECT_EQ(rows[2].counts.total(), 0);
+    const DayMarks last = page->chartData().back();
+    EXPECT_EQ(last.read + last.failed + page->chartData().rbegin()[1].read + page->chartData().rbegin()[1].failed, 4);
+    editor->hide();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // A word list dropped on the play window from a file manager.
 
 #include "PlayFixture.h"
-#include "uWordView.h"
-#include "uWorkFolders.h"
+#include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,69 +16,69 @@ class PlayDropTest : public PlayFixture
 {
 protected:
     // Drops File on the middle of the window; gives whether the window took the drag.
-    bool Drop(const QString& File)
+    bool drop(const QString& file)
     {
-        QMimeData Data;
-        Data.setUrls({ QUrl::fromLocalFile(File) });
-        const QPoint Middle = Window->rect().center();
-        QDragEnterEvent Enter(Middle, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Window.get(), &Enter);
-        QDropEvent Dropped(QPointF(Middle), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Window.get(), &Dropped);
-        return Enter.isAccepted();
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(file) });
+        const QPoint middle = m_window->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &dropped);
+        return enter.isAccepted();
     }
 
     // A word archive Name holding Words.
-    static void MakeList(const QString& Name, const QStringList& Words)
+    static void makeList(const QString& name, const QStringList& words)
     {
-        TWordData List(CreateWorkDir());
-        for (const QString& Word : Words) {
-            List.DataSet().Append();
-            List.DataSet().FieldByName("Word").SetAsString(Word);
-            List.DataSet().Post();
+        WordList list(createWorkDir());
+        for (const QString& word : words) {
+            list.dataSet().append();
+            list.dataSet().fieldByName("Word").setAsString(word);
+            list.dataSet().post();
         }
-        List.SetModified(true);
-        ASSERT_TRUE(List.SaveToFile(Name));
+        list.setModified(true);
+        ASSERT_TRUE(list.saveToFile(name));
     }
 };
 
 TEST_F(PlayDropTest, ADroppedListIsOpenedAfterTheCurrentOneIsSaved)
 {
-    const QString First = Home.Path() + "First.tlo";
-    Window->LoadStartFile(First);
-    AddWords({ "cat" });
-    const QString Other = Home.Path() + "Other.tlo";
-    MakeList(Other, { "owl" });
+    const QString first = m_home.path() + "First.tlo";
+    m_window->loadStartFile(first);
+    addWords({ "cat" });
+    const QString other = m_home.path() + "Other.tlo";
+    makeList(other, { "owl" });
 
     // Anything but one word list is not taken.
-    const QString Text = Home.Path() + "words.txt";
-    QFile File(Text);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write("dog\n");
-    File.close();
-    EXPECT_FALSE(Drop(Text));
-    EXPECT_EQ(Data().FileName(), First);
+    const QString text = m_home.path() + "words.txt";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("dog\n");
+    file.close();
+    EXPECT_FALSE(drop(text));
+    EXPECT_EQ(data().fileName(), first);
 
     // Asked whether to save the changed list, and saved before the other one opens.
-    Boxes.Answers.push_back(MessageBoxes::Answer::Yes);
-    EXPECT_TRUE(Drop(Other));
-    EXPECT_EQ(Data().FileName(), Other);
-    EXPECT_EQ(Shown(), "owl");
-    ASSERT_TRUE(QFileInfo(First).isFile());
-    TWordData Saved(CreateWorkDir());
-    Saved.OpenFile(First, TWordData::TListAccess::Read);
-    EXPECT_EQ(Saved.DataSet().RecordCount(), 1);
+    boxes.answers.push_back(MessageBoxes::Answer::Yes);
+    EXPECT_TRUE(drop(other));
+    EXPECT_EQ(data().fileName(), other);
+    EXPECT_EQ(shown(), "owl");
+    ASSERT_TRUE(QFileInfo(first).isFile());
+    WordList saved(createWorkDir());
+    saved.openFile(first, WordList::ListAccess::Read);
+    EXPECT_EQ(saved.dataSet().recordCount(), 1);
 
     // A broken list is refused with its message, as the editor's open command refuses it.
-    const QString Broken = Home.Path() + "Broken.tlo";
-    QFile Bad(Broken);
-    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
-    Bad.write("no archive");
-    Bad.close();
-    const auto Before = Boxes.Boxes.size();
-    EXPECT_TRUE(Drop(Broken));
-    EXPECT_EQ(Boxes.Boxes.size(), Before + 1);
-    EXPECT_EQ(Data().FileName(), Other);
+    const QString broken = m_home.path() + "Broken.tlo";
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no archive");
+    bad.close();
+    const auto before = boxes.boxes.size();
+    EXPECT_TRUE(drop(broken));
+    EXPECT_EQ(boxes.boxes.size(), before + 1);
+    EXPECT_EQ(data().fileName(), other);
 }
 
 } // namespace

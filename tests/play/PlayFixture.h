@@ -3,14 +3,14 @@
 
 // A play window on fakes: the fake clock drives the key guard and the presenter's speech
 // guard, the fake speech engine records what was spoken, the lock records its calls. Entries
-// are added straight to the window's word list; ShowFirst makes the first one current.
+// are added straight to the window's word list; showFirst makes the first one current.
 
 #include "FakeKeyboardLock.h"
 #include "FakeServices.h"
+#include "PlayWindow.h"
 #include "TestHome.h"
-#include "uFrmTumbalo.h"
-#include "uMWord.h"
-#include "uWordData.h"
+#include "WordList.h"
+#include "WordPresenter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,106 +24,106 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& Text, std::ostream* Out)
+inline void PrintTo(const QString& text, std::ostream* out)
 {
-    *Out << '"' << Text.toStdString() << '"';
+    *out << '"' << text.toStdString() << '"';
 }
 
-class PlayFixture : public ::testing::Test, protected TFakeServices
+class PlayFixture : public ::testing::Test, protected FakeServices
 {
 protected:
-    void SetUp() override { MakeWindow(); }
+    void SetUp() override { makeWindow(); }
 
     // Shown: as most tests want it; the start's own order is tested without.
-    void MakeWindow(bool Shown = true)
+    void makeWindow(bool shown = true)
     {
-        TPlayServices Services;
-        Services.TickClock = &Clock;
-        Services.Speech = NewSpeech();
-        Services.Sound = NewSound();
-        Services.Boxes = &Boxes;
-        Services.Dialogs = &Dialogs;
-        Services.Board = &Board;
-        Services.Lock = &Lock;
-        Services.Colors = &Colors;
-        Services.Progress = &Progress;
-        Window = std::make_unique<TFrmTumbalo>(std::move(Services));
-        if (!Shown)
+        PlayServices services;
+        services.tickClock = &clock;
+        services.speech = newSpeech();
+        services.sound = newSound();
+        services.boxes = &boxes;
+        services.dialogs = &dialogs;
+        services.board = &board;
+        services.lock = &m_lock;
+        services.colors = &colors;
+        services.progress = &progress;
+        m_window = std::make_unique<PlayWindow>(std::move(services));
+        if (!shown)
             return;
-        Window->resize(640, 480);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        m_window->resize(640, 480);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    TWordData& Data() { return Window->Word().WordData(); }
+    WordList& data() { return m_window->presenter().wordList(); }
 
     // Appends an entry; Color is a 0x00BBGGRR value or null.
-    void Add(const QString& Word, const QVariant& Color = {}, bool Picture = false)
+    void add(const QString& word, const QVariant& color = {}, bool picture = false)
     {
-        TDataTable& Table = Data().DataSet();
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(Word);
-        Table.FieldByName("BackColor").SetValue(Color);
-        Table.Post();
-        if (Picture) {
-            QImage Image(64, 48, QImage::Format_RGB32);
-            Image.fill(Qt::darkGreen);
-            Data().StorePhoto(Image);
+        DataTable& table = data().dataSet();
+        table.append();
+        table.fieldByName("Word").setAsString(word);
+        table.fieldByName("BackColor").setValue(color);
+        table.post();
+        if (picture) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            data().storePhoto(image);
         }
     }
 
-    void AddWords(const QStringList& Words)
+    void addWords(const QStringList& words)
     {
-        for (const QString& Word : Words)
-            Add(Word);
+        for (const QString& word : words)
+            add(word);
     }
 
     // Makes the first entry current and shows it, then lets the speech guard and the key guard
     // run out, so the next key and the next speech both act.
-    void ShowFirst()
+    void showFirst()
     {
-        Data().DataSet().First();
+        data().dataSet().first();
         QCoreApplication::processEvents();
-        Window->ShowWord();
-        Speech->Spoken.clear();
-        Speech->SpokenVoices.clear();
-        Quiet();
+        m_window->showWord();
+        speech->spoken.clear();
+        speech->spokenVoices.clear();
+        quiet();
     }
 
     // Time passes without keys or speech: both guards are open again.
-    void Quiet() { Clock.Advance(1000); }
+    void quiet() { clock.advance(1000); }
 
-    void Key(int QtKey, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(Window.get(), Qt::Key(QtKey), Modifiers);
+        QTest::keyClick(m_window.get(), Qt::Key(qtKey), modifiers);
     }
 
     // One key press as the keyboard delivers it with Modifiers already held (QTest would press
     // the modifier keys first, and each of those is a key of its own to the window).
-    void Press(int QtKey, Qt::KeyboardModifiers Modifiers)
+    void press(int qtKey, Qt::KeyboardModifiers modifiers)
     {
-        QKeyEvent Event(QEvent::KeyPress, QtKey, Modifiers);
-        QApplication::sendEvent(Window.get(), &Event);
+        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
+        QApplication::sendEvent(m_window.get(), &event);
     }
 
     // A button pressed and released on the label, whatever its size.
-    void ClickLabel(Qt::MouseButton Button)
+    void clickLabel(Qt::MouseButton button)
     {
-        QLabel* Label = Window->Label();
-        const QPointF At(1, 1);
-        QMouseEvent Press(QEvent::MouseButtonPress, At, Label->mapToGlobal(At), Button, Button, Qt::NoModifier);
-        QApplication::sendEvent(Label, &Press);
-        QMouseEvent Release(
-            QEvent::MouseButtonRelease, At, Label->mapToGlobal(At), Button, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Label, &Release);
+        QLabel* label = m_window->label();
+        const QPointF at(1, 1);
+        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, at, label->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &release);
     }
 
-    QString Shown() const { return Window->Label()->text(); }
+    QString shown() const { return m_window->label()->text(); }
 
-    QString Status() { return Data().DataSet().FieldByName("Status").AsString(); }
+    QString status() { return data().dataSet().fieldByName("Status").asString(); }
 
-    TestHome Home;
-    QStringList LockCalls;
-    FakeKeyboardLock Lock { &LockCalls };
-    std::unique_ptr<TFrmTumbalo> Window;
+    TestHome m_home;
+    QStringList m_lockCalls;
+    FakeKeyboardLock m_lock { &m_lockCalls };
+    std::unique_ptr<PlayWindow> m_window;
 };

@@ -3,10 +3,10 @@
 // large size, a stored window size that does not suit the screen, a view without rows, and
 // the editor opened by a child's F2.
 
+#include "EditorWindow.h"
 #include "PlayFixture.h"
-#include "uFrmEditor.h"
-#include "uINIFileForEXE.h"
-#include "uWordView.h"
+#include "SettingsFile.h"
+#include "WordView.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,92 +27,92 @@ using PlayLayoutTest = PlayFixture;
 
 // --- Long words ------------------------------------------------------------------------------
 
-struct TFitCase
+struct FitCase
 {
-    const char* Name;
-    QString Word;
+    const char* name;
+    QString word;
 };
 
-class FitTest : public PlayFixture, public ::testing::WithParamInterface<TFitCase>
+class FitTest : public PlayFixture, public ::testing::WithParamInterface<FitCase>
 { };
 
 TEST_P(FitTest, LongWordIsDrawnAtTheLargestSizeThatFits)
 {
-    const QString Long = GetParam().Word;
-    AddWords({ "cat", Long, "dog" });
-    Window->resize(1024, 768);
-    Window->SetLabelFontSize(96);
-    ShowFirst();
-    QLabel* Label = Window->Label();
+    const QString longWord = GetParam().word;
+    addWords({ "cat", longWord, "dog" });
+    m_window->resize(1024, 768);
+    m_window->setLabelFontSize(96);
+    showFirst();
+    QLabel* label = m_window->label();
     // The label is kept inside the window's outer size, as the pointer places it.
-    const auto Inside = [&] { return QRect(QPoint(), Window->frameGeometry().size()).contains(Label->geometry()); };
-    EXPECT_EQ(Label->font().pointSize(), 96) << "a short word keeps the chosen size";
+    const auto inside = [&] { return QRect(QPoint(), m_window->frameGeometry().size()).contains(label->geometry()); };
+    EXPECT_EQ(label->font().pointSize(), 96) << "a short word keeps the chosen size";
 
-    Key(Qt::Key_Space);
-    ASSERT_EQ(Shown(), Long);
-    EXPECT_TRUE(Inside()) << Label->width() << " wide";
-    EXPECT_LT(Label->font().pointSize(), 96);
-    EXPECT_GT(Label->width(), Window->width() * 8 / 10) << "as large as fits, not just smaller";
-    EXPECT_EQ(Window->LabelFontSize(), 96) << "the chosen size stays, and is what the list stores";
+    key(Qt::Key_Space);
+    ASSERT_EQ(shown(), longWord);
+    EXPECT_TRUE(inside()) << label->width() << " wide";
+    EXPECT_LT(label->font().pointSize(), 96);
+    EXPECT_GT(label->width(), m_window->width() * 8 / 10) << "as large as fits, not just smaller";
+    EXPECT_EQ(m_window->labelFontSize(), 96) << "the chosen size stays, and is what the list stores";
 
     // The wheel raises the chosen size; the word still fits.
-    QWheelEvent Wheel(QPointF(10, 10), Window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+    QWheelEvent wheel(QPointF(10, 10), m_window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Window.get(), &Wheel);
-    EXPECT_EQ(Window->LabelFontSize(), 108);
-    EXPECT_TRUE(Inside());
+    QApplication::sendEvent(m_window.get(), &wheel);
+    EXPECT_EQ(m_window->labelFontSize(), 108);
+    EXPECT_TRUE(inside());
 
     // A smaller window: placed again inside it.
-    const int Before = Label->font().pointSize();
-    Window->resize(640, 480);
-    EXPECT_TRUE(Inside()) << Label->x() << "," << Label->y() << " " << Label->width() << "x" << Label->height()
-                          << " in " << Window->width() << "x" << Window->height();
-    EXPECT_LT(Label->font().pointSize(), Before);
+    const int before = label->font().pointSize();
+    m_window->resize(640, 480);
+    EXPECT_TRUE(inside()) << label->x() << "," << label->y() << " " << label->width() << "x" << label->height()
+                          << " in " << m_window->width() << "x" << m_window->height();
+    EXPECT_LT(label->font().pointSize(), before);
 
     // The next word is short again and gets the whole chosen size.
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Label->font().pointSize(), 108);
-    EXPECT_TRUE(Inside());
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_EQ(label->font().pointSize(), 108);
+    EXPECT_TRUE(inside());
 
     // With F11 the word may leave the window: drawn at the chosen size whatever its width.
-    Quiet();
-    Key(Qt::Key_F11);
-    Quiet();
-    Key(Qt::Key_Left);
-    ASSERT_EQ(Shown(), Long);
-    EXPECT_EQ(Label->font().pointSize(), 108);
-    EXPECT_GT(Label->width(), Window->width());
+    quiet();
+    key(Qt::Key_F11);
+    quiet();
+    key(Qt::Key_Left);
+    ASSERT_EQ(shown(), longWord);
+    EXPECT_EQ(label->font().pointSize(), 108);
+    EXPECT_GT(label->width(), m_window->width());
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, FitTest,
-    ::testing::Values(TFitCase { "EnglishPhrase", "The quick brown fox jumps over the lazy dog today" },
-        TFitCase { "ChineseSentence", QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟") }),
-    [](const ::testing::TestParamInfo<TFitCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(FitCase { "EnglishPhrase", "The quick brown fox jumps over the lazy dog today" },
+        FitCase { "ChineseSentence", QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟") }),
+    [](const ::testing::TestParamInfo<FitCase>& Info) { return std::string(Info.param.name); });
 
 // --- Long lines --------------------------------------------------------------------------------
 
 // Where the label paints its text, in the window's coordinates.
-QRect PaintedText(const QLabel* Label)
+QRect paintedText(const QLabel* label)
 {
-    const int Flags = int(Label->alignment()) | (Label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const QRect Text = QFontMetrics(Label->font()).boundingRect(Label->contentsRect(), Flags, Label->text());
-    return Text.translated(Label->pos());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect text = QFontMetrics(label->font()).boundingRect(label->contentsRect(), flags, label->text());
+    return text.translated(label->pos());
 }
 
-struct TLineCase
+struct LineCase
 {
-    const char* Name;
-    QString Line;
+    const char* name;
+    QString line;
 };
 
-struct TWindowCase
+struct WindowCase
 {
-    const char* Name;
-    QSize Size;
+    const char* name;
+    QSize size;
 };
 
-class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<std::tuple<TLineCase, TWindowCase>>
+class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<std::tuple<LineCase, WindowCase>>
 { };
 
 // Every entry fits the window (a word holds up to 50 characters): smaller first, then on more lines, broken between
@@ -120,165 +120,165 @@ class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<st
 TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
 {
     const auto& [Line, Size] = GetParam();
-    AddWords({ "cat", Line.Line });
-    Window->resize(Size.Size);
-    Window->SetLabelFontSize(160);
-    ShowFirst();
-    Key(Qt::Key_Space);
-    QLabel* Label = Window->Label();
-    ASSERT_EQ(Shown(), Line.Line);
-    for (const QPoint At : { QPoint(0, 0), QPoint(Size.Size.width() / 2, Size.Size.height() / 2),
-             QPoint(Size.Size.width() - 1, Size.Size.height() - 1) }) {
-        QMouseEvent Move(QEvent::MouseMove, At, Window->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Window.get(), &Move);
-        const QRect Painted = PaintedText(Label);
-        EXPECT_TRUE(Window->rect().contains(Painted))
-            << "at " << At.x() << "," << At.y() << ": text " << Painted.x() << "," << Painted.y() << " "
-            << Painted.width() << "x" << Painted.height() << " in " << Window->width() << "x" << Window->height()
-            << ", " << Label->font().pointSize() << " pt";
-        EXPECT_TRUE(Window->rect().contains(Label->geometry()));
+    addWords({ "cat", Line.line });
+    m_window->resize(Size.size);
+    m_window->setLabelFontSize(160);
+    showFirst();
+    key(Qt::Key_Space);
+    QLabel* label = m_window->label();
+    ASSERT_EQ(shown(), Line.line);
+    for (const QPoint at : { QPoint(0, 0), QPoint(Size.size.width() / 2, Size.size.height() / 2),
+             QPoint(Size.size.width() - 1, Size.size.height() - 1) }) {
+        QMouseEvent move(QEvent::MouseMove, at, m_window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &move);
+        const QRect painted = paintedText(label);
+        EXPECT_TRUE(m_window->rect().contains(painted))
+            << "at " << at.x() << "," << at.y() << ": text " << painted.x() << "," << painted.y() << " "
+            << painted.width() << "x" << painted.height() << " in " << m_window->width() << "x" << m_window->height()
+            << ", " << label->font().pointSize() << " pt";
+        EXPECT_TRUE(m_window->rect().contains(label->geometry()));
     }
     // Wrapped text is never smaller than it would be on one line.
-    EXPECT_GE(Label->font().pointSize(), 8);
+    EXPECT_GE(label->font().pointSize(), 8);
 
     // The next, short entry is on one line at the chosen size again.
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Shown(), "cat");
-    EXPECT_FALSE(Label->wordWrap());
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_EQ(shown(), "cat");
+    EXPECT_FALSE(label->wordWrap());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest,
     ::testing::Combine(
-        ::testing::Values(TLineCase { "LatinSentence", "The small brown rabbit hopped over the garden, too" },
-            TLineCase { "ChineseSentence",
+        ::testing::Values(LineCase { "LatinSentence", "The small brown rabbit hopped over the garden, too" },
+            LineCase { "ChineseSentence",
                 QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟，然后在草地上玩游戏，唱歌跳舞吃点心"
                                   "，太阳下山了") },
-            TLineCase { "OneLongToken", "Supercalifragilisticexpialidocious-pneumonoultrami" },
-            TLineCase { "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵 and the dog says woof 汪汪") }),
-        ::testing::Values(TWindowCase { "FullHd", QSize(1920, 1080) }, TWindowCase { "Xga", QSize(1024, 768) },
-            TWindowCase { "Small", QSize(320, 240) }, TWindowCase { "Narrow", QSize(200, 600) })),
-    [](const ::testing::TestParamInfo<std::tuple<TLineCase, TWindowCase>>& Info) {
-        return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
+            LineCase { "OneLongToken", "Supercalifragilisticexpialidocious-pneumonoultrami" },
+            LineCase { "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵 and the dog says woof 汪汪") }),
+        ::testing::Values(WindowCase { "FullHd", QSize(1920, 1080) }, WindowCase { "Xga", QSize(1024, 768) },
+            WindowCase { "Small", QSize(320, 240) }, WindowCase { "Narrow", QSize(200, 600) })),
+    [](const ::testing::TestParamInfo<std::tuple<LineCase, WindowCase>>& Info) {
+        return std::string(std::get<0>(Info.param).name) + "_" + std::get<1>(Info.param).name;
     });
 
 // Chinese punctuation such as 〈 〉 has glyphs, in the face chosen for play and in the editor's:
 // none of it is drawn as the box of a missing character (glyph 0).
-QStringList MissingCharacters(const QFont& Font, const QString& Text)
+QStringList missingCharacters(const QFont& font, const QString& text)
 {
-    QTextLayout Layout(Text, Font);
-    Layout.beginLayout();
-    Layout.createLine();
-    Layout.endLayout();
-    QStringList Missing;
-    for (const QGlyphRun& Run : Layout.glyphRuns()) {
-        for (const quint32 Glyph : Run.glyphIndexes()) {
-            if (Glyph == 0)
-                Missing << Run.rawFont().familyName();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList missing;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                missing << run.rawFont().familyName();
         }
     }
-    return Missing;
+    return missing;
 }
 
 TEST_F(PlayLayoutTest, ChinesePunctuationHasGlyphsInPlayAndInTheEditor)
 {
-    const QString Text = QString::fromUtf8("〈小猫〉《小狗》「你好」、。，！");
-    AddWords({ Text });
-    ShowFirst();
-    EXPECT_EQ(MissingCharacters(Window->Label()->font(), Text), QStringList());
+    const QString text = QString::fromUtf8("〈小猫〉《小狗》「你好」、。，！");
+    addWords({ text });
+    showFirst();
+    EXPECT_EQ(missingCharacters(m_window->label()->font(), text), QStringList());
     // Also in a face the adult chose that has no Chinese at all.
-    Window->SetLabelFontName("DejaVu Sans");
-    EXPECT_EQ(Window->LabelFontName(), "DejaVu Sans");
-    EXPECT_EQ(MissingCharacters(Window->Label()->font(), Text), QStringList());
-    const QTableView* Grid = Window->Editor()->findChild<QTableView*>("cxGrid1");
-    ASSERT_NE(Grid, nullptr);
-    EXPECT_EQ(MissingCharacters(Grid->font(), Text), QStringList());
+    m_window->setLabelFontName("DejaVu Sans");
+    EXPECT_EQ(m_window->labelFontName(), "DejaVu Sans");
+    EXPECT_EQ(missingCharacters(m_window->label()->font(), text), QStringList());
+    const QTableView* grid = m_window->editor()->findChild<QTableView*>("entryGrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(missingCharacters(grid->font(), text), QStringList());
 }
 
 // --- The window's place on the screen ------------------------------------------------------------
 
-struct TPlaceCase
+struct PlaceCase
 {
-    const char* Name;
-    QString Width, Height; // as stored with the list
+    const char* name;
+    QString width, height; // as stored with the list
 };
 
-class WindowedPlaceTest : public PlayFixture, public ::testing::WithParamInterface<TPlaceCase>
+class WindowedPlaceTest : public PlayFixture, public ::testing::WithParamInterface<PlaceCase>
 { };
 
 TEST_P(WindowedPlaceTest, StoredSizeIsPlacedInTheMiddleOfTheScreen)
 {
-    const TPlaceCase& Case = GetParam();
-    const QRect Area = Window->screen()->availableGeometry();
-    Window->move(Area.right() - 50, Area.bottom() - 50); // where the design size left it
-    TIniFileForEXE::WriteString("MainFormWidth", Case.Width);
-    TIniFileForEXE::WriteString("MainFormHeight", Case.Height);
-    TIniFileForEXE::WriteString("IsFullShow", "False");
-    Window->LoadDisplaySettings();
-    const QRect Frame = Window->frameGeometry();
-    EXPECT_TRUE(Area.contains(Frame)) << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x" << Frame.height();
-    EXPECT_LE(std::abs(Frame.center().x() - Area.center().x()), 1);
-    EXPECT_LE(std::abs(Frame.center().y() - Area.center().y()), 1);
-    const QSize Stored(Case.Width.toInt(), Case.Height.toInt());
-    const QSize FrameSize = Frame.size() - Window->size();
-    EXPECT_EQ(Window->size(), Stored.boundedTo(Area.size() - FrameSize));
+    const PlaceCase& Case = GetParam();
+    const QRect area = m_window->screen()->availableGeometry();
+    m_window->move(area.right() - 50, area.bottom() - 50); // where the design size left it
+    SettingsFile::writeString("MainFormWidth", Case.width);
+    SettingsFile::writeString("MainFormHeight", Case.height);
+    SettingsFile::writeString("IsFullShow", "False");
+    m_window->loadDisplaySettings();
+    const QRect frame = m_window->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+    const QSize stored(Case.width.toInt(), Case.height.toInt());
+    const QSize frameSize = frame.size() - m_window->size();
+    EXPECT_EQ(m_window->size(), stored.boundedTo(area.size() - frameSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowedPlaceTest,
-    ::testing::Values(TPlaceCase { "Smaller", "500", "400" }, TPlaceCase { "LargerThanTheScreen", "3000", "2000" },
-        TPlaceCase { "Demo", "960", "720" }),
-    [](const ::testing::TestParamInfo<TPlaceCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(PlaceCase { "Smaller", "500", "400" }, PlaceCase { "LargerThanTheScreen", "3000", "2000" },
+        PlaceCase { "Demo", "960", "720" }),
+    [](const ::testing::TestParamInfo<PlaceCase>& Info) { return std::string(Info.param.name); });
 
 // --- A view without rows ---------------------------------------------------------------------------
 
 TEST_F(PlayLayoutTest, EmptyViewSaysWhyAndHowToGetWordsBack)
 {
-    QLabel* Notice = Window->EmptyNotice();
-    ShowFirst();
-    EXPECT_TRUE(Notice->isVisible()) << "an empty list";
-    EXPECT_TRUE(Notice->text().contains("F2"));
-    const QString EmptyList = Notice->text();
+    QLabel* notice = m_window->emptyNotice();
+    showFirst();
+    EXPECT_TRUE(notice->isVisible()) << "an empty list";
+    EXPECT_TRUE(notice->text().contains("F2"));
+    const QString emptyList = notice->text();
 
-    AddWords({ "cat", "dog" });
-    ShowFirst();
-    EXPECT_FALSE(Notice->isVisible());
+    addWords({ "cat", "dog" });
+    showFirst();
+    EXPECT_FALSE(notice->isVisible());
 
     // A filter that hides every row: another reason, the same way out.
-    Window->WordView()->SetWordFilter("zebra");
-    Window->ShowWord();
-    EXPECT_TRUE(Notice->isVisible());
-    EXPECT_NE(Notice->text(), EmptyList);
-    EXPECT_TRUE(Notice->text().contains("F2"));
-    EXPECT_EQ(Notice->geometry(), Window->rect());
+    m_window->wordView()->setWordFilter("zebra");
+    m_window->showWord();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_NE(notice->text(), emptyList);
+    EXPECT_TRUE(notice->text().contains("F2"));
+    EXPECT_EQ(notice->geometry(), m_window->rect());
 
-    Window->SetAdultKeysNeedCtrl(true);
-    EXPECT_TRUE(Notice->text().contains("Ctrl+F2"));
+    m_window->setAdultKeysNeedCtrl(true);
+    EXPECT_TRUE(notice->text().contains("Ctrl+F2"));
 
-    Window->WordView()->SetWordFilter("");
-    Window->ShowWord();
-    EXPECT_FALSE(Notice->isVisible());
-    EXPECT_EQ(Shown(), "cat");
+    m_window->wordView()->setWordFilter("");
+    m_window->showWord();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(shown(), "cat");
 }
 
 TEST_F(PlayLayoutTest, EditorOpensWithTheKeyboardOnTheGrid)
 {
-    AddWords({ "cat", "dog" });
-    ShowFirst();
-    TFrmEditor* Editor = Window->Editor();
+    addWords({ "cat", "dog" });
+    showFirst();
+    EditorWindow* editor = m_window->editor();
     QWidget* Focused = nullptr;
-    QTimer::singleShot(0, Editor, [&] {
+    QTimer::singleShot(0, editor, [&] {
         // A wait, not a check: what counts is where the focus is afterwards.
-        static_cast<void>(QTest::qWaitForWindowActive(Editor, 5000));
+        static_cast<void>(QTest::qWaitForWindowActive(editor, 5000));
         Focused = QApplication::focusWidget();
         // Keys a child presses next walk the grid; none reaches the word filter.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        Editor->accept();
+        editor->accept();
     });
-    Key(Qt::Key_F2);
+    key(Qt::Key_F2);
     ASSERT_NE(Focused, nullptr);
-    EXPECT_EQ(Focused, Editor->findChild<QTableView*>("cxGrid1"));
-    EXPECT_EQ(Editor->findChild<QLineEdit*>("edWordFilter")->text(), "");
-    EXPECT_EQ(Window->WordView()->rowCount(), 2);
+    EXPECT_EQ(Focused, editor->findChild<QTableView*>("entryGrid"));
+    EXPECT_EQ(editor->findChild<QLineEdit*>("wordFilterEdit")->text(), "");
+    EXPECT_EQ(m_window->wordView()->rowCount(), 2);
 }
 
 } // namespace

@@ -6,16 +6,16 @@
 // sound server.
 #include "AudioProbe.h"
 #include "Clock.h"
+#include "DataTable.h"
 #include "EspeakSpeechEngine.h"
 #include "FakeServices.h"
+#include "PlayWindow.h"
 #include "QtSoundDevice.h"
+#include "SettingsFile.h"
 #include "TestHome.h"
-#include "uDataTable.h"
-#include "uFrmTumbalo.h"
-#include "uINIFileForEXE.h"
-#include "uMWord.h"
-#include "uWordData.h"
-#include "uWordView.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
 
 #include <QTest>
 
@@ -29,160 +29,160 @@ namespace {
 using namespace AudioProbe;
 
 // One sound heard on the monitor: where it starts, how long it lasts, how high it is.
-struct THeard
+struct Heard
 {
-    double Start = 0; // seconds into the capture
-    double Length = 0; // seconds
-    double Crossings = 0; // zero crossings per second: rises and falls with the pitch
-    int Clipped = 0; // samples at full scale
+    double start = 0; // seconds into the capture
+    double length = 0; // seconds
+    double crossings = 0; // zero crossings per second: rises and falls with the pitch
+    int clipped = 0; // samples at full scale
 };
 
 // Splits a capture into sounds separated by more than GapMs of quiet, judged in 10 ms windows.
-std::vector<THeard> Sounds(const std::vector<std::int16_t>& Samples, int GapMs = 400, double Threshold = 300)
+std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 400, double threshold = 300)
 {
-    const std::size_t Window = CaptureRate / 100;
-    std::vector<THeard> Result;
-    std::size_t First = 0, Last = 0;
-    bool Open = false;
-    auto Close = [&] {
-        THeard Sound;
-        Sound.Start = double(First) / CaptureRate;
-        Sound.Length = double(Last - First) / CaptureRate;
-        int Crossings = 0;
-        for (std::size_t I = First + 1; I < Last; ++I) {
-            if ((Samples[I - 1] < 0) != (Samples[I] < 0))
-                ++Crossings;
-            if (std::abs(int(Samples[I])) >= 32767)
-                ++Sound.Clipped;
+    const std::size_t window = CaptureRate / 100;
+    std::vector<Heard> Result;
+    std::size_t first = 0, Last = 0;
+    bool open = false;
+    auto close = [&] {
+        Heard sound;
+        sound.start = double(first) / CaptureRate;
+        sound.length = double(Last - first) / CaptureRate;
+        int crossings = 0;
+        for (std::size_t i = first + 1; i < Last; ++i) {
+            if ((samples[i - 1] < 0) != (samples[i] < 0))
+                ++crossings;
+            if (std::abs(int(samples[i])) >= 32767)
+                ++sound.clipped;
         }
-        Sound.Crossings = Crossings / std::max(Sound.Length, 0.001);
-        Result.push_back(Sound);
+        sound.crossings = crossings / std::max(sound.length, 0.001);
+        Result.push_back(sound);
     };
-    for (std::size_t At = 0; At + Window <= Samples.size(); At += Window) {
-        if (Rms(Samples.data() + At, Window) <= Threshold)
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        if (rms(samples.data() + at, window) <= threshold)
             continue;
-        if (Open && At - Last > std::size_t(GapMs) * CaptureRate / 1000) {
-            Close();
-            Open = false;
+        if (open && at - Last > std::size_t(gapMs) * CaptureRate / 1000) {
+            close();
+            open = false;
         }
-        if (!Open) {
-            First = At;
-            Open = true;
+        if (!open) {
+            first = at;
+            open = true;
         }
-        Last = At + Window;
+        Last = at + window;
     }
-    if (Open)
-        Close();
+    if (open)
+        close();
     return Result;
 }
 
-class PlaySession : public ::testing::Test, protected TFakeServices
+class PlaySession : public ::testing::Test, protected FakeServices
 {
 protected:
     void TearDown() override
     {
-        Window.reset();
+        m_window.reset();
         GlobalIniFileName.clear();
     }
 
-    void MakeWindow()
+    void makeWindow()
     {
-        TPlayServices Services;
-        Services.Speech = std::make_unique<EspeakSpeechEngine>();
-        Services.Sound = std::make_unique<QtSoundDevice>();
-        Services.Boxes = &Boxes;
-        Services.Dialogs = &Dialogs;
-        Services.Board = &Board;
-        Window = std::make_unique<TFrmTumbalo>(std::move(Services));
-        Window->resize(640, 480);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        PlayServices services;
+        services.speech = std::make_unique<EspeakSpeechEngine>();
+        services.sound = std::make_unique<QtSoundDevice>();
+        services.boxes = &boxes;
+        services.dialogs = &dialogs;
+        services.board = &board;
+        m_window = std::make_unique<PlayWindow>(std::move(services));
+        m_window->resize(640, 480);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    void Add(const QString& Word, const QString& Clip = {})
+    void add(const QString& word, const QString& clip = {})
     {
-        TWordData& Data = Window->Word().WordData();
-        TDataTable& Table = Data.DataSet();
-        Table.Append();
-        Table.FieldByName("Word").SetAsString(Word);
-        Table.Post();
-        if (!Clip.isEmpty())
-            Data.StoreAudio(Clip);
+        WordList& data = m_window->presenter().wordList();
+        DataTable& table = data.dataSet();
+        table.append();
+        table.fieldByName("Word").setAsString(word);
+        table.post();
+        if (!clip.isEmpty())
+            data.storeAudio(clip);
     }
 
-    TestHome Home;
-    std::unique_ptr<TFrmTumbalo> Window;
+    TestHome m_home;
+    std::unique_ptr<PlayWindow> m_window;
 };
 
 TEST_F(PlaySession, ThirtyWordsTwoSecondsApartSoundAlike)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    MakeWindow();
+    makeWindow();
 
     // One word spoken throughout, so every utterance can be set against the first; every
     // eighth entry plays a recorded clip of another format instead (stereo, 44.1 kHz).
-    const QString Clip = Home.Path() + "clip.wav";
-    WriteTone(Clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 440, 0.6);
+    const QString clip = m_home.path() + "clip.wav";
+    writeTone(clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 440, 0.6);
     // TUMBALO_SESSION_WORDS plays a longer session by hand (300 words take ten minutes).
-    const int Words = std::max(34, qEnvironmentVariableIntValue("TUMBALO_SESSION_WORDS"));
-    for (int I = 0; I < Words; ++I)
-        Add(QStringLiteral("elephant"), I % 8 == 4 ? Clip : QString());
-    Window->Word().WordData().DataSet().Last(); // the first key wraps to the first entry
+    const int words = std::max(34, qEnvironmentVariableIntValue("TUMBALO_SESSION_WORDS"));
+    for (int i = 0; i < words; ++i)
+        add(QStringLiteral("elephant"), i % 8 == 4 ? clip : QString());
+    m_window->presenter().wordList().dataSet().last(); // the first key wraps to the first entry
     QTest::qWait(600); // the speech guard of the set-up is over
 
-    std::vector<std::int16_t> Capture;
+    std::vector<std::int16_t> capture;
     {
-        MonitorCapture Monitor;
-        for (int I = 0; I < Words; ++I) {
-            QTest::keyClick(Window.get(), Qt::Key_Space);
+        MonitorCapture monitor;
+        for (int i = 0; i < words; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_Space);
             QTest::qWait(2000);
         }
-        Capture = Monitor.Finish();
+        capture = monitor.finish();
     }
 
-    const std::vector<THeard> Heard = Sounds(Capture);
-    std::string Report;
-    for (const THeard& Sound : Heard)
-        Report
-            += QStringLiteral("%1 s: %2 ms\n").arg(Sound.Start, 0, 'f', 2).arg(int(Sound.Length * 1000)).toStdString();
-    ASSERT_EQ(int(Heard.size()), Words) << "every key is heard once, none dropped or run together; heard:\n" << Report;
-    std::vector<THeard> Spoken, Clips;
-    for (int I = 0; I < Words; ++I)
-        (I % 8 == 4 ? Clips : Spoken).push_back(Heard[std::size_t(I)]);
+    const std::vector<Heard> heard = sounds(capture);
+    std::string report;
+    for (const Heard& sound : heard)
+        report
+            += QStringLiteral("%1 s: %2 ms\n").arg(sound.start, 0, 'f', 2).arg(int(sound.length * 1000)).toStdString();
+    ASSERT_EQ(int(heard.size()), words) << "every key is heard once, none dropped or run together; heard:\n" << report;
+    std::vector<Heard> spoken, clips;
+    for (int i = 0; i < words; ++i)
+        (i % 8 == 4 ? clips : spoken).push_back(heard[std::size_t(i)]);
 
     // The first five words against the last five, each side by its median: a machine busy
     // with other work may stretch a single word by a gap, which is not the fault looked for
     // here (every word after the first dozen three to five times as long, and lower).
-    const auto Median = [](std::vector<THeard> Sounds, double THeard::*Measure) {
-        std::sort(Sounds.begin(), Sounds.end(),
-            [Measure](const THeard& A, const THeard& B) { return A.*Measure < B.*Measure; });
-        return Sounds[Sounds.size() / 2].*Measure;
+    const auto median = [](std::vector<Heard> sounds, double Heard::*measure) {
+        std::sort(sounds.begin(), sounds.end(),
+            [measure](const Heard& a, const Heard& b) { return a.*measure < b.*measure; });
+        return sounds[sounds.size() / 2].*measure;
     };
-    const std::vector<THeard> Early(Spoken.begin(), Spoken.begin() + 5);
-    const std::vector<THeard> Late(Spoken.end() - 5, Spoken.end());
-    const double Length = Median(Early, &THeard::Length);
-    const double Crossings = Median(Early, &THeard::Crossings);
-    EXPECT_GT(Length, 0.3);
-    EXPECT_NEAR(Median(Late, &THeard::Length), Length, 0.1 * Length) << "the last words as long as the first";
-    EXPECT_NEAR(Median(Late, &THeard::Crossings), Crossings, 0.1 * Crossings) << "and as high";
-    for (std::size_t I = 0; I < Spoken.size(); ++I) {
-        SCOPED_TRACE(testing::Message() << "spoken word " << I + 1 << " at " << Spoken[I].Start << " s");
-        EXPECT_LT(Spoken[I].Length, 1.5 * Length) << "no word stretched";
-        EXPECT_GT(Spoken[I].Length, 0.8 * Length) << "no word cut short";
-        EXPECT_EQ(Spoken[I].Clipped, 0);
+    const std::vector<Heard> early(spoken.begin(), spoken.begin() + 5);
+    const std::vector<Heard> late(spoken.end() - 5, spoken.end());
+    const double length = median(early, &Heard::length);
+    const double crossings = median(early, &Heard::crossings);
+    EXPECT_GT(length, 0.3);
+    EXPECT_NEAR(median(late, &Heard::length), length, 0.1 * length) << "the last words as long as the first";
+    EXPECT_NEAR(median(late, &Heard::crossings), crossings, 0.1 * crossings) << "and as high";
+    for (std::size_t i = 0; i < spoken.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "spoken word " << i + 1 << " at " << spoken[i].start << " s");
+        EXPECT_LT(spoken[i].length, 1.5 * length) << "no word stretched";
+        EXPECT_GT(spoken[i].length, 0.8 * length) << "no word cut short";
+        EXPECT_EQ(spoken[i].clipped, 0);
     }
-    for (std::size_t I = 0; I < Clips.size(); ++I) {
-        SCOPED_TRACE(testing::Message() << "clip " << I + 1 << " at " << Clips[I].Start << " s");
-        EXPECT_NEAR(Clips[I].Length, 0.6, 0.15);
-        EXPECT_NEAR(Clips[I].Crossings, 880, 90) << "a 440 Hz tone crosses zero 880 times a second";
-        EXPECT_EQ(Clips[I].Clipped, 0);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "clip " << i + 1 << " at " << clips[i].start << " s");
+        EXPECT_NEAR(clips[i].length, 0.6, 0.15);
+        EXPECT_NEAR(clips[i].crossings, 880, 90) << "a 440 Hz tone crosses zero 880 times a second";
+        EXPECT_EQ(clips[i].clipped, 0);
     }
-    RecordProperty("FirstUtteranceMs", int(Spoken.front().Length * 1000));
-    RecordProperty("LastUtteranceMs", int(Spoken.back().Length * 1000));
-    for (const int Word : { 1, 30, 300 }) {
-        if (Word <= Words)
-            std::printf("word %d: %.0f ms, %.0f zero crossings a second\n", Word,
-                Heard[std::size_t(Word - 1)].Length * 1000, Heard[std::size_t(Word - 1)].Crossings);
+    RecordProperty("FirstUtteranceMs", int(spoken.front().length * 1000));
+    RecordProperty("LastUtteranceMs", int(spoken.back().length * 1000));
+    for (const int word : { 1, 30, 300 }) {
+        if (word <= words)
+            std::printf("word %d: %.0f ms, %.0f zero crossings a second\n", word,
+                heard[std::size_t(word - 1)].length * 1000, heard[std::size_t(word - 1)].crossings);
     }
 }
 

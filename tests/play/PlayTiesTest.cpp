@@ -3,15 +3,15 @@
 // the listeners' order, the display settings and the interval read after opening and written
 // before saving, F2, the start file, the save on closing, the file association and the log.
 
+#include "ClipDialog.h"
+#include "EditorWindow.h"
+#include "FileAssociation.h"
+#include "LogHandler.h"
+#include "Notifier.h"
 #include "PlayFixture.h"
-#include "uEventList.h"
-#include "uFrmAudio.h"
-#include "uFrmEditor.h"
-#include "uINIFileForEXE.h"
-#include "uLogHandler.h"
-#include "uRegExt.h"
-#include "uWordView.h"
-#include "uWorkFolders.h"
+#include "SettingsFile.h"
+#include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,36 +31,36 @@ namespace {
 
 using PlayTiesTest = PlayFixture;
 
-QByteArray ReadAll(const QString& Path)
+QByteArray readAll(const QString& path)
 {
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // An archive written by a collection without listeners: entries, no settings, no grid files;
 // Settings, when given, go into its "Tumbalo.ini" by hand.
-void MakeArchive(const QString& Name, const QStringList& Words, const QByteArray& Settings = {})
+void makeArchive(const QString& name, const QStringList& words, const QByteArray& settings = {})
 {
-    TWordData List(CreateWorkDir());
-    for (const QString& Word : Words) {
-        List.DataSet().Append();
-        List.DataSet().FieldByName("Word").SetAsString(Word);
-        List.DataSet().Post();
+    WordList list(createWorkDir());
+    for (const QString& word : words) {
+        list.dataSet().append();
+        list.dataSet().fieldByName("Word").setAsString(word);
+        list.dataSet().post();
     }
-    if (!Settings.isEmpty()) {
-        QFile File(List.DataDir() + "Tumbalo.ini");
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write("[Tumbalo]\r\n" + Settings);
+    if (!settings.isEmpty()) {
+        QFile file(list.dataDir() + "Tumbalo.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Tumbalo]\r\n" + settings);
     }
-    ASSERT_TRUE(List.SaveToFile(Name));
+    ASSERT_TRUE(list.saveToFile(name));
 }
 
 // Runs Script once the editor is up (shown modally by F2), then closes it.
-void WhileEditorShown(TFrmEditor* Editor, std::function<void()> Script)
+void whileEditorShown(EditorWindow* editor, std::function<void()> script)
 {
-    QTimer::singleShot(0, Editor, [Editor, Script] {
-        Script();
-        Editor->accept();
+    QTimer::singleShot(0, editor, [editor, script] {
+        script();
+        editor->accept();
     });
 }
 
@@ -68,377 +68,377 @@ void WhileEditorShown(TFrmEditor* Editor, std::function<void()> Script)
 
 TEST_F(PlayTiesTest, EditorIsMadeBeforeThePresenterAndFreedAfterIt)
 {
-    TFrmEditor* Editor = Window->Editor();
-    ASSERT_NE(Editor, nullptr);
-    EXPECT_FALSE(Editor->isVisible());
-    EXPECT_EQ(Editor->parentWidget(), nullptr);
-    EXPECT_EQ(Window->Word().View(), Editor->WordView());
-    EXPECT_EQ(Window->WordView(), Editor->WordView());
-    EXPECT_EQ(Editor->WordPresenter(), &Window->Word());
-    EXPECT_EQ(Editor->findChild<TFrmAudio*>("FrmAudio")->WordPresenter(), &Window->Word());
-    EXPECT_EQ(LogHandler().FileName(), Home.Path() + "Log.log");
+    EditorWindow* editor = m_window->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->parentWidget(), nullptr);
+    EXPECT_EQ(m_window->presenter().view(), editor->wordView());
+    EXPECT_EQ(m_window->wordView(), editor->wordView());
+    EXPECT_EQ(editor->wordPresenter(), &m_window->presenter());
+    EXPECT_EQ(editor->findChild<ClipDialog*>("ClipDialog")->wordPresenter(), &m_window->presenter());
+    EXPECT_EQ(logHandler().fileName(), m_home.path() + "Log.log");
 
     // The editor's listeners run before the window's, on both notifiers.
-    for (TNotifier* Notifier : { &Data().BeforeSaveNotifier(), &Data().AfterOpenNotifier() }) {
-        ASSERT_EQ(Notifier->Count(), 2);
-        EXPECT_EQ(Notifier->Items(0).Name(), "GridSetting");
-        EXPECT_EQ(Notifier->Items(1).Name(), "MainFormSetting");
+    for (Notifier* notifier : { &data().beforeSaveNotifier(), &data().afterOpenNotifier() }) {
+        ASSERT_EQ(notifier->count(), 2);
+        EXPECT_EQ(notifier->items(0).name(), "GridSetting");
+        EXPECT_EQ(notifier->items(1).name(), "MainFormSetting");
     }
 
     // Freed: the presenter (and the working folder), then the editor, then the lock.
-    const QString WorkDir = Data().DataDir();
-    QPointer<TFrmEditor> Watch(Editor);
-    QObject::connect(Editor, &QObject::destroyed, [this, WorkDir] {
-        LockCalls << (QFileInfo::exists(WorkDir) ? "EditorFreed, folder still there" : "EditorFreed");
+    const QString workDir = data().dataDir();
+    QPointer<EditorWindow> watch(editor);
+    QObject::connect(editor, &QObject::destroyed, [this, workDir] {
+        m_lockCalls << (QFileInfo::exists(workDir) ? "EditorFreed, folder still there" : "EditorFreed");
     });
-    Window.reset();
-    EXPECT_TRUE(Watch.isNull());
-    EXPECT_EQ(LockCalls, (QStringList { "BeginHook", "EditorFreed", "EndHook" }));
+    m_window.reset();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(m_lockCalls, (QStringList { "BeginHook", "EditorFreed", "EndHook" }));
 }
 
 // --- Settings after opening --------------------------------------------------------------------
 
-struct TDisplayCase
+struct DisplayCase
 {
-    const char* Name;
-    QString IsFullShow;
-    QString Width;
-    QString Height;
-    QString FontSize;
-    bool FullShow;
-    QSize Windowed; // when not full screen
-    int Points;
+    const char* name;
+    QString isFullShow;
+    QString width;
+    QString height;
+    QString fontSize;
+    bool fullShow;
+    QSize windowed; // when not full screen
+    int points;
 };
 
-class DisplaySettingsTest : public PlayFixture, public ::testing::WithParamInterface<TDisplayCase>
+class DisplaySettingsTest : public PlayFixture, public ::testing::WithParamInterface<DisplayCase>
 { };
 
 TEST_P(DisplaySettingsTest, FullScreenSizeAndFontFromTheList)
 {
-    const TDisplayCase& Case = GetParam();
-    TIniFileForEXE::WriteString("IsFullShow", Case.IsFullShow);
-    TIniFileForEXE::WriteString("MainFormWidth", Case.Width);
-    TIniFileForEXE::WriteString("MainFormHeight", Case.Height);
-    TIniFileForEXE::WriteString("FontSize", Case.FontSize);
-    Window->ReloadSettings();
-    EXPECT_EQ(Window->FullShow(), Case.FullShow);
-    if (Case.FullShow)
-        EXPECT_EQ(Window->geometry(), Window->screen()->geometry());
+    const DisplayCase& Case = GetParam();
+    SettingsFile::writeString("IsFullShow", Case.isFullShow);
+    SettingsFile::writeString("MainFormWidth", Case.width);
+    SettingsFile::writeString("MainFormHeight", Case.height);
+    SettingsFile::writeString("FontSize", Case.fontSize);
+    m_window->reloadSettings();
+    EXPECT_EQ(m_window->fullShow(), Case.fullShow);
+    if (Case.fullShow)
+        EXPECT_EQ(m_window->geometry(), m_window->screen()->geometry());
     else
-        EXPECT_EQ(Window->size(), Case.Windowed);
-    EXPECT_EQ(Window->LabelFontSize(), Case.Points);
+        EXPECT_EQ(m_window->size(), Case.windowed);
+    EXPECT_EQ(m_window->labelFontSize(), Case.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplaySettingsTest,
-    ::testing::Values(TDisplayCase { "FalseIsWindowed", "false", "520", "380", "72", false, { 520, 380 }, 72 },
-        TDisplayCase { "FalseInCapitals", "FALSE", "520", "380", "", false, { 520, 380 }, 160 },
-        TDisplayCase { "YesIsFullScreen", "yes", "520", "380", "abc", true, {}, 160 },
-        TDisplayCase { "ZeroIsFullScreen", "0", "", "", "40", true, {}, 40 },
-        TDisplayCase { "EmptyIsFullScreen", "", "", "", "", true, {}, 160 },
-        TDisplayCase { "StoredSizeNotNumbers", "False", "", "big", "160", false, { 300, 200 }, 160 }),
-    [](const ::testing::TestParamInfo<TDisplayCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(DisplayCase { "FalseIsWindowed", "false", "520", "380", "72", false, { 520, 380 }, 72 },
+        DisplayCase { "FalseInCapitals", "FALSE", "520", "380", "", false, { 520, 380 }, 160 },
+        DisplayCase { "YesIsFullScreen", "yes", "520", "380", "abc", true, {}, 160 },
+        DisplayCase { "ZeroIsFullScreen", "0", "", "", "40", true, {}, 40 },
+        DisplayCase { "EmptyIsFullScreen", "", "", "", "", true, {}, 160 },
+        DisplayCase { "StoredSizeNotNumbers", "False", "", "big", "160", false, { 300, 200 }, 160 }),
+    [](const ::testing::TestParamInfo<DisplayCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(PlayTiesTest, ArchiveWithoutSettingsGivesTheDefaults)
 {
-    const QString Name = Home.Path() + "Plain.tlo";
-    MakeArchive(Name, { "cat", QString::fromUtf8("海海"), "dog" });
-    Window->SetLabelFontName("DejaVu Serif");
-    const QString Face = Window->LabelFontName();
-    Window->SetAutoRunInterval(700);
-    Window->Editor()->findChild<QComboBox*>("edVoiceList")->setCurrentIndex(1);
-    Window->Editor()->findChild<QComboBox*>("edPhotoFilter")->setCurrentIndex(2);
-    Window->LoadStartFile(Name);
-    EXPECT_TRUE(Window->FullShow());
-    EXPECT_EQ(Window->LabelFontSize(), 160);
-    EXPECT_EQ(Window->AutoRunInterval(), 2000);
-    EXPECT_EQ(Window->Editor()->GetInterval(), 2000);
-    EXPECT_EQ(Shown(), QString::fromUtf8("海海"));
-    EXPECT_EQ(Window->Editor()->findChild<QComboBox*>("edPhotoFilter")->currentIndex(), 0);
-    EXPECT_EQ(Window->Editor()->findChild<QComboBox*>("edVoiceList")->currentIndex(), 1);
-    EXPECT_EQ(Window->LabelFontName(), Face);
-    EXPECT_EQ(Window->Editor()->GetFontName(), Face);
+    const QString name = m_home.path() + "Plain.tlo";
+    makeArchive(name, { "cat", QString::fromUtf8("海海"), "dog" });
+    m_window->setLabelFontName("DejaVu Serif");
+    const QString face = m_window->labelFontName();
+    m_window->setAutoRunInterval(700);
+    m_window->editor()->findChild<QComboBox*>("voiceBox")->setCurrentIndex(1);
+    m_window->editor()->findChild<QComboBox*>("pictureFilterBox")->setCurrentIndex(2);
+    m_window->loadStartFile(name);
+    EXPECT_TRUE(m_window->fullShow());
+    EXPECT_EQ(m_window->labelFontSize(), 160);
+    EXPECT_EQ(m_window->autoRunInterval(), 2000);
+    EXPECT_EQ(m_window->editor()->getInterval(), 2000);
+    EXPECT_EQ(shown(), QString::fromUtf8("海海"));
+    EXPECT_EQ(m_window->editor()->findChild<QComboBox*>("pictureFilterBox")->currentIndex(), 0);
+    EXPECT_EQ(m_window->editor()->findChild<QComboBox*>("voiceBox")->currentIndex(), 1);
+    EXPECT_EQ(m_window->labelFontName(), face);
+    EXPECT_EQ(m_window->editor()->getFontName(), face);
 }
 
 // The window as it is at its first showing.
-class TFirstShow final : public QObject
+class FirstShow final : public QObject
 {
 public:
-    explicit TFirstShow(TFrmTumbalo* Window)
-        : FWindow(Window)
+    explicit FirstShow(PlayWindow* window)
+        : m_window(window)
     {
-        Window->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
-    bool Seen = false;
-    bool FullScreen = false;
-    QRect Geometry;
-    int Points = 0;
-    QString Shown;
+    bool seen = false;
+    bool fullScreen = false;
+    QRect geometry;
+    int points = 0;
+    QString shown;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (Watched == FWindow && Event->type() == QEvent::Show && !Seen) {
-            Seen = true;
-            FullScreen = FWindow->windowState().testFlag(Qt::WindowFullScreen);
-            Geometry = FWindow->geometry();
-            Points = FWindow->LabelFontSize();
-            Shown = FWindow->Label()->text();
+        if (watched == m_window && event->type() == QEvent::Show && !seen) {
+            seen = true;
+            fullScreen = m_window->windowState().testFlag(Qt::WindowFullScreen);
+            geometry = m_window->geometry();
+            points = m_window->labelFontSize();
+            shown = m_window->label()->text();
         }
         return false;
     }
 
 private:
-    TFrmTumbalo* FWindow;
+    PlayWindow* m_window;
 };
 
 TEST_F(PlayTiesTest, TheStartFilesDisplayIsInForceWhenTheWindowFirstShows)
 {
-    struct TStartCase
+    struct StartCase
     {
-        QByteArray Settings;
-        bool FullScreen;
-        QSize Windowed;
+        QByteArray settings;
+        bool fullScreen;
+        QSize windowed;
     };
-    const QList<TStartCase> Cases {
+    const QList<StartCase> cases {
         { "IsFullShow=True\r\nFontSize=90\r\n", true, {} },
         { "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\nFontSize=90\r\n", false, { 400, 250 } },
     };
-    for (const TStartCase& Case : Cases) {
-        const QString Name = Home.Path() + QStringLiteral("Start%1.tlo").arg(Case.FullScreen);
-        MakeArchive(Name, { "sun" }, Case.Settings);
-        Window.reset();
-        MakeWindow(false);
-        TFirstShow First(Window.get());
-        Window->ShowWithStartFile(Name);
-        ASSERT_TRUE(First.Seen);
-        EXPECT_EQ(First.FullScreen, Case.FullScreen) << Case.Settings.constData();
-        if (Case.FullScreen)
-            EXPECT_EQ(First.Geometry, Window->screen()->geometry());
+    for (const StartCase& Case : cases) {
+        const QString name = m_home.path() + QStringLiteral("Start%1.tlo").arg(Case.fullScreen);
+        makeArchive(name, { "sun" }, Case.settings);
+        m_window.reset();
+        makeWindow(false);
+        FirstShow first(m_window.get());
+        m_window->showWithStartFile(name);
+        ASSERT_TRUE(first.seen);
+        EXPECT_EQ(first.fullScreen, Case.fullScreen) << Case.settings.constData();
+        if (Case.fullScreen)
+            EXPECT_EQ(first.geometry, m_window->screen()->geometry());
         else
-            EXPECT_EQ(First.Geometry.size(), Case.Windowed);
-        EXPECT_EQ(First.Points, 90);
-        EXPECT_EQ(First.Shown, "sun");
+            EXPECT_EQ(first.geometry.size(), Case.windowed);
+        EXPECT_EQ(first.points, 90);
+        EXPECT_EQ(first.shown, "sun");
     }
 }
 
 TEST_F(PlayTiesTest, IntervalZeroNeverTicks)
 {
-    TIniFileForEXE::WriteString("AutoRunInterval", "0");
-    Window->ReloadSettings();
-    EXPECT_EQ(Window->AutoRunInterval(), 0);
-    EXPECT_EQ(Window->Editor()->GetInterval(), 0);
-    AddWords({ "one", "two" });
-    ShowFirst();
-    Key(Qt::Key_F9);
-    EXPECT_TRUE(Window->AutoPlay());
-    EXPECT_FALSE(Window->AutoPlayTimer()->isActive());
+    SettingsFile::writeString("AutoRunInterval", "0");
+    m_window->reloadSettings();
+    EXPECT_EQ(m_window->autoRunInterval(), 0);
+    EXPECT_EQ(m_window->editor()->getInterval(), 0);
+    addWords({ "one", "two" });
+    showFirst();
+    key(Qt::Key_F9);
+    EXPECT_TRUE(m_window->autoPlay());
+    EXPECT_FALSE(m_window->autoPlayTimer()->isActive());
 }
 
 TEST_F(PlayTiesTest, NothingIsAppliedWhileTheEditorIsShown)
 {
-    TIniFileForEXE::WriteString("IsFullShow", "False");
-    TIniFileForEXE::WriteString("AutoRunInterval", "900");
-    Window->Editor()->show();
-    Window->ReloadSettings();
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->AutoRunInterval(), 2000);
-    Window->Editor()->hide();
+    SettingsFile::writeString("IsFullShow", "False");
+    SettingsFile::writeString("AutoRunInterval", "900");
+    m_window->editor()->show();
+    m_window->reloadSettings();
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_EQ(m_window->autoRunInterval(), 2000);
+    m_window->editor()->hide();
 }
 
 TEST_F(PlayTiesTest, NoArgumentKeepsTheDesignState)
 {
-    const QSize Before = Window->size();
-    Window->LoadStartFile("");
-    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
-    EXPECT_EQ(Window->Editor()->windowTitle(), "Editor--" + Home.Path() + "Untitle1.tlo");
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->size(), Before);
-    EXPECT_EQ(Window->AutoRunInterval(), 2000);
-    EXPECT_EQ(Window->LabelFontSize(), 8);
-    EXPECT_EQ(Shown(), "");
+    const QSize before = m_window->size();
+    m_window->loadStartFile("");
+    EXPECT_EQ(data().fileName(), m_home.path() + "Untitle1.tlo");
+    EXPECT_EQ(m_window->editor()->windowTitle(), "Editor--" + m_home.path() + "Untitle1.tlo");
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_EQ(m_window->size(), before);
+    EXPECT_EQ(m_window->autoRunInterval(), 2000);
+    EXPECT_EQ(m_window->labelFontSize(), 8);
+    EXPECT_EQ(shown(), "");
 }
 
 // --- Settings before saving --------------------------------------------------------------------
 
 TEST_F(PlayTiesTest, SaveWritesTheWindowsSettings)
 {
-    AddWords({ "one", "two" });
-    ShowFirst();
-    Window->SetLabelFontSize(90);
-    Window->SetLabelFontName("DejaVu Sans");
-    Window->SetAutoRunInterval(2500);
-    Window->resize(410, 330);
-    Window->SaveSettings();
-    EXPECT_EQ(TIniFileForEXE::ReadString("FontSize"), "90");
-    EXPECT_EQ(TIniFileForEXE::ReadString("FontName"), Window->LabelFontName());
-    EXPECT_EQ(TIniFileForEXE::ReadString("IsFullShow"), "False");
-    EXPECT_EQ(TIniFileForEXE::ReadString("MainFormWidth"), "410");
-    EXPECT_EQ(TIniFileForEXE::ReadString("MainFormHeight"), "330");
-    EXPECT_EQ(TIniFileForEXE::ReadString("FirstWord"), "one");
-    EXPECT_EQ(TIniFileForEXE::ReadString("AutoRunInterval"), "2500");
+    addWords({ "one", "two" });
+    showFirst();
+    m_window->setLabelFontSize(90);
+    m_window->setLabelFontName("DejaVu Sans");
+    m_window->setAutoRunInterval(2500);
+    m_window->resize(410, 330);
+    m_window->saveSettings();
+    EXPECT_EQ(SettingsFile::readString("FontSize"), "90");
+    EXPECT_EQ(SettingsFile::readString("FontName"), m_window->labelFontName());
+    EXPECT_EQ(SettingsFile::readString("IsFullShow"), "False");
+    EXPECT_EQ(SettingsFile::readString("MainFormWidth"), "410");
+    EXPECT_EQ(SettingsFile::readString("MainFormHeight"), "330");
+    EXPECT_EQ(SettingsFile::readString("FirstWord"), "one");
+    EXPECT_EQ(SettingsFile::readString("AutoRunInterval"), "2500");
 
     // In full screen the windowed size stays as it was in the file.
-    TIniFileForEXE::WriteString("MainFormWidth", "333");
-    TIniFileForEXE::WriteString("MainFormHeight", "222");
-    Window->SetFullShow(true);
-    Window->Editor()->findChild<QLineEdit*>("edWordFilter")->setText("zzz"); // no entry shown: no first word
-    Window->SaveSettings();
-    EXPECT_EQ(TIniFileForEXE::ReadString("IsFullShow"), "True");
-    EXPECT_EQ(TIniFileForEXE::ReadString("MainFormWidth"), "333");
-    EXPECT_EQ(TIniFileForEXE::ReadString("MainFormHeight"), "222");
-    EXPECT_EQ(TIniFileForEXE::ReadString("FirstWord"), "");
+    SettingsFile::writeString("MainFormWidth", "333");
+    SettingsFile::writeString("MainFormHeight", "222");
+    m_window->setFullShow(true);
+    m_window->editor()->findChild<QLineEdit*>("wordFilterEdit")->setText("zzz"); // no entry shown: no first word
+    m_window->saveSettings();
+    EXPECT_EQ(SettingsFile::readString("IsFullShow"), "True");
+    EXPECT_EQ(SettingsFile::readString("MainFormWidth"), "333");
+    EXPECT_EQ(SettingsFile::readString("MainFormHeight"), "222");
+    EXPECT_EQ(SettingsFile::readString("FirstWord"), "");
 }
 
 // --- F2 ----------------------------------------------------------------------------------------
 
 TEST_F(PlayTiesTest, EditorTakesIntervalAndFontBack)
 {
-    AddWords({ "one", "two" });
-    ShowFirst();
-    TFrmEditor* Editor = Window->Editor();
-    Editor->SetFileOpened(true);
-    bool WasShown = false;
-    bool OpenedBefore = true;
-    WhileEditorShown(Editor, [&] {
-        WasShown = Editor->isVisible() && Editor->isModal();
-        OpenedBefore = Editor->FileOpened();
-        Editor->SetInterval(3500);
-        Editor->SetFontName("DejaVu Serif");
+    addWords({ "one", "two" });
+    showFirst();
+    EditorWindow* editor = m_window->editor();
+    editor->setFileOpened(true);
+    bool wasShown = false;
+    bool openedBefore = true;
+    whileEditorShown(editor, [&] {
+        wasShown = editor->isVisible() && editor->isModal();
+        openedBefore = editor->fileOpened();
+        editor->setInterval(3500);
+        editor->setFontName("DejaVu Serif");
     });
-    Key(Qt::Key_F2);
-    EXPECT_TRUE(WasShown);
-    EXPECT_FALSE(OpenedBefore);
-    EXPECT_FALSE(Editor->isVisible());
-    EXPECT_EQ(Window->AutoRunInterval(), 3500);
-    EXPECT_EQ(Window->Label()->font().family(), "DejaVu Serif");
-    EXPECT_EQ(Shown(), "one");
+    key(Qt::Key_F2);
+    EXPECT_TRUE(wasShown);
+    EXPECT_FALSE(openedBefore);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(m_window->autoRunInterval(), 3500);
+    EXPECT_EQ(m_window->label()->font().family(), "DejaVu Serif");
+    EXPECT_EQ(shown(), "one");
 }
 
 TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
 {
-    const QString Name = Home.Path() + "Other.tlo";
-    MakeArchive(Name, { "red", "blue" },
+    const QString name = m_home.path() + "Other.tlo";
+    makeArchive(name, { "red", "blue" },
         "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\n"
         "FontSize=50\r\nAutoRunInterval=1234\r\nFirstWord=blue\r\n");
-    TFrmEditor* Editor = Window->Editor();
-    Window->SetFullShow(true);
+    EditorWindow* editor = m_window->editor();
+    m_window->setFullShow(true);
     // A list opened from the editor is not applied while the editor is up; its word is shown.
-    bool FullWhileShown = false;
+    bool fullWhileShown = false;
     QString ShownWhileEditing;
-    Dialogs.OpenAnswers.push_back(Name);
-    WhileEditorShown(Editor, [&] {
-        Editor->findChild<QPushButton*>("cxButton1")->click();
-        FullWhileShown = Window->FullShow();
-        ShownWhileEditing = Shown();
-        Editor->SetFontName("DejaVu Serif");
+    dialogs.openAnswers.push_back(name);
+    whileEditorShown(editor, [&] {
+        editor->findChild<QPushButton*>("openButton")->click();
+        fullWhileShown = m_window->fullShow();
+        ShownWhileEditing = shown();
+        editor->setFontName("DejaVu Serif");
     });
-    Key(Qt::Key_F2);
-    EXPECT_TRUE(FullWhileShown);
+    key(Qt::Key_F2);
+    EXPECT_TRUE(fullWhileShown);
     EXPECT_EQ(ShownWhileEditing, "blue");
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->size(), QSize(400, 250));
-    EXPECT_EQ(Window->LabelFontSize(), 50);
-    EXPECT_EQ(Window->AutoRunInterval(), 1234);
-    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
-    EXPECT_EQ(Shown(), "blue");
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_EQ(m_window->size(), QSize(400, 250));
+    EXPECT_EQ(m_window->labelFontSize(), 50);
+    EXPECT_EQ(m_window->autoRunInterval(), 1234);
+    EXPECT_EQ(m_window->labelFontName(), "DejaVu Serif");
+    EXPECT_EQ(shown(), "blue");
 
     // A new list from the editor: the play window shows it (empty) at once, and it keeps the
     // display settings in effect, which a save before the editor closes writes as well. A
     // list opened earlier in the same visit brings none of its own.
-    Quiet();
-    const QString Third = Home.Path() + "Third.tlo";
-    MakeArchive(Third, { "green" }, "IsFullShow=True\r\nFontSize=90\r\nAutoRunInterval=4000\r\n");
-    const QString Saved = Home.Path() + "Fresh.tlo";
-    Dialogs.OpenAnswers.push_back(Third);
-    Dialogs.SaveAnswers.push_back(Saved);
-    QString ShownAfterNew = "<not run>";
-    int EditorInterval = 0;
+    quiet();
+    const QString third = m_home.path() + "Third.tlo";
+    makeArchive(third, { "green" }, "IsFullShow=True\r\nFontSize=90\r\nAutoRunInterval=4000\r\n");
+    const QString saved = m_home.path() + "Fresh.tlo";
+    dialogs.openAnswers.push_back(third);
+    dialogs.saveAnswers.push_back(saved);
+    QString shownAfterNew = "<not run>";
+    int editorInterval = 0;
     QString EditorFace;
     QString StoredFullShow;
     QString StoredFontSize;
     QString StoredInterval;
-    Window->SetAdultKeysNeedCtrl(true); // the last list kept the adult keys under Ctrl
-    Editor->SetAdultKeysNeedCtrl(true);
-    bool EditorCtrl = false;
-    WhileEditorShown(Editor, [&] {
-        Editor->findChild<QPushButton*>("cxButton1")->click();
-        Editor->findChild<QPushButton*>("btnNew")->click();
-        ShownAfterNew = Shown();
-        EditorCtrl = Editor->GetAdultKeysNeedCtrl();
-        EditorInterval = Editor->GetInterval();
-        EditorFace = Editor->GetFontName();
-        Add("sun");
+    m_window->setAdultKeysNeedCtrl(true); // the last list kept the adult keys under Ctrl
+    editor->setAdultKeysNeedCtrl(true);
+    bool editorCtrl = false;
+    whileEditorShown(editor, [&] {
+        editor->findChild<QPushButton*>("openButton")->click();
+        editor->findChild<QPushButton*>("newButton")->click();
+        shownAfterNew = shown();
+        editorCtrl = editor->getAdultKeysNeedCtrl();
+        editorInterval = editor->getInterval();
+        EditorFace = editor->getFontName();
+        add("sun");
         QCoreApplication::processEvents(); // the editor catches up with the new entry
-        Editor->findChild<QPushButton*>("btnSave")->click();
-        StoredFullShow = TIniFileForEXE::ReadString("IsFullShow");
-        StoredFontSize = TIniFileForEXE::ReadString("FontSize");
-        StoredInterval = TIniFileForEXE::ReadString("AutoRunInterval");
+        editor->findChild<QPushButton*>("saveButton")->click();
+        StoredFullShow = SettingsFile::readString("IsFullShow");
+        StoredFontSize = SettingsFile::readString("FontSize");
+        StoredInterval = SettingsFile::readString("AutoRunInterval");
     });
-    Press(Qt::Key_F2, Qt::ControlModifier);
-    EXPECT_EQ(ShownAfterNew, "");
-    EXPECT_TRUE(EditorCtrl);
-    EXPECT_TRUE(Window->AdultKeysNeedCtrl());
-    EXPECT_EQ(EditorInterval, 1234);
+    press(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(shownAfterNew, "");
+    EXPECT_TRUE(editorCtrl);
+    EXPECT_TRUE(m_window->adultKeysNeedCtrl());
+    EXPECT_EQ(editorInterval, 1234);
     EXPECT_EQ(EditorFace, "DejaVu Serif");
     EXPECT_EQ(StoredFullShow, "False");
     EXPECT_EQ(StoredFontSize, "50");
     EXPECT_EQ(StoredInterval, "1234");
-    EXPECT_TRUE(QFileInfo(Saved).isFile());
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_EQ(Window->size(), QSize(400, 250));
-    EXPECT_EQ(Window->LabelFontSize(), 50);
-    EXPECT_EQ(Window->AutoRunInterval(), 1234);
-    EXPECT_EQ(Window->LabelFontName(), "DejaVu Serif");
-    EXPECT_EQ(Data().FileName(), Saved);
+    EXPECT_TRUE(QFileInfo(saved).isFile());
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_EQ(m_window->size(), QSize(400, 250));
+    EXPECT_EQ(m_window->labelFontSize(), 50);
+    EXPECT_EQ(m_window->autoRunInterval(), 1234);
+    EXPECT_EQ(m_window->labelFontName(), "DejaVu Serif");
+    EXPECT_EQ(data().fileName(), saved);
 }
 
 // --- Closing -----------------------------------------------------------------------------------
 
 TEST_F(PlayTiesTest, ClosingWritesAnUnchangedNamedListWithItsBackup)
 {
-    const QString Name = Home.Path() + "Kept.tlo";
-    Window->LoadStartFile(Name);
-    AddWords({ "one", "two" });
-    ASSERT_TRUE(Data().SaveIfModified(false));
-    const QByteArray Saved = ReadAll(Name);
-    ASSERT_FALSE(Data().Modified());
-    EXPECT_TRUE(Window->close());
-    EXPECT_EQ(ReadAll(Home.Path() + "Kept.~lo"), Saved);
-    EXPECT_TRUE(QFileInfo(Name).isFile());
-    EXPECT_NE(ReadAll(Name), "<missing>");
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    const QString name = m_home.path() + "Kept.tlo";
+    m_window->loadStartFile(name);
+    addWords({ "one", "two" });
+    ASSERT_TRUE(data().saveIfModified(false));
+    const QByteArray saved = readAll(name);
+    ASSERT_FALSE(data().modified());
+    EXPECT_TRUE(m_window->close());
+    EXPECT_EQ(readAll(m_home.path() + "Kept.~lo"), saved);
+    EXPECT_TRUE(QFileInfo(name).isFile());
+    EXPECT_NE(readAll(name), "<missing>");
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 // --- File association --------------------------------------------------------------------------
 
 TEST_F(PlayTiesTest, AssociationOnlyWithoutAStartFile)
 {
-    QTemporaryDir UserData;
-    QTemporaryDir SystemData;
-    const auto Swap = [](const char* Name, const QString& Value) {
-        const std::optional<QByteArray> Old
-            = qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
-        qputenv(Name, Value.toUtf8());
-        return Old;
+    QTemporaryDir userData;
+    QTemporaryDir systemData;
+    const auto swap = [](const char* name, const QString& value) {
+        const std::optional<QByteArray> old
+            = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        qputenv(name, value.toUtf8());
+        return old;
     };
-    const auto Restore = [](const char* Name, const std::optional<QByteArray>& Old) {
-        if (Old)
-            qputenv(Name, *Old);
+    const auto restore = [](const char* name, const std::optional<QByteArray>& old) {
+        if (old)
+            qputenv(name, *old);
         else
-            qunsetenv(Name);
+            qunsetenv(name);
     };
-    const std::optional<QByteArray> OldHome = Swap("XDG_DATA_HOME", UserData.path());
-    const std::optional<QByteArray> OldDirs = Swap("XDG_DATA_DIRS", SystemData.path());
-    Window->AssociateFileType(Home.Path() + "List.tlo");
-    const bool MappedWithFile = TRegExt::IsExtensionMapped(".tlo");
-    Window->AssociateFileType("");
-    const bool MappedWithout = TRegExt::IsExtensionMapped(".tlo");
-    Restore("XDG_DATA_HOME", OldHome);
-    Restore("XDG_DATA_DIRS", OldDirs);
-    EXPECT_FALSE(MappedWithFile);
-    EXPECT_TRUE(MappedWithout);
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    const std::optional<QByteArray> oldHome = swap("XDG_DATA_HOME", userData.path());
+    const std::optional<QByteArray> oldDirs = swap("XDG_DATA_DIRS", systemData.path());
+    m_window->associateFileType(m_home.path() + "List.tlo");
+    const bool mappedWithFile = FileAssociation::isExtensionMapped(".tlo");
+    m_window->associateFileType("");
+    const bool mappedWithout = FileAssociation::isExtensionMapped(".tlo");
+    restore("XDG_DATA_HOME", oldHome);
+    restore("XDG_DATA_DIRS", oldDirs);
+    EXPECT_FALSE(mappedWithFile);
+    EXPECT_TRUE(mappedWithout);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 } // namespace

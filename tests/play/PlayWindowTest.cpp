@@ -2,13 +2,13 @@
 // The play window on fakes, offscreen: the key guard, the key table, the mouse and the wheel,
 // label placement, colours, pictures, full screen, the start file and the copy-data answer.
 
+#include "ColorValue.h"
+#include "HelpWindow.h"
+#include "PictureBox.h"
 #include "PlayFixture.h"
+#include "SettingsFile.h"
 #include "VirtualKeys.h"
-#include "uColorValue.h"
-#include "uFrmHelp.h"
-#include "uINIFileForEXE.h"
-#include "uPictureBox.h"
-#include "uWordView.h"
+#include "WordView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,218 +30,218 @@ using PlayWindowTest = PlayFixture;
 
 // --- The key guard -----------------------------------------------------------------------------
 
-struct TGuardCase
+struct GuardCase
 {
-    const char* Name;
-    std::uint32_t Start; // the clock before the first key
-    std::vector<std::uint32_t> Gaps; // milliseconds before each key after the first
-    std::vector<int> Acting; // which keys act (their positions, from 0)
+    const char* name;
+    std::uint32_t start; // the clock before the first key
+    std::vector<std::uint32_t> gaps; // milliseconds before each key after the first
+    std::vector<int> acting; // which keys act (their positions, from 0)
 };
 
-class KeyGuardTest : public PlayFixture, public ::testing::WithParamInterface<TGuardCase>
+class KeyGuardTest : public PlayFixture, public ::testing::WithParamInterface<GuardCase>
 { };
 
 TEST_P(KeyGuardTest, ActsOnlyAfterMoreThan100MsOfQuiet)
 {
-    const TGuardCase& Case = GetParam();
-    AddWords(Words);
-    ShowFirst();
-    Clock.Set(Case.Start);
-    int Position = 0;
-    std::vector<int> Acted;
-    for (std::size_t I = 0; I <= Case.Gaps.size(); ++I) {
-        if (I > 0)
-            Clock.Advance(Case.Gaps[I - 1]);
+    const GuardCase& Case = GetParam();
+    addWords(Words);
+    showFirst();
+    clock.set(Case.start);
+    int position = 0;
+    std::vector<int> acted;
+    for (std::size_t i = 0; i <= Case.gaps.size(); ++i) {
+        if (i > 0)
+            clock.advance(Case.gaps[i - 1]);
         // Different letters: the guard does not care which key it is.
-        Key(Qt::Key_A + int(I % 26));
-        if (Shown() != Words[Position]) {
-            Acted.push_back(int(I));
-            Position = (Position + 1) % int(Words.size());
-            ASSERT_EQ(Shown(), Words[Position]) << "key " << I;
+        key(Qt::Key_A + int(i % 26));
+        if (shown() != Words[position]) {
+            acted.push_back(int(i));
+            position = (position + 1) % int(Words.size());
+            ASSERT_EQ(shown(), Words[position]) << "key " << i;
         }
     }
-    EXPECT_EQ(Acted, Case.Acting);
+    EXPECT_EQ(acted, Case.acting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyGuardTest,
     ::testing::Values(
         // Two keys 50 ms apart: the second is dropped and pushes the window: a third key 60 ms
         // later (110 ms after the first) is dropped too; one 101 ms after that acts.
-        TGuardCase { "FiftyApart", 5000000, { 50, 60, 101 }, { 0, 3 } },
+        GuardCase { "FiftyApart", 5000000, { 50, 60, 101 }, { 0, 3 } },
         // A held key repeating every 30 ms acts once; after 150 ms of quiet the next acts.
-        TGuardCase { "HeldKey", 5000000, { 30, 30, 30, 30, 30, 30, 150 }, { 0, 7 } },
+        GuardCase { "HeldKey", 5000000, { 30, 30, 30, 30, 30, 30, 150 }, { 0, 7 } },
         // Exactly 100 ms is not enough; 101 ms is.
-        TGuardCase { "Boundary", 5000000, { 100, 101, 101 }, { 0, 2, 3 } },
+        GuardCase { "Boundary", 5000000, { 100, 101, 101 }, { 0, 2, 3 } },
         // The millisecond counter wraps after 49.7 days; the difference still counts right.
-        TGuardCase { "CounterWraps", 0xFFFFFFC0u, { 0x50, 0x70, 0x10 }, { 0, 2 } }),
-    [](const ::testing::TestParamInfo<TGuardCase>& Info) { return std::string(Info.param.Name); });
+        GuardCase { "CounterWraps", 0xFFFFFFC0u, { 0x50, 0x70, 0x10 }, { 0, 2 } }),
+    [](const ::testing::TestParamInfo<GuardCase>& Info) { return std::string(Info.param.name); });
 
 // The guard by the times the keys went down, as their events carry them, whatever the clock
 // says when the window gets to them: a window busy after each key (the clock moving on while
 // the key is handled) neither drops keys that went down far apart nor lets through keys that
 // went down close together.
-struct TDownTimeCase
+struct DownTimeCase
 {
-    const char* Name;
-    std::uint32_t FirstDown; // the time the first key's event carries
-    std::vector<std::uint32_t> Gaps; // milliseconds between the keys going down
-    std::uint32_t BusyMs; // how long the window is busy with each key that acts
-    std::vector<int> Acting;
+    const char* name;
+    std::uint32_t firstDown; // the time the first key's event carries
+    std::vector<std::uint32_t> gaps; // milliseconds between the keys going down
+    std::uint32_t busyMs; // how long the window is busy with each key that acts
+    std::vector<int> acting;
 };
 
-class KeyDownTimeTest : public PlayFixture, public ::testing::WithParamInterface<TDownTimeCase>
+class KeyDownTimeTest : public PlayFixture, public ::testing::WithParamInterface<DownTimeCase>
 { };
 
 TEST_P(KeyDownTimeTest, TheGuardJudgesWhenTheKeysWentDown)
 {
-    const TDownTimeCase& Case = GetParam();
-    AddWords(Words);
-    ShowFirst();
-    Speech->OnSpeak = [&](const QString&) { Clock.Advance(Case.BusyMs); };
-    std::uint32_t Down = Case.FirstDown;
-    int Position = 0;
-    std::vector<int> Acted;
-    for (std::size_t I = 0; I <= Case.Gaps.size(); ++I) {
-        if (I > 0)
-            Down += Case.Gaps[I - 1];
-        QKeyEvent Event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        Event.setTimestamp(Down);
-        QApplication::sendEvent(Window.get(), &Event);
-        Clock.Advance(Case.BusyMs); // and more time goes by before the next event is handled
-        if (Shown() != Words[Position]) {
-            Acted.push_back(int(I));
-            Position = (Position + 1) % int(Words.size());
-            ASSERT_EQ(Shown(), Words[Position]) << "key " << I;
+    const DownTimeCase& Case = GetParam();
+    addWords(Words);
+    showFirst();
+    speech->onSpeak = [&](const QString&) { clock.advance(Case.busyMs); };
+    std::uint32_t down = Case.firstDown;
+    int position = 0;
+    std::vector<int> acted;
+    for (std::size_t i = 0; i <= Case.gaps.size(); ++i) {
+        if (i > 0)
+            down += Case.gaps[i - 1];
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        event.setTimestamp(down);
+        QApplication::sendEvent(m_window.get(), &event);
+        clock.advance(Case.busyMs); // and more time goes by before the next event is handled
+        if (shown() != Words[position]) {
+            acted.push_back(int(i));
+            position = (position + 1) % int(Words.size());
+            ASSERT_EQ(shown(), Words[position]) << "key " << i;
         }
     }
-    EXPECT_EQ(Acted, Case.Acting);
+    EXPECT_EQ(acted, Case.acting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDownTimeTest,
     ::testing::Values(
         // Keys 0.6 s apart, each handled after the window was busy for 0.9 s: all act.
-        TDownTimeCase { "SlowWindow", 700000, { 600, 600, 600 }, 900, { 0, 1, 2, 3 } },
+        DownTimeCase { "SlowWindow", 700000, { 600, 600, 600 }, 900, { 0, 1, 2, 3 } },
         // Keys hammered 20 ms apart reach a busy window seconds apart: one acts, then the next
         // after a quiet of 150 ms.
-        TDownTimeCase { "HammeredIntoABusyWindow", 700000, { 20, 20, 20, 150 }, 2000, { 0, 4 } },
-        TDownTimeCase { "Boundary", 700000, { 100, 101, 50, 101 }, 0, { 0, 2, 4 } },
+        DownTimeCase { "HammeredIntoABusyWindow", 700000, { 20, 20, 20, 150 }, 2000, { 0, 4 } },
+        DownTimeCase { "Boundary", 700000, { 100, 101, 50, 101 }, 0, { 0, 2, 4 } },
         // The event clock is 32 bits wide on X and wraps after 49.7 days.
-        TDownTimeCase { "EventClockWraps", 0xFFFFFFA0u, { 0x50, 0x70, 0x10 }, 0, { 0, 2 } },
+        DownTimeCase { "EventClockWraps", 0xFFFFFFA0u, { 0x50, 0x70, 0x10 }, 0, { 0, 2 } },
         // Times that do not keep step with the window's clock (a virtual keyboard's, new with
         // each of its clients, or standing still): keys handled 0.3 s apart all act.
-        TDownTimeCase { "EventClockStartsAnew", 700000, { std::uint32_t(-699990), 400000 }, 300, { 0, 1, 2 } },
-        TDownTimeCase { "EventClockStandsStill", 700000, { 0, 0, 0 }, 300, { 0, 1, 2, 3 } }),
-    [](const ::testing::TestParamInfo<TDownTimeCase>& Info) { return std::string(Info.param.Name); });
+        DownTimeCase { "EventClockStartsAnew", 700000, { std::uint32_t(-699990), 400000 }, 300, { 0, 1, 2 } },
+        DownTimeCase { "EventClockStandsStill", 700000, { 0, 0, 0 }, 300, { 0, 1, 2, 3 } }),
+    [](const ::testing::TestParamInfo<DownTimeCase>& Info) { return std::string(Info.param.name); });
 
 // The adult's keys act right after a child's key, each mark on the entry shown when its key
 // went down; the child's keys around them stay guarded, and an adult key held down does not
 // repeat its action.
 TEST_F(PlayWindowTest, TheAdultsKeysAlwaysAct)
 {
-    AddWords(Words);
-    ShowFirst();
-    std::uint32_t Down = 800000;
-    const auto Send = [&](int QtKey, Qt::KeyboardModifiers Modifiers, std::uint32_t After, bool Repeat = false) {
-        Down += After;
-        QKeyEvent Event(QEvent::KeyPress, QtKey, Modifiers, QString(), Repeat);
-        Event.setTimestamp(Down);
-        QApplication::sendEvent(Window.get(), &Event);
+    addWords(Words);
+    showFirst();
+    std::uint32_t down = 800000;
+    const auto send = [&](int qtKey, Qt::KeyboardModifiers modifiers, std::uint32_t after, bool repeat = false) {
+        down += after;
+        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, QString(), repeat);
+        event.setTimestamp(down);
+        QApplication::sendEvent(m_window.get(), &event);
     };
-    Send(Qt::Key_Space, Qt::NoModifier, 0);
-    Send(Qt::Key_4, Qt::NoModifier, 30);
-    EXPECT_EQ(Shown(), "two");
-    EXPECT_EQ(Status(), "FailToReadWord");
-    Send(Qt::Key_F5, Qt::NoModifier, 30);
-    EXPECT_EQ(Status(), "AbleToReadPic");
-    Send(Qt::Key_5, Qt::ControlModifier, 30);
-    EXPECT_EQ(Status(), "FailToReadPic");
-    Send(Qt::Key_B, Qt::NoModifier, 30);
-    EXPECT_EQ(Shown(), "two") << "a child's key 30 ms after a key is still dropped";
+    send(Qt::Key_Space, Qt::NoModifier, 0);
+    send(Qt::Key_4, Qt::NoModifier, 30);
+    EXPECT_EQ(shown(), "two");
+    EXPECT_EQ(status(), "FailToReadWord");
+    send(Qt::Key_F5, Qt::NoModifier, 30);
+    EXPECT_EQ(status(), "AbleToReadPic");
+    send(Qt::Key_5, Qt::ControlModifier, 30);
+    EXPECT_EQ(status(), "FailToReadPic");
+    send(Qt::Key_B, Qt::NoModifier, 30);
+    EXPECT_EQ(shown(), "two") << "a child's key 30 ms after a key is still dropped";
 
-    Send(Qt::Key_F8, Qt::NoModifier, 30);
-    EXPECT_FALSE(Window->Speaking());
-    for (int I = 0; I < 5; ++I)
-        Send(Qt::Key_F8, Qt::NoModifier, 30, true);
-    EXPECT_FALSE(Window->Speaking()) << "a held F8 switches speech once";
+    send(Qt::Key_F8, Qt::NoModifier, 30);
+    EXPECT_FALSE(m_window->speaking());
+    for (int i = 0; i < 5; ++i)
+        send(Qt::Key_F8, Qt::NoModifier, 30, true);
+    EXPECT_FALSE(m_window->speaking()) << "a held F8 switches speech once";
 
     // With "adult keys need Ctrl", F10 without Ctrl is a child's key, and guarded.
-    Window->SetAdultKeysNeedCtrl(true);
-    Send(Qt::Key_F10, Qt::NoModifier, 30);
-    EXPECT_FALSE(Window->isMinimized());
-    EXPECT_EQ(Shown(), "two");
+    m_window->setAdultKeysNeedCtrl(true);
+    send(Qt::Key_F10, Qt::NoModifier, 30);
+    EXPECT_FALSE(m_window->isMinimized());
+    EXPECT_EQ(shown(), "two");
 }
 
 // A word goes on being spoken while the window takes keys: a new entry shown meanwhile does not
 // cut it off (and is not spoken itself: the speech guard counts from the end of the word).
 TEST_F(PlayWindowTest, KeysActWhileAWordIsSpokenAndTheWordIsLetFinish)
 {
-    AddWords(Words);
-    ShowFirst();
-    Speech->Lasting = true;
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
-    Clock.Advance(600);
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Shown(), "three");
-    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
-    EXPECT_EQ(Speech->Stopped, 0) << "the word was let finish";
-    Speech->Finish();
-    Clock.Advance(600);
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Shown(), "four");
-    EXPECT_EQ(Speech->Spoken, QStringList({ "two", "four" }));
+    addWords(Words);
+    showFirst();
+    speech->lasting = true;
+    key(Qt::Key_Space);
+    EXPECT_EQ(speech->spoken, QStringList { "two" });
+    clock.advance(600);
+    key(Qt::Key_Space);
+    EXPECT_EQ(shown(), "three");
+    EXPECT_EQ(speech->spoken, QStringList { "two" });
+    EXPECT_EQ(speech->stopped, 0) << "the word was let finish";
+    speech->finish();
+    clock.advance(600);
+    key(Qt::Key_Space);
+    EXPECT_EQ(shown(), "four");
+    EXPECT_EQ(speech->spoken, QStringList({ "two", "four" }));
 }
 
 // 10,000 keys at random gaps of 0 to 150 ms: exactly the keys after more than 100 ms of quiet
 // act, and the window's memory does not grow.
-long ResidentKilobytes()
+long residentKilobytes()
 {
-    std::ifstream Status("/proc/self/status");
-    std::string Line;
-    while (std::getline(Status, Line)) {
-        if (Line.rfind("VmRSS:", 0) == 0)
-            return std::stol(Line.substr(6));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
     }
     return -1;
 }
 
 TEST_F(PlayWindowTest, HammeredKeyboardGivesExactlyTheGuardedActions)
 {
-    AddWords(Words);
-    ShowFirst();
-    QRandomGenerator Random(20261211);
-    const QList<int> Keys { Qt::Key_A, Qt::Key_Space, Qt::Key_Right, Qt::Key_9, Qt::Key_Shift, Qt::Key_F3 };
-    int Position = 0;
-    int Expected = 0;
-    long Before = 0;
-    std::uint32_t Quiet = 1000; // since the last key event
-    for (int I = 0; I < 10000; ++I) {
-        if (I == 1000) {
+    addWords(Words);
+    showFirst();
+    QRandomGenerator random(20261211);
+    const QList<int> keys { Qt::Key_A, Qt::Key_Space, Qt::Key_Right, Qt::Key_9, Qt::Key_Shift, Qt::Key_F3 };
+    int position = 0;
+    int expected = 0;
+    long before = 0;
+    std::uint32_t quiet = 1000; // since the last key event
+    for (int i = 0; i < 10000; ++i) {
+        if (i == 1000) {
             QCoreApplication::processEvents();
-            Before = ResidentKilobytes();
+            before = residentKilobytes();
         }
-        const std::uint32_t Gap = Random.bounded(151);
-        Clock.Advance(Gap);
-        Quiet = I == 0 ? 1000 : Gap;
-        Key(Keys[int(Random.bounded(qsizetype(Keys.size())))]);
-        if (Quiet > 100) {
-            ++Expected;
-            Position = (Position + 1) % int(Words.size());
+        const std::uint32_t gap = random.bounded(151);
+        clock.advance(gap);
+        quiet = i == 0 ? 1000 : gap;
+        key(keys[int(random.bounded(qsizetype(keys.size())))]);
+        if (quiet > 100) {
+            ++expected;
+            position = (position + 1) % int(Words.size());
         }
-        ASSERT_EQ(Shown(), Words[Position]) << "key " << I << " after " << Gap << " ms";
-        Speech->Spoken.clear(); // the fake's record is not the window's memory
-        Speech->SpokenVoices.clear();
+        ASSERT_EQ(shown(), Words[position]) << "key " << i << " after " << gap << " ms";
+        speech->spoken.clear(); // the fake's record is not the window's memory
+        speech->spokenVoices.clear();
     }
     QCoreApplication::processEvents();
-    const long After = ResidentKilobytes();
-    EXPECT_GT(Expected, 1000);
+    const long after = residentKilobytes();
+    EXPECT_GT(expected, 1000);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine, so the resident size grows by design;
     // its leak checker reports real leaks when the program ends.
     (void)Before;
     (void)After;
 #else
-    EXPECT_LT(After - Before, 1024) << "resident memory grew from " << Before << " kB to " << After << " kB";
+    EXPECT_LT(after - before, 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
 #endif
 }
 
@@ -249,198 +249,198 @@ TEST_F(PlayWindowTest, HammeredKeyboardGivesExactlyTheGuardedActions)
 
 TEST_F(PlayWindowTest, EnterSpeaksEvenWithSpeechOff)
 {
-    AddWords(Words);
-    ShowFirst();
-    Key(Qt::Key_F8); // speech off
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Shown(), "two");
-    EXPECT_TRUE(Speech->Spoken.isEmpty());
-    Quiet();
-    Key(Qt::Key_Return);
-    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
-    EXPECT_EQ(Shown(), "two");
+    addWords(Words);
+    showFirst();
+    key(Qt::Key_F8); // speech off
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_EQ(shown(), "two");
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    quiet();
+    key(Qt::Key_Return);
+    EXPECT_EQ(speech->spoken, QStringList { "two" });
+    EXPECT_EQ(shown(), "two");
 }
 
 TEST_F(PlayWindowTest, ArrowsWalkBothWaysAroundTheList)
 {
-    AddWords({ "a1", "a2", "a3" });
-    ShowFirst();
-    const QList<std::pair<int, QString>> Steps { { Qt::Key_Left, "a3" }, { Qt::Key_Up, "a2" }, { Qt::Key_Right, "a3" },
+    addWords({ "a1", "a2", "a3" });
+    showFirst();
+    const QList<std::pair<int, QString>> steps { { Qt::Key_Left, "a3" }, { Qt::Key_Up, "a2" }, { Qt::Key_Right, "a3" },
         { Qt::Key_Down, "a1" }, { Qt::Key_Z, "a2" } };
-    for (const auto& [QtKey, Word] : Steps) {
-        Quiet();
-        Key(QtKey);
-        EXPECT_EQ(Shown(), Word) << QtKey;
+    for (const auto& [QtKey, Word] : steps) {
+        quiet();
+        key(QtKey);
+        EXPECT_EQ(shown(), Word) << QtKey;
     }
 }
 
-struct TMarkCase
+struct MarkCase
 {
-    const char* Name;
-    int QtKey;
-    Qt::KeyboardModifiers Modifiers;
-    QString Status; // empty: the key shows the next entry instead
+    const char* name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    QString status; // empty: the key shows the next entry instead
 };
 
-class MarkTest : public PlayFixture, public ::testing::WithParamInterface<TMarkCase>
+class MarkTest : public PlayFixture, public ::testing::WithParamInterface<MarkCase>
 { };
 
 TEST_P(MarkTest, StoresTheStatusOrMovesOn)
 {
-    const TMarkCase& Case = GetParam();
-    AddWords(Words);
-    ShowFirst();
-    Key(Qt::Key_Space); // on "two"
-    Quiet();
-    const int Spoken = int(Speech->Spoken.size());
-    Press(Case.QtKey, Case.Modifiers);
-    if (Case.Status.isEmpty()) {
-        EXPECT_EQ(Shown(), "three");
-        EXPECT_EQ(Status(), "");
+    const MarkCase& Case = GetParam();
+    addWords(Words);
+    showFirst();
+    key(Qt::Key_Space); // on "two"
+    quiet();
+    const int spoken = int(speech->spoken.size());
+    press(Case.qtKey, Case.modifiers);
+    if (Case.status.isEmpty()) {
+        EXPECT_EQ(shown(), "three");
+        EXPECT_EQ(status(), "");
     } else {
         // Marking changes only the stored status: same entry, nothing spoken.
-        EXPECT_EQ(Shown(), "two");
-        EXPECT_EQ(Data().CurrentWord(), "two");
-        EXPECT_EQ(Status(), Case.Status);
-        EXPECT_EQ(Speech->Spoken.size(), Spoken);
+        EXPECT_EQ(shown(), "two");
+        EXPECT_EQ(data().currentWord(), "two");
+        EXPECT_EQ(status(), Case.status);
+        EXPECT_EQ(speech->spoken.size(), spoken);
     }
     // Every mark also goes into the learning record, for the entry shown.
-    const std::vector<TMark>& Marks = Data().Record().Marks();
-    ASSERT_EQ(Marks.size(), Case.Status.isEmpty() ? 0u : 1u);
-    if (!Marks.empty()) {
-        EXPECT_EQ(TLearningRecord::CodeText(Marks[0].Code), Case.Status);
-        EXPECT_EQ(Marks[0].RowID, Data().CurrentRowID());
+    const std::vector<Mark>& marks = data().record().marks();
+    ASSERT_EQ(marks.size(), Case.status.isEmpty() ? 0u : 1u);
+    if (!marks.empty()) {
+        EXPECT_EQ(LearningRecord::codeText(marks[0].code), Case.status);
+        EXPECT_EQ(marks[0].rowId, data().currentRowId());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarkTest,
-    ::testing::Values(TMarkCase { "F4", Qt::Key_F4, Qt::NoModifier, "AbleToReadWord" },
-        TMarkCase { "CtrlF4", Qt::Key_F4, Qt::ControlModifier, "FailToReadWord" },
-        TMarkCase { "F5", Qt::Key_F5, Qt::NoModifier, "AbleToReadPic" },
-        TMarkCase { "CtrlF5", Qt::Key_F5, Qt::ControlModifier, "FailToReadPic" },
-        TMarkCase { "Digit4", Qt::Key_4, Qt::NoModifier, "FailToReadWord" },
-        TMarkCase { "Digit5", Qt::Key_5, Qt::NoModifier, "FailToReadPic" },
-        TMarkCase { "ShiftedDigit4", Qt::Key_Dollar, Qt::ShiftModifier, "FailToReadWord" },
-        TMarkCase { "Keypad4", Qt::Key_4, Qt::KeypadModifier, "" },
-        TMarkCase { "Keypad5", Qt::Key_5, Qt::KeypadModifier, "" }),
-    [](const ::testing::TestParamInfo<TMarkCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(MarkCase { "F4", Qt::Key_F4, Qt::NoModifier, "AbleToReadWord" },
+        MarkCase { "CtrlF4", Qt::Key_F4, Qt::ControlModifier, "FailToReadWord" },
+        MarkCase { "F5", Qt::Key_F5, Qt::NoModifier, "AbleToReadPic" },
+        MarkCase { "CtrlF5", Qt::Key_F5, Qt::ControlModifier, "FailToReadPic" },
+        MarkCase { "Digit4", Qt::Key_4, Qt::NoModifier, "FailToReadWord" },
+        MarkCase { "Digit5", Qt::Key_5, Qt::NoModifier, "FailToReadPic" },
+        MarkCase { "ShiftedDigit4", Qt::Key_Dollar, Qt::ShiftModifier, "FailToReadWord" },
+        MarkCase { "Keypad4", Qt::Key_4, Qt::KeypadModifier, "" },
+        MarkCase { "Keypad5", Qt::Key_5, Qt::KeypadModifier, "" }),
+    [](const ::testing::TestParamInfo<MarkCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(PlayWindowTest, TheLastMarkWins)
 {
-    AddWords(Words);
-    ShowFirst();
-    Key(Qt::Key_F4);
-    Quiet();
-    Key(Qt::Key_5);
-    EXPECT_EQ(Status(), "FailToReadPic");
+    addWords(Words);
+    showFirst();
+    key(Qt::Key_F4);
+    quiet();
+    key(Qt::Key_5);
+    EXPECT_EQ(status(), "FailToReadPic");
 }
 
 TEST_F(PlayWindowTest, SwitchKeysForTextPicturesSpeechAndAutoPlay)
 {
-    Add("pic", {}, true);
-    Add("plain");
-    ShowFirst();
-    EXPECT_TRUE(Window->Picture()->isVisible());
+    add("pic", {}, true);
+    add("plain");
+    showFirst();
+    EXPECT_TRUE(m_window->picture()->isVisible());
 
-    Key(Qt::Key_F6);
-    EXPECT_TRUE(Window->Label()->isHidden());
-    Quiet();
-    Key(Qt::Key_F6);
-    EXPECT_FALSE(Window->Label()->isHidden());
+    key(Qt::Key_F6);
+    EXPECT_TRUE(m_window->label()->isHidden());
+    quiet();
+    key(Qt::Key_F6);
+    EXPECT_FALSE(m_window->label()->isHidden());
 
-    Quiet();
-    Key(Qt::Key_F7);
-    EXPECT_FALSE(Window->ShowPictures());
-    EXPECT_FALSE(Window->Picture()->isVisible());
-    Quiet();
-    Key(Qt::Key_F7);
-    EXPECT_TRUE(Window->Picture()->isVisible());
+    quiet();
+    key(Qt::Key_F7);
+    EXPECT_FALSE(m_window->showPictures());
+    EXPECT_FALSE(m_window->picture()->isVisible());
+    quiet();
+    key(Qt::Key_F7);
+    EXPECT_TRUE(m_window->picture()->isVisible());
 
-    Quiet();
-    Key(Qt::Key_F9);
-    EXPECT_TRUE(Window->AutoPlay());
-    EXPECT_TRUE(Window->AutoPlayTimer()->isActive());
-    EXPECT_EQ(Window->AutoPlayTimer()->interval(), 2000);
-    Window->Timer1Timer();
-    EXPECT_EQ(Shown(), "plain");
-    EXPECT_FALSE(Window->Picture()->isVisible());
-    Quiet();
-    Key(Qt::Key_F9);
-    EXPECT_FALSE(Window->AutoPlayTimer()->isActive());
+    quiet();
+    key(Qt::Key_F9);
+    EXPECT_TRUE(m_window->autoPlay());
+    EXPECT_TRUE(m_window->autoPlayTimer()->isActive());
+    EXPECT_EQ(m_window->autoPlayTimer()->interval(), 2000);
+    m_window->onAutoPlayTick();
+    EXPECT_EQ(shown(), "plain");
+    EXPECT_FALSE(m_window->picture()->isVisible());
+    quiet();
+    key(Qt::Key_F9);
+    EXPECT_FALSE(m_window->autoPlayTimer()->isActive());
 
     // An interval of 0 never ticks, so automatic play then shows nothing.
-    Window->SetAutoRunInterval(0);
-    Quiet();
-    Key(Qt::Key_F9);
-    EXPECT_TRUE(Window->AutoPlay());
-    EXPECT_FALSE(Window->AutoPlayTimer()->isActive());
+    m_window->setAutoRunInterval(0);
+    quiet();
+    key(Qt::Key_F9);
+    EXPECT_TRUE(m_window->autoPlay());
+    EXPECT_FALSE(m_window->autoPlayTimer()->isActive());
 }
 
 TEST_F(PlayWindowTest, EmptyViewAnswersOnlyTheWindowKeys)
 {
-    ASSERT_TRUE(Window->Word().IsGridEmpty());
-    EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(Window->BackColor(), 0xFF00000Fu);
-    const QColor ButtonFace = QApplication::palette().color(QPalette::Active, QPalette::Button);
-    EXPECT_EQ(Window->palette().color(QPalette::Window), ButtonFace);
+    ASSERT_TRUE(m_window->presenter().isGridEmpty());
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(m_window->backColor(), 0xFF00000Fu);
+    const QColor buttonFace = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    EXPECT_EQ(m_window->palette().color(QPalette::Window), buttonFace);
 
-    for (int QtKey : { Qt::Key_F9, Qt::Key_F7, Qt::Key_F8, Qt::Key_Return, Qt::Key_F4, Qt::Key_A }) {
-        Quiet();
-        Key(QtKey);
+    for (int qtKey : { Qt::Key_F9, Qt::Key_F7, Qt::Key_F8, Qt::Key_Return, Qt::Key_F4, Qt::Key_A }) {
+        quiet();
+        key(qtKey);
     }
-    EXPECT_FALSE(Window->AutoPlayTimer()->isActive());
-    EXPECT_FALSE(Window->AutoPlay());
-    EXPECT_TRUE(Window->ShowPictures());
-    EXPECT_TRUE(Window->Speaking());
-    EXPECT_TRUE(Speech->Spoken.isEmpty());
+    EXPECT_FALSE(m_window->autoPlayTimer()->isActive());
+    EXPECT_FALSE(m_window->autoPlay());
+    EXPECT_TRUE(m_window->showPictures());
+    EXPECT_TRUE(m_window->speaking());
+    EXPECT_TRUE(speech->spoken.isEmpty());
 
-    Quiet();
-    Key(Qt::Key_F11);
-    EXPECT_TRUE(Window->TextMayLeave());
-    Quiet();
-    Key(Qt::Key_F10);
-    EXPECT_TRUE(Window->isMinimized());
-    Window->showNormal();
+    quiet();
+    key(Qt::Key_F11);
+    EXPECT_TRUE(m_window->textMayLeave());
+    quiet();
+    key(Qt::Key_F10);
+    EXPECT_TRUE(m_window->isMinimized());
+    m_window->showNormal();
 
     // The timer and the mouse buttons move nowhere and show the empty label.
-    Window->Timer1Timer();
-    ClickLabel(Qt::LeftButton);
-    EXPECT_EQ(Shown(), "");
-    EXPECT_EQ(Window->BackColor(), 0xFF00000Fu);
-    EXPECT_TRUE(Speech->Spoken.isEmpty());
+    m_window->onAutoPlayTick();
+    clickLabel(Qt::LeftButton);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(m_window->backColor(), 0xFF00000Fu);
+    EXPECT_TRUE(speech->spoken.isEmpty());
 }
 
 TEST_F(PlayWindowTest, HelpKeyShowsTheHelpWindowModally)
 {
-    AddWords(Words);
-    ShowFirst();
+    addWords(Words);
+    showFirst();
     QString Title;
     QStringList Lines;
-    bool ReadOnly = false;
+    bool readOnly = false;
     QSize Size;
-    int Result = -1;
+    int result = -1;
     QTimer::singleShot(0, [&] {
-        auto* Help = qobject_cast<TFrmHelp*>(QApplication::activeModalWidget());
-        ASSERT_NE(Help, nullptr);
-        Title = Help->windowTitle();
-        auto* Memo = Help->findChild<QPlainTextEdit*>("cxMemo1");
-        Lines = Memo->toPlainText().split('\n');
-        ReadOnly = Memo->isReadOnly();
-        Size = Help->size();
-        QObject::connect(Help, &QDialog::finished, [&](int Code) { Result = Code; });
-        QTest::keyClick(Help, Qt::Key_Return); // OK is the default button
+        auto* help = qobject_cast<HelpWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(help, nullptr);
+        Title = help->windowTitle();
+        auto* memo = help->findChild<QPlainTextEdit*>("helpText");
+        Lines = memo->toPlainText().split('\n');
+        readOnly = memo->isReadOnly();
+        Size = help->size();
+        QObject::connect(help, &QDialog::finished, [&](int code) { result = code; });
+        QTest::keyClick(help, Qt::Key_Return); // OK is the default button
     });
-    Key(Qt::Key_F1);
+    key(Qt::Key_F1);
     EXPECT_EQ(Title, "How to use Tumbalo");
-    EXPECT_EQ(Lines, TFrmHelp::HelpLines());
+    EXPECT_EQ(Lines, HelpWindow::helpLines());
     EXPECT_GT(Lines.size(), 15) << "the adult's fifteen lines, then the other keys";
-    EXPECT_TRUE(ReadOnly);
+    EXPECT_TRUE(readOnly);
     // The designed size, grown where the text needs more (LanguageTest).
     EXPECT_GE(Size.width(), 593);
     EXPECT_GE(Size.height(), 294);
-    EXPECT_EQ(Result, QDialog::Accepted);
-    EXPECT_EQ(Shown(), "one"); // F1 is not a word key
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(shown(), "one"); // F1 is not a word key
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -448,92 +448,92 @@ TEST_F(PlayWindowTest, HelpKeyShowsTheHelpWindowModally)
 
 TEST_F(PlayWindowTest, NewEntryIsOnScreenBeforeItIsSpoken)
 {
-    AddWords(Words);
-    ShowFirst();
+    addWords(Words);
+    showFirst();
     QStringList Painted;
-    struct TPaintSpy : QObject
+    struct PaintSpy : QObject
     {
-        QStringList* Texts;
-        QLabel* Label;
-        bool eventFilter(QObject*, QEvent* Event) override
+        QStringList* texts;
+        QLabel* label;
+        bool eventFilter(QObject*, QEvent* event) override
         {
-            if (Event->type() == QEvent::Paint)
-                Texts->append(Label->text());
+            if (event->type() == QEvent::Paint)
+                texts->append(label->text());
             return false;
         }
-    } Spy;
-    Spy.Texts = &Painted;
-    Spy.Label = Window->Label();
-    Window->Label()->installEventFilter(&Spy);
-    QString PaintedWhenSpoken;
-    Speech->OnSpeak = [&](const QString&) { PaintedWhenSpoken = Painted.isEmpty() ? QString() : Painted.last(); };
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Speech->Spoken, QStringList { "two" });
-    EXPECT_EQ(PaintedWhenSpoken, "two");
+    } spy;
+    spy.texts = &Painted;
+    spy.label = m_window->label();
+    m_window->label()->installEventFilter(&spy);
+    QString paintedWhenSpoken;
+    speech->onSpeak = [&](const QString&) { paintedWhenSpoken = Painted.isEmpty() ? QString() : Painted.last(); };
+    key(Qt::Key_Space);
+    EXPECT_EQ(speech->spoken, QStringList { "two" });
+    EXPECT_EQ(paintedWhenSpoken, "two");
 }
 
 TEST_F(PlayWindowTest, BackgroundTakesTheEntryColourOrTheButtonFace)
 {
-    Add("blue", 0x00FF0000);
-    Add("none");
-    Add("system text", int(0xFF000008u));
-    ShowFirst();
-    EXPECT_EQ(Window->palette().color(QPalette::Window), QColor(0, 0, 255));
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Window->BackColor(), 0xFF00000Fu);
-    EXPECT_EQ(Window->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_EQ(Window->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Text));
+    add("blue", 0x00FF0000);
+    add("none");
+    add("system text", int(0xFF000008u));
+    showFirst();
+    EXPECT_EQ(m_window->palette().color(QPalette::Window), QColor(0, 0, 255));
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_window->backColor(), 0xFF00000Fu);
+    EXPECT_EQ(m_window->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_window->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Text));
 }
 
 TEST_F(PlayWindowTest, PictureFillsTheWindowAndTheNextOneIsDecodedAhead)
 {
-    Add("first", {}, true);
-    Add("second", {}, true);
-    Add("third");
-    ShowFirst();
-    EXPECT_EQ(Window->Picture()->geometry(), Window->rect());
-    EXPECT_TRUE(Window->Picture()->isVisible());
+    add("first", {}, true);
+    add("second", {}, true);
+    add("third");
+    showFirst();
+    EXPECT_EQ(m_window->picture()->geometry(), m_window->rect());
+    EXPECT_TRUE(m_window->picture()->isVisible());
     // 64 x 48 scaled to fit 640 x 480.
-    EXPECT_EQ(Window->Picture()->ScaledPicture().size(), QSize(640, 480));
+    EXPECT_EQ(m_window->picture()->scaledPicture().size(), QSize(640, 480));
 
-    const QString Second = Data().PhotoFileNameOf(Window->WordView()->RowIDAt(1));
+    const QString second = data().photoFileNameOf(m_window->wordView()->rowIdAt(1));
     QImage Original;
-    QImage Scaled;
+    QImage scaled;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Window->PictureCache()->Find(Second, Window->Picture()->size(), Original, Scaled); }, 5000));
-    EXPECT_EQ(Scaled.size(), QSize(640, 480));
+        [&] { return m_window->pictureCache()->find(second, m_window->picture()->size(), Original, scaled); }, 5000));
+    EXPECT_EQ(scaled.size(), QSize(640, 480));
 
-    Key(Qt::Key_Space);
-    EXPECT_TRUE(Window->Picture()->isVisible());
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_FALSE(Window->Picture()->isVisible());
+    key(Qt::Key_Space);
+    EXPECT_TRUE(m_window->picture()->isVisible());
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_FALSE(m_window->picture()->isVisible());
 
-    Window->resize(320, 400);
-    EXPECT_EQ(Window->Picture()->geometry(), Window->rect());
+    m_window->resize(320, 400);
+    EXPECT_EQ(m_window->picture()->geometry(), m_window->rect());
 }
 
 // --- Pictures through many keys -----------------------------------------------------------------
 
 // Whether two colours differ by at most 12 in each channel (JPEG moves flat colours a little).
-bool Near(QColor A, QColor B)
+bool near(QColor a, QColor b)
 {
-    return std::abs(A.red() - B.red()) <= 12 && std::abs(A.green() - B.green()) <= 12
-        && std::abs(A.blue() - B.blue()) <= 12;
+    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
+        && std::abs(a.blue() - b.blue()) <= 12;
 }
 
-std::string Name(QColor Colour)
+std::string name(QColor colour)
 {
-    return Colour.name().toStdString();
+    return colour.name().toStdString();
 }
 
-struct TPicturedEntry
+struct PicturedEntry
 {
-    QString Word;
-    QColor Back;
-    QColor Picture;
+    QString word;
+    QColor back;
+    QColor picture;
 };
 
 class PicturedPlayTest : public PlayFixture
@@ -541,43 +541,43 @@ class PicturedPlayTest : public PlayFixture
 protected:
     // Entries whose pictures are squares of one colour each (JPEG, as a camera writes them,
     // every third one turned by its EXIF orientation), on a background of their own.
-    void AddPictured(const std::vector<TPicturedEntry>& Entries)
+    void addPictured(const std::vector<PicturedEntry>& entries)
     {
-        int Index = 0;
-        for (const TPicturedEntry& Entry : Entries) {
-            const QColor& B = Entry.Back;
-            Add(Entry.Word, qint32(B.red() | B.green() << 8 | B.blue() << 16));
-            QImage Image(60, 60, QImage::Format_RGB32);
-            Image.fill(Entry.Picture);
-            QByteArray Bytes;
-            QBuffer Buffer(&Bytes);
-            Buffer.open(QIODevice::WriteOnly);
-            ASSERT_TRUE(Image.save(&Buffer, "JPG", 95));
-            if (Index++ % 3 == 2)
-                Bytes.insert(2, QByteArray(TurnedExif, sizeof(TurnedExif) - 1));
-            QFile File(Data().PhotoFileName());
-            ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-            File.write(Bytes);
-            File.close();
-            Data().NoteMediaFile(Data().CurrentRowID(), true);
+        int index = 0;
+        for (const PicturedEntry& entry : entries) {
+            const QColor& b = entry.back;
+            add(entry.word, qint32(b.red() | b.green() << 8 | b.blue() << 16));
+            QImage image(60, 60, QImage::Format_RGB32);
+            image.fill(entry.picture);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(image.save(&buffer, "JPG", 95));
+            if (index++ % 3 == 2)
+                bytes.insert(2, QByteArray(TurnedExif, sizeof(TurnedExif) - 1));
+            QFile file(data().photoFileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            data().noteMediaFile(data().currentRowId(), true);
         }
     }
 
     // The window as it paints itself: the picture in the middle in its own colour, the margins
     // left and right in the entry's.
-    void ExpectShows(const TPicturedEntry& Entry, const std::string& When)
+    void expectShows(const PicturedEntry& entry, const std::string& when)
     {
-        ASSERT_EQ(Shown(), Entry.Word) << When;
-        ASSERT_TRUE(Window->Picture()->isVisible()) << When;
-        EXPECT_EQ(Window->Picture()->ScaledPicture().size(), QSize(480, 480)) << When;
-        const QImage Frame = Window->grab().toImage();
-        const QColor Middle = Frame.pixelColor(Frame.width() / 2, Frame.height() / 2);
-        const QColor Left = Frame.pixelColor(10, Frame.height() / 2);
-        const QColor Right = Frame.pixelColor(Frame.width() - 10, Frame.height() / 2);
-        EXPECT_TRUE(Near(Middle, Entry.Picture))
-            << When << ": picture " << Name(Middle) << " for " << Name(Entry.Picture);
-        EXPECT_TRUE(Near(Left, Entry.Back)) << When << ": left margin " << Name(Left) << " for " << Name(Entry.Back);
-        EXPECT_TRUE(Near(Right, Entry.Back)) << When << ": right margin " << Name(Right) << " for " << Name(Entry.Back);
+        ASSERT_EQ(shown(), entry.word) << when;
+        ASSERT_TRUE(m_window->picture()->isVisible()) << when;
+        EXPECT_EQ(m_window->picture()->scaledPicture().size(), QSize(480, 480)) << when;
+        const QImage frame = m_window->grab().toImage();
+        const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        const QColor left = frame.pixelColor(10, frame.height() / 2);
+        const QColor right = frame.pixelColor(frame.width() - 10, frame.height() / 2);
+        EXPECT_TRUE(near(middle, entry.picture))
+            << when << ": picture " << name(middle) << " for " << name(entry.picture);
+        EXPECT_TRUE(near(left, entry.back)) << when << ": left margin " << name(left) << " for " << name(entry.back);
+        EXPECT_TRUE(near(right, entry.back)) << when << ": right margin " << name(right) << " for " << name(entry.back);
     }
 
     // APP1 "Exif" with one entry: Orientation = 6, shown turned a quarter clockwise.
@@ -588,7 +588,7 @@ protected:
                                          "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
                                          "\x00\x00\x00\x00";
 
-    const std::vector<TPicturedEntry> Entries {
+    const std::vector<PicturedEntry> m_entries {
         { "red", QColor(0, 0, 255), QColor(220, 30, 30) },
         { "green", QColor(255, 255, 0), QColor(30, 200, 40) },
         { "blue", QColor(255, 0, 255), QColor(30, 40, 220) },
@@ -603,301 +603,301 @@ protected:
 // own entry's picture and colours, never the picture of an entry shown before.
 TEST_F(PicturedPlayTest, EveryKeyShowsItsOwnEntrysPictureAndColours)
 {
-    AddPictured(Entries);
-    ShowFirst();
-    ExpectShows(Entries[0], "first");
-    std::size_t At = 0;
-    for (int Key = 1; Key <= 40; ++Key) {
-        const bool Fast = Key % 10 >= 5; // five keys in a run, then five at ease
-        if (!Fast) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+    addPictured(m_entries);
+    showFirst();
+    expectShows(m_entries[0], "first");
+    std::size_t at = 0;
+    for (int key = 1; key <= 40; ++key) {
+        const bool fast = key % 10 >= 5; // five keys in a run, then five at ease
+        if (!fast) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->pictureCache()->isBusy(); }, 5000));
             QCoreApplication::processEvents();
         }
-        Clock.Advance(150); // past the key guard, but no time for decoding
-        this->Key(Qt::Key_Space);
-        At = (At + 1) % Entries.size();
-        ExpectShows(Entries[At], "key " + std::to_string(Key) + (Fast ? " in a run" : ""));
+        clock.advance(150); // past the key guard, but no time for decoding
+        this->key(Qt::Key_Space);
+        at = (at + 1) % m_entries.size();
+        expectShows(m_entries[at], "key " + std::to_string(key) + (fast ? " in a run" : ""));
     }
     // The pictures decoded for the run arrive now; the window stays as it is.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->pictureCache()->isBusy(); }, 5000));
     QCoreApplication::processEvents();
-    ExpectShows(Entries[At], "after the run");
+    expectShows(m_entries[at], "after the run");
     // Backwards as well.
-    Clock.Advance(150);
-    Key(Qt::Key_Left);
-    ExpectShows(Entries[(At + Entries.size() - 1) % Entries.size()], "back");
+    clock.advance(150);
+    key(Qt::Key_Left);
+    expectShows(m_entries[(at + m_entries.size() - 1) % m_entries.size()], "back");
 }
 
 // A picture that lets the background through (a PNG with a transparent half) shows the
 // entry's colour below it, not what the window showed before.
 TEST_F(PicturedPlayTest, TransparentPartsShowTheEntrysColour)
 {
-    AddPictured({ Entries[0] });
-    Add("clear", qint32(0x0000FF00)); // green
-    QImage Half(60, 60, QImage::Format_ARGB32);
-    Half.fill(QColor(30, 40, 220));
-    for (int Y = 0; Y < 60; ++Y)
-        for (int X = 0; X < 30; ++X)
-            Half.setPixelColor(X, Y, Qt::transparent);
-    ASSERT_TRUE(Half.save(Data().PhotoFileName(), "PNG"));
-    Data().NoteMediaFile(Data().CurrentRowID(), true);
-    ShowFirst();
-    ExpectShows(Entries[0], "first");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window->PictureCache()->IsBusy(); }, 5000));
+    addPictured({ m_entries[0] });
+    add("clear", qint32(0x0000FF00)); // green
+    QImage half(60, 60, QImage::Format_ARGB32);
+    half.fill(QColor(30, 40, 220));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            half.setPixelColor(x, y, Qt::transparent);
+    ASSERT_TRUE(half.save(data().photoFileName(), "PNG"));
+    data().noteMediaFile(data().currentRowId(), true);
+    showFirst();
+    expectShows(m_entries[0], "first");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->pictureCache()->isBusy(); }, 5000));
     QCoreApplication::processEvents();
-    Key(Qt::Key_Space);
-    ASSERT_EQ(Shown(), "clear");
-    const QImage Frame = Window->grab().toImage();
-    const QColor Below = Frame.pixelColor(Frame.width() / 2 - 120, Frame.height() / 2);
-    const QColor Opaque = Frame.pixelColor(Frame.width() / 2 + 120, Frame.height() / 2);
-    EXPECT_TRUE(Near(Below, QColor(0, 255, 0))) << Name(Below);
-    EXPECT_TRUE(Near(Opaque, QColor(30, 40, 220))) << Name(Opaque);
+    key(Qt::Key_Space);
+    ASSERT_EQ(shown(), "clear");
+    const QImage frame = m_window->grab().toImage();
+    const QColor below = frame.pixelColor(frame.width() / 2 - 120, frame.height() / 2);
+    const QColor opaque = frame.pixelColor(frame.width() / 2 + 120, frame.height() / 2);
+    EXPECT_TRUE(near(below, QColor(0, 255, 0))) << name(below);
+    EXPECT_TRUE(near(opaque, QColor(30, 40, 220))) << name(opaque);
 }
 
 // --- Mouse -------------------------------------------------------------------------------------
 
-void MoveMouse(QWidget* Target, QPoint Point)
+void moveMouse(QWidget* target, QPoint point)
 {
-    QMouseEvent Move(QEvent::MouseMove, QPointF(Point), Target->mapToGlobal(QPointF(Point)), Qt::NoButton, Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), target->mapToGlobal(QPointF(point)), Qt::NoButton, Qt::NoButton,
         Qt::NoModifier);
-    QApplication::sendEvent(Target, &Move);
+    QApplication::sendEvent(target, &move);
 }
 
-struct TPlaceCase
+struct PlaceCase
 {
-    const char* Name;
-    QSize LabelSize;
-    QPoint Pointer;
-    bool TextMayLeave;
-    QPoint Expected;
+    const char* name;
+    QSize labelSize;
+    QPoint pointer;
+    bool textMayLeave;
+    QPoint expected;
 };
 
-class PlaceLabelTest : public PlayFixture, public ::testing::WithParamInterface<TPlaceCase>
+class PlaceLabelTest : public PlayFixture, public ::testing::WithParamInterface<PlaceCase>
 { };
 
 TEST_P(PlaceLabelTest, CentresTheLabelOnThePointerWithinTheWindow)
 {
-    const TPlaceCase& Case = GetParam();
+    const PlaceCase& Case = GetParam();
     // The window's own area bounds the label, not its frame: a word fitted to the window's
     // width would have its end hidden under the frame.
-    Window->resize(640, 480);
-    if (Case.TextMayLeave)
-        Key(Qt::Key_F11);
-    Window->Label()->resize(Case.LabelSize);
-    MoveMouse(Window.get(), Case.Pointer);
-    EXPECT_EQ(Window->Label()->pos(), Case.Expected);
+    m_window->resize(640, 480);
+    if (Case.textMayLeave)
+        key(Qt::Key_F11);
+    m_window->label()->resize(Case.labelSize);
+    moveMouse(m_window.get(), Case.pointer);
+    EXPECT_EQ(m_window->label()->pos(), Case.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceLabelTest,
-    ::testing::Values(TPlaceCase { "TopLeftCorner", { 200, 100 }, { 0, 0 }, false, { 0, 0 } },
-        TPlaceCase { "TopLeftCornerMayLeave", { 200, 100 }, { 0, 0 }, true, { -100, -50 } },
-        TPlaceCase { "Middle", { 200, 100 }, { 320, 240 }, false, { 220, 190 } },
-        TPlaceCase { "BottomRight", { 200, 100 }, { 639, 479 }, false, { 440, 380 } },
-        TPlaceCase { "BottomRightMayLeave", { 200, 100 }, { 639, 479 }, true, { 539, 429 } },
-        TPlaceCase { "OddSize", { 201, 101 }, { 101, 51 }, false, { 1, 1 } },
-        TPlaceCase { "WiderThanWindow", { 800, 100 }, { 320, 240 }, false, { -160, 190 } }),
-    [](const ::testing::TestParamInfo<TPlaceCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(PlaceCase { "TopLeftCorner", { 200, 100 }, { 0, 0 }, false, { 0, 0 } },
+        PlaceCase { "TopLeftCornerMayLeave", { 200, 100 }, { 0, 0 }, true, { -100, -50 } },
+        PlaceCase { "Middle", { 200, 100 }, { 320, 240 }, false, { 220, 190 } },
+        PlaceCase { "BottomRight", { 200, 100 }, { 639, 479 }, false, { 440, 380 } },
+        PlaceCase { "BottomRightMayLeave", { 200, 100 }, { 639, 479 }, true, { 539, 429 } },
+        PlaceCase { "OddSize", { 201, 101 }, { 101, 51 }, false, { 1, 1 } },
+        PlaceCase { "WiderThanWindow", { 800, 100 }, { 320, 240 }, false, { -160, 190 } }),
+    [](const ::testing::TestParamInfo<PlaceCase>& Info) { return std::string(Info.param.name); });
 
 TEST_F(PlayWindowTest, PointerOverLabelAndPictureCountsInWindowCoordinates)
 {
-    Add("pic", {}, true);
-    ShowFirst();
-    QLabel* Label = Window->Label();
-    Label->resize(200, 100);
-    Label->move(100, 100);
-    MoveMouse(Label, { 150, 70 }); // (250, 170) in the window
-    EXPECT_EQ(Label->pos(), QPoint(150, 120));
-    MoveMouse(Window->Picture(), { 400, 300 });
-    EXPECT_EQ(Label->pos(), QPoint(300, 250));
+    add("pic", {}, true);
+    showFirst();
+    QLabel* label = m_window->label();
+    label->resize(200, 100);
+    label->move(100, 100);
+    moveMouse(label, { 150, 70 }); // (250, 170) in the window
+    EXPECT_EQ(label->pos(), QPoint(150, 120));
+    moveMouse(m_window->picture(), { 400, 300 });
+    EXPECT_EQ(label->pos(), QPoint(300, 250));
 }
 
 TEST_F(PlayWindowTest, F11MovesTheLabelCentreToItsFormerCorner)
 {
-    QLabel* Label = Window->Label();
-    Label->resize(200, 100);
-    Label->move(100, 80);
-    Key(Qt::Key_F11); // may leave: centre to (100, 80)
-    EXPECT_EQ(Label->pos(), QPoint(0, 30));
-    Quiet();
-    Key(Qt::Key_F11); // kept inside: centre to (0, 30), then clamped
-    EXPECT_EQ(Label->pos(), QPoint(0, 0));
+    QLabel* label = m_window->label();
+    label->resize(200, 100);
+    label->move(100, 80);
+    key(Qt::Key_F11); // may leave: centre to (100, 80)
+    EXPECT_EQ(label->pos(), QPoint(0, 30));
+    quiet();
+    key(Qt::Key_F11); // kept inside: centre to (0, 30), then clamped
+    EXPECT_EQ(label->pos(), QPoint(0, 0));
 }
 
 TEST_F(PlayWindowTest, MouseButtonsOnTheLabel)
 {
-    AddWords(Words);
-    ShowFirst();
-    ClickLabel(Qt::LeftButton);
-    EXPECT_EQ(Shown(), "two");
-    Quiet();
-    ClickLabel(Qt::MiddleButton);
-    EXPECT_EQ(Shown(), "three");
+    addWords(Words);
+    showFirst();
+    clickLabel(Qt::LeftButton);
+    EXPECT_EQ(shown(), "two");
+    quiet();
+    clickLabel(Qt::MiddleButton);
+    EXPECT_EQ(shown(), "three");
     // Clicks elsewhere do nothing.
-    QTest::mouseClick(Window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(630, 470));
-    EXPECT_EQ(Shown(), "three");
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(630, 470));
+    EXPECT_EQ(shown(), "three");
 }
 
 TEST_F(PlayWindowTest, RightClickCyclesTheEighteenColours)
 {
-    AddWords(Words);
-    ShowFirst();
-    Key(Qt::Key_F8); // speech off
-    Quiet();
-    const auto TextColor = [&] { return Window->Label()->palette().color(QPalette::WindowText); };
-    EXPECT_EQ(TextColor(), QColor(255, 0, 0)); // the design colour
-    ClickLabel(Qt::RightButton);
-    EXPECT_EQ(Window->ColorIndex(), 1);
-    EXPECT_EQ(TextColor(), QColor(128, 0, 0)); // maroon
-    EXPECT_TRUE(Speech->Spoken.isEmpty());
-    EXPECT_EQ(Shown(), "one");
-    for (int I = 0; I < 17; ++I)
-        ClickLabel(Qt::RightButton);
-    EXPECT_EQ(Window->ColorIndex(), 0);
-    EXPECT_EQ(TextColor(), QColor(0, 0, 0));
+    addWords(Words);
+    showFirst();
+    key(Qt::Key_F8); // speech off
+    quiet();
+    const auto textColor = [&] { return m_window->label()->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(textColor(), QColor(255, 0, 0)); // the design colour
+    clickLabel(Qt::RightButton);
+    EXPECT_EQ(m_window->colorIndex(), 1);
+    EXPECT_EQ(textColor(), QColor(128, 0, 0)); // maroon
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    EXPECT_EQ(shown(), "one");
+    for (int i = 0; i < 17; ++i)
+        clickLabel(Qt::RightButton);
+    EXPECT_EQ(m_window->colorIndex(), 0);
+    EXPECT_EQ(textColor(), QColor(0, 0, 0));
 
     // With speech on, a colour change speaks the entry (past the speech guard).
-    Quiet();
-    Key(Qt::Key_F8);
-    Quiet();
-    ClickLabel(Qt::RightButton);
-    EXPECT_EQ(Speech->Spoken, QStringList { "one" });
+    quiet();
+    key(Qt::Key_F8);
+    quiet();
+    clickLabel(Qt::RightButton);
+    EXPECT_EQ(speech->spoken, QStringList { "one" });
     // The colour stays with the label, not with the entry.
-    Quiet();
-    Key(Qt::Key_Space);
-    EXPECT_EQ(TextColor(), QColor(128, 0, 0));
+    quiet();
+    key(Qt::Key_Space);
+    EXPECT_EQ(textColor(), QColor(128, 0, 0));
 }
 
-struct TWheelCase
+struct WheelCase
 {
-    const char* Name;
-    int Size;
-    int Delta;
-    int Expected;
+    const char* name;
+    int size;
+    int delta;
+    int expected;
 };
 
-class WheelTest : public PlayFixture, public ::testing::WithParamInterface<TWheelCase>
+class WheelTest : public PlayFixture, public ::testing::WithParamInterface<WheelCase>
 { };
 
 TEST_P(WheelTest, ChangesTheFontSizeWithinBounds)
 {
-    const TWheelCase& Case = GetParam();
-    Window->SetLabelFontSize(Case.Size);
-    const QPointF At(100, 100);
-    QWheelEvent Wheel(At, Window->mapToGlobal(At), QPoint(), QPoint(0, Case.Delta), Qt::NoButton, Qt::NoModifier,
+    const WheelCase& Case = GetParam();
+    m_window->setLabelFontSize(Case.size);
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, Case.delta), Qt::NoButton, Qt::NoModifier,
         Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Window.get(), &Wheel);
-    EXPECT_EQ(Window->LabelFontSize(), Case.Expected);
-    EXPECT_EQ(Window->Label()->size(), Window->Label()->sizeHint());
+    QApplication::sendEvent(m_window.get(), &wheel);
+    EXPECT_EQ(m_window->labelFontSize(), Case.expected);
+    EXPECT_EQ(m_window->label()->size(), m_window->label()->sizeHint());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WheelTest,
-    ::testing::Values(TWheelCase { "UpToTheTop", 495, 120, 500 }, TWheelCase { "DownToTheBottom", 15, -120, 8 },
-        TWheelCase { "SmallDeltaDoesNothing", 40, 5, 40 }, TWheelCase { "TruncatesTowardZero", 40, -119, 29 },
-        TWheelCase { "OneNotchUp", 40, 120, 52 }),
-    [](const ::testing::TestParamInfo<TWheelCase>& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(WheelCase { "UpToTheTop", 495, 120, 500 }, WheelCase { "DownToTheBottom", 15, -120, 8 },
+        WheelCase { "SmallDeltaDoesNothing", 40, 5, 40 }, WheelCase { "TruncatesTowardZero", 40, -119, 29 },
+        WheelCase { "OneNotchUp", 40, 120, 52 }),
+    [](const ::testing::TestParamInfo<WheelCase>& Info) { return std::string(Info.param.name); });
 
 // --- Full screen -------------------------------------------------------------------------------
 
 TEST_F(PlayWindowTest, F12LeavesFullScreenForTheStoredOrDefaultSize)
 {
-    Window->SetFullShow(true);
-    EXPECT_TRUE(Window->FullShow());
-    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(Window->geometry(), Window->screen()->geometry());
+    m_window->setFullShow(true);
+    EXPECT_TRUE(m_window->fullShow());
+    EXPECT_TRUE(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(m_window->geometry(), m_window->screen()->geometry());
 
-    Key(Qt::Key_F12);
-    EXPECT_FALSE(Window->FullShow());
-    EXPECT_FALSE(Window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(Window->isFullScreen());
-    EXPECT_TRUE(Window->isVisible());
-    EXPECT_EQ(Window->size(), QSize(300, 200));
+    key(Qt::Key_F12);
+    EXPECT_FALSE(m_window->fullShow());
+    EXPECT_FALSE(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(m_window->isFullScreen());
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_window->size(), QSize(300, 200));
 
     // The list's stored size is read anew at each switch; a value that is no number gives
     // the default for that side.
-    TIniFileForEXE::WriteString("MainFormWidth", "520");
-    TIniFileForEXE::WriteString("MainFormHeight", "big");
-    Quiet();
-    Key(Qt::Key_F12);
-    EXPECT_TRUE(Window->FullShow());
-    Quiet();
-    Key(Qt::Key_F12);
-    EXPECT_EQ(Window->size(), QSize(520, 200));
+    SettingsFile::writeString("MainFormWidth", "520");
+    SettingsFile::writeString("MainFormHeight", "big");
+    quiet();
+    key(Qt::Key_F12);
+    EXPECT_TRUE(m_window->fullShow());
+    quiet();
+    key(Qt::Key_F12);
+    EXPECT_EQ(m_window->size(), QSize(520, 200));
 }
 
 // --- Lock, start file, closing, other copies ---------------------------------------------------
 
 TEST_F(PlayWindowTest, KeyboardLockHoldsForTheWindowsLifetime)
 {
-    EXPECT_EQ(LockCalls, QStringList { "BeginHook" });
-    EXPECT_EQ(Lock.Window, Window.get());
-    const QString WorkDir = Data().DataDir();
-    ASSERT_TRUE(QFileInfo(WorkDir).isDir());
-    Window.reset();
-    EXPECT_EQ(LockCalls, (QStringList { "BeginHook", "EndHook" }));
-    EXPECT_FALSE(QFileInfo::exists(WorkDir));
+    EXPECT_EQ(m_lockCalls, QStringList { "BeginHook" });
+    EXPECT_EQ(m_lock.window, m_window.get());
+    const QString workDir = data().dataDir();
+    ASSERT_TRUE(QFileInfo(workDir).isDir());
+    m_window.reset();
+    EXPECT_EQ(m_lockCalls, (QStringList { "BeginHook", "EndHook" }));
+    EXPECT_FALSE(QFileInfo::exists(workDir));
 }
 
 TEST_F(PlayWindowTest, StartFileIsOpenedAndAnswersCopyDataQueries)
 {
-    AddWords({ "x", "y" });
-    const QString Name = Home.Path() + "Words.tlo";
-    ASSERT_TRUE(Data().SaveToFile(Name));
-    Window.reset();
-    MakeWindow();
-    Window->LoadStartFile(Name);
-    EXPECT_EQ(Shown(), "y"); // the entry current when the list was saved
-    EXPECT_EQ(Data().FileName(), Name);
+    addWords({ "x", "y" });
+    const QString name = m_home.path() + "Words.tlo";
+    ASSERT_TRUE(data().saveToFile(name));
+    m_window.reset();
+    makeWindow();
+    m_window->loadStartFile(name);
+    EXPECT_EQ(shown(), "y"); // the entry current when the list was saved
+    EXPECT_EQ(data().fileName(), name);
 
     using namespace InstanceChannel;
-    const std::uint32_t Handle = OwnHandle();
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, Name)), Handle);
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(0, Home.Path() + "WORDS.TLO")), Handle);
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, Home.Path() + "Other.tlo")), 0u);
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, "")), 0u);
+    const std::uint32_t handle = ownHandle();
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(1, name)), handle);
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(0, m_home.path() + "WORDS.TLO")), handle);
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(1, m_home.path() + "Other.tlo")), 0u);
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(1, "")), 0u);
     // Only ASCII letters are compared without regard to case.
-    const QString Accented = Home.Path() + QString::fromUtf8("Ä.tlo");
-    Data().SetModified(false);
-    Data().OpenFile(Accented);
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, Accented)), Handle);
-    EXPECT_EQ(Window->WMCopyData(MakeCopyData(1, Home.Path() + QString::fromUtf8("ä.tlo"))), 0u);
+    const QString accented = m_home.path() + QString::fromUtf8("Ä.tlo");
+    data().setModified(false);
+    data().openFile(accented);
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(1, accented)), handle);
+    EXPECT_EQ(m_window->wmCopyData(makeCopyData(1, m_home.path() + QString::fromUtf8("ä.tlo"))), 0u);
 }
 
 TEST_F(PlayWindowTest, NoArgumentStartsAnUntitledList)
 {
-    Window->LoadStartFile("");
-    EXPECT_EQ(Data().FileName(), Home.Path() + "Untitle1.tlo");
-    EXPECT_TRUE(Data().IsUntitled());
-    EXPECT_EQ(Shown(), "");
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+    m_window->loadStartFile("");
+    EXPECT_EQ(data().fileName(), m_home.path() + "Untitle1.tlo");
+    EXPECT_TRUE(data().isUntitled());
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(PlayWindowTest, ClosingWritesTheListBack)
 {
-    const QString Name = Home.Path() + "Marks.tlo";
-    Window->LoadStartFile(Name);
-    AddWords(Words);
-    ShowFirst();
-    Key(Qt::Key_F4);
-    Data().SetModified(false); // written back on closing even without changes
-    Quiet();
-    Key(Qt::Key_Escape);
-    EXPECT_FALSE(Window->isVisible());
-    ASSERT_TRUE(QFileInfo(Name).isFile());
+    const QString name = m_home.path() + "Marks.tlo";
+    m_window->loadStartFile(name);
+    addWords(Words);
+    showFirst();
+    key(Qt::Key_F4);
+    data().setModified(false); // written back on closing even without changes
+    quiet();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(m_window->isVisible());
+    ASSERT_TRUE(QFileInfo(name).isFile());
 
-    Window.reset();
-    MakeWindow();
-    Window->LoadStartFile(Name);
-    EXPECT_EQ(Shown(), "one");
-    EXPECT_EQ(Status(), "AbleToReadWord");
+    m_window.reset();
+    makeWindow();
+    m_window->loadStartFile(name);
+    EXPECT_EQ(shown(), "one");
+    EXPECT_EQ(status(), "AbleToReadWord");
 }
 
 TEST_F(PlayWindowTest, UntitledListAsksForANameAndClosesWhenCancelled)
 {
-    Window->LoadStartFile("");
-    AddWords(Words);
-    EXPECT_TRUE(Window->close()); // the name dialog answers nothing
-    ASSERT_EQ(Dialogs.Calls.size(), 1);
-    EXPECT_EQ(Dialogs.Calls[0].Kind, "save");
+    m_window->loadStartFile("");
+    addWords(Words);
+    EXPECT_TRUE(m_window->close()); // the name dialog answers nothing
+    ASSERT_EQ(dialogs.calls.size(), 1);
+    EXPECT_EQ(dialogs.calls[0].kind, "save");
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 // cover that plays as the window does; windowed, minimised or closed, none.
 
 #include "ScreenCovers.h"
+#include "ColorValue.h"
 #include "PlayFixture.h"
-#include "uColorValue.h"
-#include "uWordView.h"
+#include "WordView.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -24,70 +24,70 @@ namespace {
 const QStringList Words { "one", "two", "three", "four", "five" };
 
 // The offscreen platform's own configuration calls.
-using TSetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
-using TConfiguration = QJsonObject (*)(QPlatformNativeInterface*);
+using SetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+using Configuration = QJsonObject (*)(QPlatformNativeInterface*);
 
-QJsonObject Monitor(const QString& Name, int X, int Width, int Height)
+QJsonObject monitor(const QString& name, int x, int width, int height)
 {
-    return { { "name", Name }, { "x", X }, { "y", 0 }, { "width", Width }, { "height", Height }, { "logicalDpi", 96 },
+    return { { "name", name }, { "x", x }, { "y", 0 }, { "width", width }, { "height", height }, { "logicalDpi", 96 },
         { "logicalBaseDpi", 96 }, { "dpr", 1.0 } };
 }
 
 // The monitors of the offscreen platform, put back as they were when the test ends.
-class TMonitors
+class Monitors
 {
 public:
-    TMonitors()
+    Monitors()
     {
-        QPlatformNativeInterface* Native = QGuiApplication::platformNativeInterface();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen") || !Native)
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") || !native)
             return;
-        FSet = reinterpret_cast<TSetConfiguration>(Native->nativeResourceForIntegration("setConfiguration"));
-        auto Get = reinterpret_cast<TConfiguration>(Native->nativeResourceForIntegration("configuration"));
-        if (FSet && Get)
-            FOriginal = Get(Native);
+        m_set = reinterpret_cast<SetConfiguration>(native->nativeResourceForIntegration("setConfiguration"));
+        auto get = reinterpret_cast<Configuration>(native->nativeResourceForIntegration("configuration"));
+        if (m_set && get)
+            m_original = get(native);
     }
-    ~TMonitors()
+    ~Monitors()
     {
-        if (!Available())
+        if (!available())
             return;
         // Through both, so there is always a monitor, and the first one is first again.
-        QJsonArray Both = FOriginal["screens"].toArray();
-        for (const QJsonValue& Screen : FCurrent)
-            if (!Both.contains(Screen))
-                Both.append(Screen);
-        Set(Both);
-        Set(FOriginal["screens"].toArray());
+        QJsonArray both = m_original["screens"].toArray();
+        for (const QJsonValue& screen : m_current)
+            if (!both.contains(screen))
+                both.append(screen);
+        set(both);
+        set(m_original["screens"].toArray());
     }
 
-    bool Available() const { return FSet && !FOriginal.isEmpty(); }
+    bool available() const { return m_set && !m_original.isEmpty(); }
 
     // The first monitor as it was, then the given ones.
-    void Set(const QJsonArray& Screens)
+    void set(const QJsonArray& screens)
     {
-        QJsonObject Configuration = FOriginal;
-        Configuration["screens"] = Screens;
-        FSet(Configuration, QGuiApplication::platformNativeInterface());
-        FCurrent = Screens;
+        QJsonObject configuration = m_original;
+        configuration["screens"] = screens;
+        m_set(configuration, QGuiApplication::platformNativeInterface());
+        m_current = screens;
         QCoreApplication::processEvents();
     }
-    QJsonObject First() const { return FOriginal["screens"].toArray().at(0).toObject(); }
-    QRect FirstArea() const
+    QJsonObject first() const { return m_original["screens"].toArray().at(0).toObject(); }
+    QRect firstArea() const
     {
-        const QJsonObject S = First();
-        return { S["x"].toInt(), S["y"].toInt(), S["width"].toInt(), S["height"].toInt() };
+        const QJsonObject s = first();
+        return { s["x"].toInt(), s["y"].toInt(), s["width"].toInt(), s["height"].toInt() };
     }
     // A second monitor to the right of the first.
-    QJsonObject Second(const QString& Name = QStringLiteral("Second")) const
+    QJsonObject second(const QString& name = QStringLiteral("Second")) const
     {
-        return Monitor(Name, FirstArea().right() + 1, 640, 480);
+        return monitor(name, firstArea().right() + 1, 640, 480);
     }
-    void SetTwo() { Set({ First(), Second() }); }
+    void setTwo() { set({ first(), second() }); }
 
 private:
-    TSetConfiguration FSet = nullptr;
-    QJsonObject FOriginal;
-    QJsonArray FCurrent;
+    SetConfiguration m_set = nullptr;
+    QJsonObject m_original;
+    QJsonArray m_current;
 };
 
 class ScreenCoversTest : public PlayFixture
@@ -95,192 +95,192 @@ class ScreenCoversTest : public PlayFixture
 protected:
     void SetUp() override
     {
-        if (!Monitors.Available())
+        if (!m_monitors.available())
             GTEST_SKIP() << "the platform cannot be given more monitors (offscreen only)";
         PlayFixture::SetUp();
-        AddWords(Words);
-        ShowFirst();
-        Dialogs.SaveAnswers = { Home.Path() + "Saved.tlo" }; // Esc writes the untitled list there
+        addWords(Words);
+        showFirst();
+        dialogs.saveAnswers = { m_home.path() + "Saved.tlo" }; // Esc writes the untitled list there
     }
     // The window goes before the monitors are put back.
-    void TearDown() override { Window.reset(); }
+    void TearDown() override { m_window.reset(); }
 
-    std::vector<ScreenCover*> Covers() const { return Window->Covers()->Covers(); }
+    std::vector<ScreenCover*> covers() const { return m_window->covers()->covers(); }
 
     // The events settle (covers follow the window's state after it has changed).
-    static void Settle()
+    static void settle()
     {
-        for (int I = 0; I < 3; ++I)
+        for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
 
     // Exactly one cover, over the second monitor, on screen and held by the lock.
-    void ExpectOneCoverOnSecond()
+    void expectOneCoverOnSecond()
     {
-        Settle();
-        ASSERT_EQ(Covers().size(), 1u);
-        ScreenCover* Cover = Covers().front();
-        ASSERT_TRUE(Cover->CoveredScreen());
-        EXPECT_EQ(Cover->CoveredScreen()->name(), "Second");
-        EXPECT_EQ(Cover->geometry(), Cover->CoveredScreen()->geometry());
-        EXPECT_TRUE(Cover->isVisible());
-        EXPECT_TRUE(Cover->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_EQ(Lock.Covers, QList<QWidget*> { Cover });
+        settle();
+        ASSERT_EQ(covers().size(), 1u);
+        ScreenCover* cover = covers().front();
+        ASSERT_TRUE(cover->coveredScreen());
+        EXPECT_EQ(cover->coveredScreen()->name(), "Second");
+        EXPECT_EQ(cover->geometry(), cover->coveredScreen()->geometry());
+        EXPECT_TRUE(cover->isVisible());
+        EXPECT_TRUE(cover->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(m_lock.covers, QList<QWidget*> { cover });
     }
 
-    void ExpectNoCover()
+    void expectNoCover()
     {
-        Settle();
-        EXPECT_TRUE(Covers().empty());
-        EXPECT_TRUE(Lock.Covers.isEmpty());
-        for (QWidget* Widget : QApplication::topLevelWidgets())
-            EXPECT_FALSE(Widget->objectName() == "ScreenCover" && Widget->isVisible()) << "a cover left on screen";
+        settle();
+        EXPECT_TRUE(covers().empty());
+        EXPECT_TRUE(m_lock.covers.isEmpty());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->objectName() == "ScreenCover" && widget->isVisible()) << "a cover left on screen";
     }
 
-    TMonitors Monitors;
+    Monitors m_monitors;
 };
 
 TEST_F(ScreenCoversTest, FullScreenTakesEveryOtherMonitorAndGivesItBack)
 {
-    Monitors.SetTwo();
+    m_monitors.setTwo();
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
     // Windowed, the other monitor is the desktop's.
-    ExpectNoCover();
+    expectNoCover();
 
-    Window->SetFullShow(true);
-    EXPECT_EQ(Window->geometry(), Monitors.FirstArea());
-    ExpectOneCoverOnSecond();
+    m_window->setFullShow(true);
+    EXPECT_EQ(m_window->geometry(), m_monitors.firstArea());
+    expectOneCoverOnSecond();
     // In the entry's background colour.
-    EXPECT_EQ(Covers().front()->palette().color(QPalette::Window),
-        ColorFromValue(Window->BackColor(), QApplication::palette()));
+    EXPECT_EQ(covers().front()->palette().color(QPalette::Window),
+        colorFromValue(m_window->backColor(), QApplication::palette()));
 
-    Key(Qt::Key_F12); // windowed
-    ExpectNoCover();
-    Quiet();
-    Key(Qt::Key_F12); // full screen again
-    ExpectOneCoverOnSecond();
-    Quiet();
-    Key(Qt::Key_F10); // minimised
-    ExpectNoCover();
-    Window->RestoreFromOtherCopy();
-    ExpectOneCoverOnSecond();
+    key(Qt::Key_F12); // windowed
+    expectNoCover();
+    quiet();
+    key(Qt::Key_F12); // full screen again
+    expectOneCoverOnSecond();
+    quiet();
+    key(Qt::Key_F10); // minimised
+    expectNoCover();
+    m_window->restoreFromOtherCopy();
+    expectOneCoverOnSecond();
 
     // Esc on the window ends everything.
-    Quiet();
-    Key(Qt::Key_Escape);
-    EXPECT_FALSE(Window->isVisible());
-    ExpectNoCover();
+    quiet();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(m_window->isVisible());
+    expectNoCover();
 }
 
 // --- What a cover does with keys, clicks and the wheel ----------------------------------------
 
-struct TCoverCase
+struct CoverCase
 {
-    const char* Name;
-    std::function<void(ScreenCover*)> Act;
-    std::function<bool(TFrmTumbalo&)> Acted;
+    const char* name;
+    std::function<void(ScreenCover*)> act;
+    std::function<bool(PlayWindow&)> acted;
 };
 
-class CoverPlayTest : public ScreenCoversTest, public ::testing::WithParamInterface<TCoverCase>
+class CoverPlayTest : public ScreenCoversTest, public ::testing::WithParamInterface<CoverCase>
 { };
 
-void MousePress(QWidget* Target, QEvent::Type Type, Qt::MouseButton Button)
+void mousePress(QWidget* target, QEvent::Type type, Qt::MouseButton button)
 {
-    const QPointF At(100, 100);
-    QMouseEvent Event(Type, At, Target->mapToGlobal(At), Button, Button, Qt::NoModifier);
-    QApplication::sendEvent(Target, &Event);
+    const QPointF at(100, 100);
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
 }
 
 TEST_P(CoverPlayTest, PlaysAsTheWindowDoes)
 {
-    const TCoverCase& Case = GetParam();
-    Monitors.SetTwo();
-    Window->SetFullShow(true);
-    Window->SetLabelFontSize(40);
-    ExpectOneCoverOnSecond();
-    ScreenCover* Cover = Covers().front();
-    Case.Act(Cover);
-    Settle();
-    EXPECT_TRUE(Case.Acted(*Window));
+    const CoverCase& Case = GetParam();
+    m_monitors.setTwo();
+    m_window->setFullShow(true);
+    m_window->setLabelFontSize(40);
+    expectOneCoverOnSecond();
+    ScreenCover* cover = covers().front();
+    Case.act(cover);
+    settle();
+    EXPECT_TRUE(Case.acted(*m_window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoverPlayTest,
-    ::testing::Values(TCoverCase { "LetterShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_A); },
-                          [](TFrmTumbalo& W) { return W.Label()->text() == "two"; } },
+    ::testing::Values(CoverCase { "LetterShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_A); },
+                          [](PlayWindow& W) { return W.label()->text() == "two"; } },
         // Tab would move the focus in any other window.
-        TCoverCase { "TabShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Tab); },
-            [](TFrmTumbalo& W) { return W.Label()->text() == "two"; } },
+        CoverCase { "TabShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Tab); },
+            [](PlayWindow& W) { return W.label()->text() == "two"; } },
         // A modifier acts when it is let go alone: the release reaches the window too.
-        TCoverCase { "ShiftAloneShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Shift); },
-            [](TFrmTumbalo& W) { return W.Label()->text() == "two"; } },
-        TCoverCase { "LeftClickShowsTheNextEntry",
-            [](ScreenCover* C) { MousePress(C, QEvent::MouseButtonPress, Qt::LeftButton); },
-            [](TFrmTumbalo& W) { return W.Label()->text() == "two"; } },
-        TCoverCase { "DoubleClickCountsTwice",
+        CoverCase { "ShiftAloneShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Shift); },
+            [](PlayWindow& W) { return W.label()->text() == "two"; } },
+        CoverCase { "LeftClickShowsTheNextEntry",
+            [](ScreenCover* C) { mousePress(C, QEvent::MouseButtonPress, Qt::LeftButton); },
+            [](PlayWindow& W) { return W.label()->text() == "two"; } },
+        CoverCase { "DoubleClickCountsTwice",
             [](ScreenCover* C) {
-                MousePress(C, QEvent::MouseButtonPress, Qt::LeftButton);
-                MousePress(C, QEvent::MouseButtonDblClick, Qt::LeftButton);
+                mousePress(C, QEvent::MouseButtonPress, Qt::LeftButton);
+                mousePress(C, QEvent::MouseButtonDblClick, Qt::LeftButton);
             },
-            [](TFrmTumbalo& W) { return W.Label()->text() == "three"; } },
-        TCoverCase { "RightClickChangesTheColour",
-            [](ScreenCover* C) { MousePress(C, QEvent::MouseButtonPress, Qt::RightButton); },
-            [](TFrmTumbalo& W) { return W.ColorIndex() == 1 && W.Label()->text() == "one"; } },
-        TCoverCase { "WheelSizesTheWord",
+            [](PlayWindow& W) { return W.label()->text() == "three"; } },
+        CoverCase { "RightClickChangesTheColour",
+            [](ScreenCover* C) { mousePress(C, QEvent::MouseButtonPress, Qt::RightButton); },
+            [](PlayWindow& W) { return W.colorIndex() == 1 && W.label()->text() == "one"; } },
+        CoverCase { "WheelSizesTheWord",
             [](ScreenCover* C) {
                 QWheelEvent Wheel(QPointF(5, 5), C->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(C, &Wheel);
             },
-            [](TFrmTumbalo& W) { return W.LabelFontSize() == 40 + 12; } },
-        TCoverCase { "EscEndsThePlay", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Escape); },
-            [](TFrmTumbalo& W) { return !W.isVisible() && W.Covers()->Covers().empty(); } }),
-    [](const ::testing::TestParamInfo<TCoverCase>& Info) { return std::string(Info.param.Name); });
+            [](PlayWindow& W) { return W.labelFontSize() == 40 + 12; } },
+        CoverCase { "EscEndsThePlay", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Escape); },
+            [](PlayWindow& W) { return !W.isVisible() && W.covers()->covers().empty(); } }),
+    [](const ::testing::TestParamInfo<CoverCase>& Info) { return std::string(Info.param.name); });
 
 // --- Monitors plugged in and out while playing ------------------------------------------------
 
 TEST_F(ScreenCoversTest, MonitorPluggedInOrOutIsCoveredOrReleasedAtOnce)
 {
-    Window->SetFullShow(true);
-    ExpectNoCover(); // one monitor: the window is all there is
+    m_window->setFullShow(true);
+    expectNoCover(); // one monitor: the window is all there is
 
-    Monitors.SetTwo();
-    ExpectOneCoverOnSecond();
+    m_monitors.setTwo();
+    expectOneCoverOnSecond();
 
     // A third beside the second: covered too.
-    const QJsonObject Third = Monitor("Third", Monitors.FirstArea().right() + 1 + 640, 800, 600);
-    Monitors.Set({ Monitors.First(), Monitors.Second(), Third });
-    Settle();
-    QStringList Covered;
-    for (ScreenCover* Cover : Covers()) {
-        Covered << Cover->CoveredScreen()->name();
-        EXPECT_EQ(Cover->geometry(), Cover->CoveredScreen()->geometry());
+    const QJsonObject third = monitor("Third", m_monitors.firstArea().right() + 1 + 640, 800, 600);
+    m_monitors.set({ m_monitors.first(), m_monitors.second(), third });
+    settle();
+    QStringList covered;
+    for (ScreenCover* cover : covers()) {
+        covered << cover->coveredScreen()->name();
+        EXPECT_EQ(cover->geometry(), cover->coveredScreen()->geometry());
     }
-    Covered.sort();
-    EXPECT_EQ(Covered, QStringList({ "Second", "Third" }));
-    EXPECT_EQ(Lock.Covers.size(), 2);
+    covered.sort();
+    EXPECT_EQ(covered, QStringList({ "Second", "Third" }));
+    EXPECT_EQ(m_lock.covers.size(), 2);
 
     // The second unplugged: its cover goes with it, the third's stays.
-    Monitors.Set({ Monitors.First(), Third });
-    Settle();
-    ASSERT_EQ(Covers().size(), 1u);
-    EXPECT_EQ(Covers().front()->CoveredScreen()->name(), "Third");
-    EXPECT_EQ(Lock.Covers.size(), 1);
+    m_monitors.set({ m_monitors.first(), third });
+    settle();
+    ASSERT_EQ(covers().size(), 1u);
+    EXPECT_EQ(covers().front()->coveredScreen()->name(), "Third");
+    EXPECT_EQ(m_lock.covers.size(), 1);
 
     // The play window's own monitor unplugged: the window goes full screen on the one left,
     // and no cover lies over it.
-    Monitors.Set({ Third });
-    Settle();
+    m_monitors.set({ third });
+    settle();
     ASSERT_EQ(QGuiApplication::screens().size(), 1);
-    EXPECT_EQ(Window->screen()->name(), "Third");
-    EXPECT_EQ(Window->geometry(), Window->screen()->geometry());
-    ExpectNoCover();
-    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(m_window->screen()->name(), "Third");
+    EXPECT_EQ(m_window->geometry(), m_window->screen()->geometry());
+    expectNoCover();
+    EXPECT_TRUE(m_window->isVisible());
 
     // Plugged in again while playing, it is covered.
-    Monitors.Set({ Third, Monitors.First() });
-    Settle();
-    ASSERT_EQ(Covers().size(), 1u);
-    EXPECT_EQ(Covers().front()->CoveredScreen()->geometry(), Monitors.FirstArea());
+    m_monitors.set({ third, m_monitors.first() });
+    settle();
+    ASSERT_EQ(covers().size(), 1u);
+    EXPECT_EQ(covers().front()->coveredScreen()->geometry(), m_monitors.firstArea());
 }
 
 } // namespace

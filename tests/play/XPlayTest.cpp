@@ -4,17 +4,17 @@
 // Keys are sent with xdotool through the X test extension, as a keyboard would send them
 // (not to a window directly, which would pass by a grab).
 
+#include "EditorWindow.h"
 #include "FakeServices.h"
 #include "InstanceChannel.h"
+#include "PictureBox.h"
+#include "PlayWindow.h"
 #include "TestHome.h"
+#include "WordList.h"
+#include "WordPresenter.h"
+#include "WordView.h"
 #include "X11KeyboardLock.h"
 #include "XTestMain.h"
-#include "uFrmEditor.h"
-#include "uFrmTumbalo.h"
-#include "uMWord.h"
-#include "uPictureBox.h"
-#include "uWordData.h"
-#include "uWordView.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,182 +53,183 @@ bool HaveTools()
     } while (false)
 
 // Another client's window (xlogo) that takes the keyboard focus.
-class TOtherWindow
+class OtherWindow
 {
 public:
-    TOtherWindow()
+    OtherWindow()
     {
-        FProcess.start(QStringLiteral("xlogo"), { QStringLiteral("-geometry"), QStringLiteral("200x200+10+10") });
-        FProcess.waitForStarted(5000);
-        Id = XdoTool({ "search", "--sync", "--onlyvisible", "--classname", "xlogo" }).section('\n', 0, 0);
+        m_process.start(QStringLiteral("xlogo"), { QStringLiteral("-geometry"), QStringLiteral("200x200+10+10") });
+        m_process.waitForStarted(5000);
+        id = xdoTool({ "search", "--sync", "--onlyvisible", "--classname", "xlogo" }).section('\n', 0, 0);
     }
-    ~TOtherWindow()
+    ~OtherWindow()
     {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
 
     // Gives the other window the keyboard focus; true when it has it.
-    bool TakeFocus() const
+    bool takeFocus() const
     {
-        XdoTool({ "windowfocus", "--sync", Id });
-        return FocusedWindow() == Id;
+        xdoTool({ "windowfocus", "--sync", id });
+        return focusedWindow() == id;
     }
 
-    static QString FocusedWindow() { return XdoTool({ "getwindowfocus" }); }
+    static QString focusedWindow() { return xdoTool({ "getwindowfocus" }); }
 
-    QString Id;
+    QString id;
 
 private:
-    QProcess FProcess;
+    QProcess m_process;
 };
 
 // The play window of this test program on fakes, with the real keyboard lock.
-class XPlayWindowTest : public ::testing::Test, protected TFakeServices
+class XPlayWindowTest : public ::testing::Test, protected FakeServices
 {
 protected:
-    void MakeWindow()
+    void makeWindow()
     {
-        TPlayServices Services;
-        Services.TickClock = &Clock;
-        Services.Speech = NewSpeech();
-        Services.Sound = NewSound();
-        Services.Boxes = &Boxes;
-        Services.Dialogs = &Dialogs;
-        Services.Board = &Board;
-        Services.Lock = &Lock;
-        Window = std::make_unique<TFrmTumbalo>(std::move(Services));
-        TDataTable& Table = Window->Word().WordData().DataSet();
-        for (const char* Word : { "one", "two", "three", "four", "five" }) {
-            Table.Append();
-            Table.FieldByName("Word").SetAsString(Word);
-            Table.Post();
+        PlayServices services;
+        services.tickClock = &clock;
+        services.speech = newSpeech();
+        services.sound = newSound();
+        services.boxes = &boxes;
+        services.dialogs = &dialogs;
+        services.board = &board;
+        services.lock = &m_lock;
+        m_window = std::make_unique<PlayWindow>(std::move(services));
+        DataTable& table = m_window->presenter().wordList().dataSet();
+        for (const char* word : { "one", "two", "three", "four", "five" }) {
+            table.append();
+            table.fieldByName("Word").setAsString(word);
+            table.post();
         }
-        Table.First();
-        Window->ShowWord();
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        table.first();
+        m_window->showWord();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    QString Shown() const { return Window->Label()->text(); }
+    QString shown() const { return m_window->label()->text(); }
 
     // Sends Keys as the keyboard would, after the key guard's quiet time, and waits until the
     // label shows Expected (or a moment passed, when it must not change). The guard judges keys
     // from the X server by the times they went down, so the quiet is real time.
-    bool KeyShows(const QString& Keys, const QString& Expected)
+    bool keyShows(const QString& keys, const QString& expected)
     {
         QTest::qWait(150);
-        Clock.Advance(1000);
-        XdoTool({ "key", Keys });
-        return QTest::qWaitFor([&] { return Shown() == Expected; }, 3000);
+        clock.advance(1000);
+        xdoTool({ "key", keys });
+        return QTest::qWaitFor([&] { return shown() == expected; }, 3000);
     }
 
-    TestHome Home;
-    X11KeyboardLock Lock;
-    std::unique_ptr<TFrmTumbalo> Window;
+    TestHome m_home;
+    X11KeyboardLock m_lock;
+    std::unique_ptr<PlayWindow> m_window;
 };
 
 TEST_F(XPlayWindowTest, DesktopKeysReachThePlayWindowWhileTheLockHolds)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lock.IsGrabbed(); }, 5000));
-    TOtherWindow Other;
-    ASSERT_FALSE(Other.Id.isEmpty());
-    ASSERT_TRUE(Other.TakeFocus());
+    makeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_lock.isGrabbed(); }, 5000));
+    OtherWindow other;
+    ASSERT_FALSE(other.id.isEmpty());
+    ASSERT_TRUE(other.takeFocus());
 
-    EXPECT_TRUE(KeyShows("a", "two"));
-    EXPECT_TRUE(KeyShows("super", "three"));
+    EXPECT_TRUE(keyShows("a", "two"));
+    EXPECT_TRUE(keyShows("super", "three"));
     // Alt and Tab are one chord, which acts once.
-    EXPECT_TRUE(KeyShows("alt+Tab", "four"));
+    EXPECT_TRUE(keyShows("alt+Tab", "four"));
     QTest::qWait(300);
-    EXPECT_EQ(Shown(), "four");
-    EXPECT_EQ(TOtherWindow::FocusedWindow(), Other.Id); // nobody switched windows
+    EXPECT_EQ(shown(), "four");
+    EXPECT_EQ(OtherWindow::focusedWindow(), other.id); // nobody switched windows
 
     // Once the lock is off the desktop gets its keys back: they go to the focused window.
-    Lock.EndHook();
-    EXPECT_FALSE(Lock.IsGrabbed());
-    EXPECT_FALSE(KeyShows("b", "five"));
-    EXPECT_EQ(Shown(), "four");
+    m_lock.endHook();
+    EXPECT_FALSE(m_lock.isGrabbed());
+    EXPECT_FALSE(keyShows("b", "five"));
+    EXPECT_EQ(shown(), "four");
 }
 
 TEST_F(XPlayWindowTest, TheAdultTypesIntoTheEditorWhileTheLockHolds)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Lock.IsGrabbed(); }, 5000));
-    TFrmEditor* Editor = Window->Editor();
+    makeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_lock.isGrabbed(); }, 5000));
+    EditorWindow* editor = m_window->editor();
     QString Typed;
-    bool Ran = false;
+    bool ran = false;
     // F2 from the keyboard shows the editor modally; inside it the keys go to the focused box.
     QTimer Poll;
     Poll.setInterval(50);
-    QObject::connect(&Poll, &QTimer::timeout, Editor, [&] {
-        if (!Editor->isVisible())
+    QObject::connect(&Poll, &QTimer::timeout, editor, [&] {
+        if (!editor->isVisible())
             return;
         Poll.stop();
-        const std::unique_ptr<TFrmEditor, void (*)(TFrmEditor*)> CloseAtEnd(Editor, [](TFrmEditor* E) { E->accept(); });
-        Ran = true;
-        if (!QTest::qWaitForWindowActive(Editor, 5000))
+        const std::unique_ptr<EditorWindow, void (*)(EditorWindow*)> closeAtEnd(
+            editor, [](EditorWindow* e) { e->accept(); });
+        ran = true;
+        if (!QTest::qWaitForWindowActive(editor, 5000))
             return;
-        auto* Box = Editor->findChild<QLineEdit*>("edWordFilter");
-        Box->setFocus();
-        XdoTool({ "type", "--delay", "50", "two" });
+        auto* box = editor->findChild<QLineEdit*>("wordFilterEdit");
+        box->setFocus();
+        xdoTool({ "type", "--delay", "50", "two" });
         // Typed is checked below; a timeout shows there as the wrong text.
-        (void)QTest::qWaitFor([&] { return Box->text() == "two"; }, 3000);
-        Typed = Box->text();
+        (void)QTest::qWaitFor([&] { return box->text() == "two"; }, 3000);
+        Typed = box->text();
     });
     Poll.start();
-    Clock.Advance(1000);
-    XdoTool({ "key", "F2" });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ran && !Editor->isVisible(); }, 10000));
+    clock.advance(1000);
+    xdoTool({ "key", "F2" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && !editor->isVisible(); }, 10000));
     EXPECT_EQ(Typed, "two");
-    EXPECT_EQ(Window->WordView()->ShownWords(), QStringList { "two" });
+    EXPECT_EQ(m_window->wordView()->shownWords(), QStringList { "two" });
     // Back in the play window, the lock holds again and keys reach the child's window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Lock.IsGrabbed(); }, 5000));
-    EXPECT_TRUE(KeyShows("a", "two"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_lock.isGrabbed(); }, 5000));
+    EXPECT_TRUE(keyShows("a", "two"));
 }
 
 // The window's outer geometry as the X server has it.
-QRect XGeometry(WId Window)
+QRect xGeometry(WId window)
 {
-    const QString Info = RunTool("xwininfo", { "-id", QString::number(Window) });
-    const auto Number = [&](const char* Label) {
-        const QRegularExpression Pattern(QString::fromLatin1(Label) + QStringLiteral(":\\s*(-?\\d+)"));
-        return Pattern.match(Info).captured(1).toInt();
+    const QString info = runTool("xwininfo", { "-id", QString::number(window) });
+    const auto number = [&](const char* label) {
+        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return pattern.match(info).captured(1).toInt();
     };
-    return { Number("Absolute upper-left X"), Number("Absolute upper-left Y"), Number("Width"), Number("Height") };
+    return { number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height") };
 }
 
 TEST_F(XPlayWindowTest, FullScreenCoversTheScreenWithoutAWindowManager)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeWindow();
-    const QRect Screen = Window->screen()->geometry();
-    Window->SetFullShow(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return XGeometry(Window->winId()) == Screen; }, 5000))
-        << "X geometry " << XGeometry(Window->winId()).width() << "x" << XGeometry(Window->winId()).height();
-    EXPECT_TRUE(Window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(Window->geometry(), Screen);
-    EXPECT_EQ(Window->Picture()->geometry(), Window->rect());
+    makeWindow();
+    const QRect screen = m_window->screen()->geometry();
+    m_window->setFullShow(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xGeometry(m_window->winId()) == screen; }, 5000))
+        << "X geometry " << xGeometry(m_window->winId()).width() << "x" << xGeometry(m_window->winId()).height();
+    EXPECT_TRUE(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(m_window->geometry(), screen);
+    EXPECT_EQ(m_window->picture()->geometry(), m_window->rect());
 
-    Window->SetFullShow(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return XGeometry(Window->winId()).size() == QSize(300, 200); }, 5000));
-    EXPECT_FALSE(Window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(Window->isVisible());
+    m_window->setFullShow(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xGeometry(m_window->winId()).size() == QSize(300, 200); }, 5000));
+    EXPECT_FALSE(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(m_window->isVisible());
 }
 
 // --- Two copies of the real program ------------------------------------------------------------
 
 // A word list with one entry, written as Name.
-void MakeList(const QString& Name, const QString& Word)
+void makeList(const QString& name, const QString& word)
 {
-    QTemporaryDir Folder;
-    TWordData Data(Folder.path() + '/', {}, false);
-    Data.DataSet().Append();
-    Data.DataSet().FieldByName("Word").SetAsString(Word);
-    Data.DataSet().Post();
-    ASSERT_TRUE(Data.SaveToFile(Name));
+    QTemporaryDir folder;
+    WordList data(folder.path() + '/', {}, false);
+    data.dataSet().append();
+    data.dataSet().fieldByName("Word").setAsString(word);
+    data.dataSet().post();
+    ASSERT_TRUE(data.saveToFile(name));
 }
 
 class TwoCopiesTest : public ::testing::Test
@@ -236,196 +237,196 @@ class TwoCopiesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        Home = Dir.path() + "/home/";
-        Runtime = Dir.path() + "/runtime/";
-        QDir().mkpath(Home);
-        QDir().mkpath(Runtime);
-        QFile::setPermissions(Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.path() + "/home/";
+        m_runtime = m_dir.path() + "/runtime/";
+        QDir().mkpath(m_home);
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void TearDown() override
     {
-        for (QProcess* Copy : { &First, &Second }) {
-            if (Copy->state() != QProcess::NotRunning) {
-                Copy->kill();
-                Copy->waitForFinished(5000);
+        for (QProcess* copy : { &m_first, &m_second }) {
+            if (copy->state() != QProcess::NotRunning) {
+                copy->kill();
+                copy->waitForFinished(5000);
             }
         }
     }
 
-    void Start(QProcess& Copy, const QString& File)
+    void start(QProcess& copy, const QString& file)
     {
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert("QT_QPA_PLATFORM", "xcb");
-        Environment.insert("TUMBALO_HOME", Home);
-        Environment.insert("XDG_RUNTIME_DIR", Runtime);
-        Environment.insert("XDG_DATA_HOME", Dir.path() + "/data");
-        Copy.setProcessEnvironment(Environment);
-        Copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Copy.start(TUMBALO_EXE, { File });
-        ASSERT_TRUE(Copy.waitForStarted(5000));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("TUMBALO_HOME", m_home);
+        environment.insert("XDG_RUNTIME_DIR", m_runtime);
+        environment.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(TUMBALO_EXE, { file });
+        ASSERT_TRUE(copy.waitForStarted(5000));
     }
 
     // Waits until Copy listens for other copies and shows its window; gives the window.
-    QString WaitUntilRunning(QProcess& Copy)
+    QString waitUntilRunning(QProcess& copy)
     {
-        const QString Socket = InstanceChannel::WindowName(Runtime, std::uint32_t(Copy.processId()));
-        if (!QTest::qWaitFor([&] { return QFileInfo::exists(Socket); }, 15000))
+        const QString socket = InstanceChannel::windowName(m_runtime, std::uint32_t(copy.processId()));
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 15000))
             return {};
-        return XdoTool({ "search", "--sync", "--onlyvisible", "--pid", QString::number(Copy.processId()) })
+        return xdoTool({ "search", "--sync", "--onlyvisible", "--pid", QString::number(copy.processId()) })
             .section('\n', 0, 0);
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    QString Runtime;
-    QProcess First;
-    QProcess Second;
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_runtime;
+    QProcess m_first;
+    QProcess m_second;
 };
 
 TEST_F(TwoCopiesTest, SameFileInOtherLetterCaseRaisesTheRunningCopy)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeList(Home + "List.tlo", "first");
-    ASSERT_TRUE(QFile::copy(Home + "List.tlo", Home + "LIST.TLO")); // the name must name a file
-    Start(First, Home + "List.tlo");
-    const QString FirstWindow = WaitUntilRunning(First);
-    ASSERT_FALSE(FirstWindow.isEmpty());
+    makeList(m_home + "List.tlo", "first");
+    ASSERT_TRUE(QFile::copy(m_home + "List.tlo", m_home + "LIST.TLO")); // the name must name a file
+    start(m_first, m_home + "List.tlo");
+    const QString firstWindow = waitUntilRunning(m_first);
+    ASSERT_FALSE(firstWindow.isEmpty());
 
-    TOtherWindow Other;
-    ASSERT_TRUE(Other.TakeFocus());
+    OtherWindow other;
+    ASSERT_TRUE(other.takeFocus());
 
-    Start(Second, Home + "LIST.TLO");
-    ASSERT_TRUE(Second.waitForFinished(20000));
-    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Second.exitCode(), 0);
-    EXPECT_EQ(First.state(), QProcess::Running);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TOtherWindow::FocusedWindow() == FirstWindow; }, 5000));
+    start(m_second, m_home + "LIST.TLO");
+    ASSERT_TRUE(m_second.waitForFinished(20000));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_second.exitCode(), 0);
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherWindow::focusedWindow() == firstWindow; }, 5000));
 }
 
 TEST_F(TwoCopiesTest, RaisedCopyBringsItsModalWindowToTheFront)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeList(Home + "List.tlo", "first");
-    Start(First, Home + "List.tlo");
-    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+    makeList(m_home + "List.tlo", "first");
+    start(m_first, m_home + "List.tlo");
+    ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
     // F1 reaches the first copy through its keyboard grab and opens its help window.
     QTest::qWait(300);
-    XdoTool({ "key", "F1" });
-    QString Help;
+    xdoTool({ "key", "F1" });
+    QString help;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            Help = XdoTool({ "search", "--onlyvisible", "--name", "How to use Tumbalo" }).section('\n', 0, 0);
-            return !Help.isEmpty();
+            help = xdoTool({ "search", "--onlyvisible", "--name", "How to use Tumbalo" }).section('\n', 0, 0);
+            return !help.isEmpty();
         },
         10000));
 
-    TOtherWindow Other;
-    ASSERT_TRUE(Other.TakeFocus());
-    Start(Second, Home + "List.tlo");
-    ASSERT_TRUE(Second.waitForFinished(20000));
-    EXPECT_EQ(Second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TOtherWindow::FocusedWindow() == Help; }, 5000));
+    OtherWindow other;
+    ASSERT_TRUE(other.takeFocus());
+    start(m_second, m_home + "List.tlo");
+    ASSERT_TRUE(m_second.waitForFinished(20000));
+    EXPECT_EQ(m_second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherWindow::focusedWindow() == help; }, 5000));
 }
 
 TEST_F(TwoCopiesTest, AnotherFileStartsASecondCopy)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeList(Home + "List.tlo", "first");
-    MakeList(Home + "Other.tlo", "second");
-    Start(First, Home + "List.tlo");
-    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
-    Start(Second, Home + "Other.tlo");
-    EXPECT_FALSE(WaitUntilRunning(Second).isEmpty());
-    EXPECT_EQ(First.state(), QProcess::Running);
-    EXPECT_EQ(Second.state(), QProcess::Running);
+    makeList(m_home + "List.tlo", "first");
+    makeList(m_home + "Other.tlo", "second");
+    start(m_first, m_home + "List.tlo");
+    ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
+    start(m_second, m_home + "Other.tlo");
+    EXPECT_FALSE(waitUntilRunning(m_second).isEmpty());
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_EQ(m_second.state(), QProcess::Running);
 }
 
 TEST_F(TwoCopiesTest, NewerCopyTakesTheKeyboardAndGivesItBackWhenItEnds)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeList(Home + "List.tlo", "first");
-    MakeList(Home + "Other.tlo", "second");
-    Start(First, Home + "List.tlo");
-    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
-    Start(Second, Home + "Other.tlo");
-    ASSERT_FALSE(WaitUntilRunning(Second).isEmpty());
+    makeList(m_home + "List.tlo", "first");
+    makeList(m_home + "Other.tlo", "second");
+    start(m_first, m_home + "List.tlo");
+    ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
+    start(m_second, m_home + "Other.tlo");
+    ASSERT_FALSE(waitUntilRunning(m_second).isEmpty());
 
     // Esc ends the copy that holds the keyboard: the newer one, whose window is in front.
     QTest::qWait(500);
-    XdoTool({ "key", "Escape" });
-    EXPECT_TRUE(Second.waitForFinished(10000)) << "the newer copy did not get the key";
-    EXPECT_EQ(First.state(), QProcess::Running);
+    xdoTool({ "key", "Escape" });
+    EXPECT_TRUE(m_second.waitForFinished(10000)) << "the newer copy did not get the key";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 
     // Then the older copy holds the keyboard again.
     QTest::qWait(500);
-    XdoTool({ "key", "Escape" });
-    EXPECT_TRUE(First.waitForFinished(10000)) << "the older copy did not get the keyboard back";
+    xdoTool({ "key", "Escape" });
+    EXPECT_TRUE(m_first.waitForFinished(10000)) << "the older copy did not get the keyboard back";
 }
 
 TEST_F(TwoCopiesTest, DemoListStartsFullScreen)
 {
     SKIP_WITHOUT_TOOLS();
-    ASSERT_TRUE(QFile::copy(TUMBALO_DEMO, Home + "Demo.tlo"));
+    ASSERT_TRUE(QFile::copy(TUMBALO_DEMO, m_home + "Demo.tlo"));
     const QRect Screen = QGuiApplication::primaryScreen()->geometry();
-    QElapsedTimer Clock;
-    Clock.start();
-    Start(First, Home + "Demo.tlo");
+    QElapsedTimer clock;
+    clock.start();
+    start(m_first, m_home + "Demo.tlo");
     // From the start of the process until the X server shows its window over the whole screen.
-    QString Window;
-    const bool Full = QTest::qWaitFor(
+    QString window;
+    const bool full = QTest::qWaitFor(
         [&] {
-            if (Window.isEmpty())
-                Window = XdoTool({ "search", "--onlyvisible", "--pid", QString::number(First.processId()) })
+            if (window.isEmpty())
+                window = xdoTool({ "search", "--onlyvisible", "--pid", QString::number(m_first.processId()) })
                              .section('\n', 0, 0);
-            return !Window.isEmpty() && XGeometry(Window.toULongLong()) == Screen;
+            return !window.isEmpty() && xGeometry(window.toULongLong()) == Screen;
         },
         15000);
-    const qint64 Elapsed = Clock.elapsed();
-    ASSERT_TRUE(Full) << "window " << Window.toStdString();
-    RecordProperty("StartToFullScreenMs", int(Elapsed));
-    std::printf("start of the process to the full-screen window: %lld ms\n", static_cast<long long>(Elapsed));
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(full) << "window " << window.toStdString();
+    RecordProperty("StartToFullScreenMs", int(elapsed));
+    std::printf("start of the process to the full-screen window: %lld ms\n", static_cast<long long>(elapsed));
 }
 
 TEST_F(TwoCopiesTest, CopyThatDiedIsPassedBy)
 {
     SKIP_WITHOUT_TOOLS();
-    MakeList(Home + "List.tlo", "first");
-    Start(First, Home + "List.tlo");
-    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
-    const QString DeadSocket = InstanceChannel::WindowName(Runtime, std::uint32_t(First.processId()));
-    First.kill(); // leaves its socket behind
-    First.waitForFinished(5000);
-    ASSERT_TRUE(QFileInfo::exists(DeadSocket));
+    makeList(m_home + "List.tlo", "first");
+    start(m_first, m_home + "List.tlo");
+    ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
+    const QString deadSocket = InstanceChannel::windowName(m_runtime, std::uint32_t(m_first.processId()));
+    m_first.kill(); // leaves its socket behind
+    m_first.waitForFinished(5000);
+    ASSERT_TRUE(QFileInfo::exists(deadSocket));
 
-    Start(Second, Home + "List.tlo");
-    EXPECT_FALSE(WaitUntilRunning(Second).isEmpty());
-    EXPECT_EQ(Second.state(), QProcess::Running);
-    EXPECT_FALSE(QFileInfo::exists(DeadSocket));
+    start(m_second, m_home + "List.tlo");
+    EXPECT_FALSE(waitUntilRunning(m_second).isEmpty());
+    EXPECT_EQ(m_second.state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(deadSocket));
 }
 
 // --- The end of a session ------------------------------------------------------------------------
 
-struct TSignalCase
+struct SignalCase
 {
-    const char* Name;
-    int Signal;
-    bool HelpOpen; // the help window, modal, is up when the signal comes
+    const char* name;
+    int signal;
+    bool helpOpen; // the help window, modal, is up when the signal comes
 };
 
-void PrintTo(const TSignalCase& Case, std::ostream* Out)
+void PrintTo(const SignalCase& Case, std::ostream* out)
 {
-    *Out << Case.Name;
+    *out << Case.name;
 }
 
 // The word list tool's dump of the list Name: one line per entry, fields between tabs.
-QString DumpList(const QString& Name)
+QString dumpList(const QString& name)
 {
-    return RunTool(TUMBALO_WORDS_TOOL, { "dump", Name });
+    return runTool(TUMBALO_WORDS_TOOL, { "dump", name });
 }
 
-class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterface<TSignalCase>
+class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterface<SignalCase>
 { };
 
 // A termination signal writes the list back as Esc would: a mark made a second before is in
@@ -433,36 +434,36 @@ class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterfac
 TEST_P(SessionEndTest, SignalWritesTheMarksBack)
 {
     SKIP_WITHOUT_TOOLS();
-    const TSignalCase& Case = GetParam();
-    const QString Name = Home + "List.tlo";
-    MakeList(Name, "first");
-    Start(First, Name);
-    ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+    const SignalCase& Case = GetParam();
+    const QString name = m_home + "List.tlo";
+    makeList(name, "first");
+    start(m_first, name);
+    ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
     QTest::qWait(300);
-    XdoTool({ "key", "4" }); // marks the entry shown as not read
+    xdoTool({ "key", "4" }); // marks the entry shown as not read
     QTest::qWait(1000);
-    if (Case.HelpOpen) {
-        XdoTool({ "key", "F1" });
+    if (Case.helpOpen) {
+        xdoTool({ "key", "F1" });
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
-                return !XdoTool({ "search", "--onlyvisible", "--name", "How to use Tumbalo" }).isEmpty();
+                return !xdoTool({ "search", "--onlyvisible", "--name", "How to use Tumbalo" }).isEmpty();
             },
             10000));
     }
 
-    ASSERT_EQ(::kill(pid_t(First.processId()), Case.Signal), 0);
-    ASSERT_TRUE(First.waitForFinished(15000));
-    EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(First.exitCode(), 0);
-    const QString Dump = DumpList(Name);
-    EXPECT_EQ(Dump.section('\t', 1, 1), "first") << Dump.toStdString();
-    EXPECT_EQ(Dump.section('\t', 4, 4), "FailToReadWord") << Dump.toStdString();
+    ASSERT_EQ(::kill(pid_t(m_first.processId()), Case.signal), 0);
+    ASSERT_TRUE(m_first.waitForFinished(15000));
+    EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_first.exitCode(), 0);
+    const QString dump = dumpList(name);
+    EXPECT_EQ(dump.section('\t', 1, 1), "first") << dump.toStdString();
+    EXPECT_EQ(dump.section('\t', 4, 4), "FailToReadWord") << dump.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
-    ::testing::Values(TSignalCase { "Term", SIGTERM, false }, TSignalCase { "Hup", SIGHUP, false },
-        TSignalCase { "Int", SIGINT, false }, TSignalCase { "TermWithHelpOpen", SIGTERM, true }),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    ::testing::Values(SignalCase { "Term", SIGTERM, false }, SignalCase { "Hup", SIGHUP, false },
+        SignalCase { "Int", SIGINT, false }, SignalCase { "TermWithHelpOpen", SIGTERM, true }),
+    [](const auto& Info) { return std::string(Info.param.name); });
 
 // The adult's chords on a real keyboard: Ctrl comes down first, and the chord still marks
 // what the help says, rather than Ctrl moving on and the 100 ms guard eating the F-key.
@@ -472,17 +473,17 @@ TEST_F(TwoCopiesTest, ChordsFromTheKeyboardMarkWhatTheHelpSays)
     for (const auto& [Chord, Status] :
         { std::pair { "ctrl+F4", "FailToReadWord" }, { "ctrl+F5", "FailToReadPic" }, { "F5", "AbleToReadPic" } }) {
         SCOPED_TRACE(Chord);
-        const QString Name = Home + "Chords.tlo";
-        QFile::remove(Name);
-        MakeList(Name, "first");
-        Start(First, Name);
-        ASSERT_FALSE(WaitUntilRunning(First).isEmpty());
+        const QString name = m_home + "Chords.tlo";
+        QFile::remove(name);
+        makeList(name, "first");
+        start(m_first, name);
+        ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
         QTest::qWait(300);
-        XdoTool({ "key", Chord });
+        xdoTool({ "key", Chord });
         QTest::qWait(300);
-        XdoTool({ "key", "Escape" });
-        ASSERT_TRUE(First.waitForFinished(15000));
-        EXPECT_EQ(DumpList(Name).section('\t', 4, 4), Status) << DumpList(Name).toStdString();
+        xdoTool({ "key", "Escape" });
+        ASSERT_TRUE(m_first.waitForFinished(15000));
+        EXPECT_EQ(dumpList(name).section('\t', 4, 4), Status) << dumpList(name).toStdString();
     }
 }
 

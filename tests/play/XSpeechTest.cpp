@@ -6,8 +6,8 @@
 // distance between the two marks counts the keys that moved on. Skipped without X, xdotool or
 // a sound server.
 
+#include "WordList.h"
 #include "XTestMain.h"
-#include "uWordData.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,9 +28,9 @@ bool SoundServerRuns()
 {
     if (QStandardPaths::findExecutable("pactl").isEmpty())
         return false;
-    QProcess Info;
-    Info.start(QStringLiteral("pactl"), { QStringLiteral("info") });
-    return Info.waitForFinished(5000) && Info.exitStatus() == QProcess::NormalExit && Info.exitCode() == 0;
+    QProcess info;
+    info.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+    return info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
 }
 
 #define SKIP_WITHOUT_X_AND_SOUND()                                                                                     \
@@ -53,89 +53,89 @@ class XSpeechTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        Home = Dir.path() + "/home/";
-        QDir().mkpath(Home);
-        List = Home + "Speech.tlo";
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.path() + "/home/";
+        QDir().mkpath(m_home);
+        m_list = m_home + "Speech.tlo";
     }
 
     void TearDown() override
     {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
         }
     }
 
-    void MakeList(const QStringList& Words)
+    void makeList(const QStringList& words)
     {
-        QTemporaryDir Folder;
-        TWordData Data(Folder.path() + '/', {}, false);
-        for (const QString& Word : Words) {
-            Data.DataSet().Append();
-            Data.DataSet().FieldByName("Word").SetAsString(Word);
-            Data.DataSet().Post();
+        QTemporaryDir folder;
+        WordList data(folder.path() + '/', {}, false);
+        for (const QString& word : words) {
+            data.dataSet().append();
+            data.dataSet().fieldByName("Word").setAsString(word);
+            data.dataSet().post();
         }
-        Data.DataSet().First();
-        ASSERT_TRUE(Data.SaveToFile(List));
+        data.dataSet().first();
+        ASSERT_TRUE(data.saveToFile(m_list));
     }
 
     // Starts the program on the list, with the sound server of the tests, and waits for its
     // window and the end of its start-up.
-    void Start()
+    void start()
     {
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert("QT_QPA_PLATFORM", "xcb");
-        Environment.insert("TUMBALO_HOME", Home);
-        Environment.insert("XDG_DATA_HOME", Dir.path() + "/data");
-        Program.setProcessEnvironment(Environment);
-        Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Program.start(TUMBALO_EXE, { List });
-        ASSERT_TRUE(Program.waitForStarted(5000));
-        QString Window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("TUMBALO_HOME", m_home);
+        environment.insert("XDG_DATA_HOME", m_dir.path() + "/data");
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program.start(TUMBALO_EXE, { m_list });
+        ASSERT_TRUE(m_program.waitForStarted(5000));
+        QString window;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                Window = XdoTool({ "search", "--onlyvisible", "--pid", QString::number(Program.processId()) });
-                return !Window.isEmpty();
+                window = xdoTool({ "search", "--onlyvisible", "--pid", QString::number(m_program.processId()) });
+                return !window.isEmpty();
             },
             15000));
         QTest::qWait(1500); // the first word is spoken at the start: it is over by now
     }
 
     // Types each key of Keys through the X test extension, GapMs apart.
-    void Type(const QStringList& Keys, int GapMs)
+    void type(const QStringList& keys, int gapMs)
     {
-        for (const QString& Key : Keys) {
-            XdoTool({ "key", Key });
-            QTest::qWait(GapMs);
+        for (const QString& key : keys) {
+            xdoTool({ "key", key });
+            QTest::qWait(gapMs);
         }
     }
 
     // Esc, then waits for the program to write the list back and end.
-    void End()
+    void end()
     {
         QTest::qWait(300);
-        XdoTool({ "key", "Escape" });
-        ASSERT_TRUE(Program.waitForFinished(20000));
-        EXPECT_EQ(Program.exitCode(), 0);
+        xdoTool({ "key", "Escape" });
+        ASSERT_TRUE(m_program.waitForFinished(20000));
+        EXPECT_EQ(m_program.exitCode(), 0);
     }
 
     // The learning record's marks, oldest first, as "Word Status".
-    QStringList Marks()
+    QStringList marks()
     {
-        QStringList Result;
-        for (const QString& Line : RunTool(TUMBALO_WORDS_TOOL, { "history", List }).split('\n', Qt::SkipEmptyParts)) {
-            const QStringList Fields = Line.split('\t');
-            if (Fields.size() >= 4)
-                Result.append(Fields.at(2) + ' ' + Fields.at(3));
+        QStringList result;
+        for (const QString& line : runTool(TUMBALO_WORDS_TOOL, { "history", m_list }).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() >= 4)
+                result.append(fields.at(2) + ' ' + fields.at(3));
         }
-        return Result;
+        return result;
     }
 
-    QTemporaryDir Dir;
-    QString Home;
-    QString List;
-    QProcess Program;
+    QTemporaryDir m_dir;
+    QString m_home;
+    QString m_list;
+    QProcess m_program;
 };
 
 // A child's keys 0.6 s apart while each word is spoken: every key moves on (before speech left
@@ -143,13 +143,13 @@ protected:
 TEST_F(XSpeechTest, KeysSixTenthsOfASecondApartAllAct)
 {
     SKIP_WITHOUT_X_AND_SOUND();
-    MakeList(LongWords);
-    Start();
-    Type({ "4" }, 600);
-    Type(QStringList(8, "space"), 600);
-    Type({ "4" }, 300);
-    End();
-    EXPECT_EQ(Marks(), QStringList({ "elephant one FailToReadWord", "elephant nine FailToReadWord" }))
+    makeList(LongWords);
+    start();
+    type({ "4" }, 600);
+    type(QStringList(8, "space"), 600);
+    type({ "4" }, 300);
+    end();
+    EXPECT_EQ(marks(), QStringList({ "elephant one FailToReadWord", "elephant nine FailToReadWord" }))
         << "the first and the ninth entry: 8 of 8 keys acted";
 }
 
@@ -158,11 +158,11 @@ TEST_F(XSpeechTest, KeysSixTenthsOfASecondApartAllAct)
 TEST_F(XSpeechTest, MarksAroundANextKeyBothGoToTheirEntries)
 {
     SKIP_WITHOUT_X_AND_SOUND();
-    MakeList(LongWords);
-    Start();
-    Type({ "4", "space", "5" }, 300);
-    End();
-    EXPECT_EQ(Marks(), QStringList({ "elephant one FailToReadWord", "elephant two FailToReadPic" }));
+    makeList(LongWords);
+    start();
+    type({ "4", "space", "5" }, 300);
+    end();
+    EXPECT_EQ(marks(), QStringList({ "elephant one FailToReadWord", "elephant two FailToReadPic" }));
 }
 
 // Esc while a long sentence is spoken ends the program at once, not after the sentence (before:
@@ -170,34 +170,34 @@ TEST_F(XSpeechTest, MarksAroundANextKeyBothGoToTheirEntries)
 TEST_F(XSpeechTest, EscDuringALongWordEndsTheProgram)
 {
     SKIP_WITHOUT_X_AND_SOUND();
-    MakeList({ "the quick brown fox jumps over the lazy dog and runs away into the deep green forest "
+    makeList({ "the quick brown fox jumps over the lazy dog and runs away into the deep green forest "
                "where nobody will ever find it again" });
-    Start(); // the sentence takes espeak about six seconds; 1.5 s of it are over
-    QElapsedTimer Clock;
-    Clock.start();
-    XdoTool({ "key", "Escape" });
-    ASSERT_TRUE(Program.waitForFinished(20000));
-    EXPECT_EQ(Program.exitCode(), 0);
-    EXPECT_LT(Clock.elapsed(), 3000) << "ended while the sentence was still being spoken";
+    start(); // the sentence takes espeak about six seconds; 1.5 s of it are over
+    QElapsedTimer clock;
+    clock.start();
+    xdoTool({ "key", "Escape" });
+    ASSERT_TRUE(m_program.waitForFinished(20000));
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 3000) << "ended while the sentence was still being spoken";
 }
 
 // A child hammering 300 keys, 5 ms apart, while words are spoken: one action.
 TEST_F(XSpeechTest, ThreeHundredHammeredKeysGiveOneAction)
 {
     SKIP_WITHOUT_X_AND_SOUND();
-    MakeList(LongWords);
-    Start();
-    Type({ "4" }, 600);
-    QStringList Keys;
-    for (int I = 0; I < 300; ++I)
-        Keys.append(I % 3 == 0 ? "space" : I % 3 == 1 ? "a" : "Right");
-    QStringList Arguments { "key", "--delay", "5" };
-    Arguments += Keys;
-    XdoTool(Arguments);
+    makeList(LongWords);
+    start();
+    type({ "4" }, 600);
+    QStringList keys;
+    for (int i = 0; i < 300; ++i)
+        keys.append(i % 3 == 0 ? "space" : i % 3 == 1 ? "a" : "Right");
+    QStringList arguments { "key", "--delay", "5" };
+    arguments += keys;
+    xdoTool(arguments);
     QTest::qWait(600);
-    Type({ "4" }, 300);
-    End();
-    EXPECT_EQ(Marks(), QStringList({ "elephant one FailToReadWord", "elephant two FailToReadWord" }));
+    type({ "4" }, 300);
+    end();
+    EXPECT_EQ(marks(), QStringList({ "elephant one FailToReadWord", "elephant two FailToReadWord" }));
 }
 
 } // namespace

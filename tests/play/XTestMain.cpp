@@ -16,25 +16,25 @@ int main(int argc, char** argv)
     HasXDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     qputenv("QT_QPA_PLATFORM", HasXDisplay ? "xcb" : "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication App(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
 
-QString RunTool(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment)
+QString runTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess Process;
-    if (!Environment.isEmpty())
-        Process.setProcessEnvironment(Environment);
-    Process.start(Program, Arguments);
-    if (!Process.waitForFinished(15000)) {
-        Process.kill();
-        Process.waitForFinished();
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished();
         return {};
     }
-    return QString::fromUtf8(Process.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QString XdoTool(const QStringList& Arguments)
+QString xdoTool(const QStringList& arguments)
 {
-    return RunTool(QStringLiteral("xdotool"), Arguments);
+    return runTool(QStringLiteral("xdotool"), arguments);
 }

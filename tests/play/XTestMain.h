@@ -16,7 +16,7 @@ extern bool HasXDisplay;
 
 // Runs a helper program to its end (15 s at most) and gives its standard output, trimmed;
 // nothing when it did not end in time.
-QString RunTool(const QString& Program, const QStringList& Arguments, const QProcessEnvironment& Environment = {});
+QString runTool(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {});
 
-// xdotool with these arguments, through RunTool.
-QString XdoTool(const QStringList& Arguments);
+// xdotool with these arguments, through runTool.
+QString xdoTool(const QStringList& arguments);

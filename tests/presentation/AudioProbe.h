@@ -46,137 +46,137 @@ class MonitorCapture
 public:
     MonitorCapture()
     {
-        FProcess.start(QStringLiteral("parec"),
+        m_process.start(QStringLiteral("parec"),
             { QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(CaptureRate),
                 QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20"),
                 QStringLiteral("--device=@DEFAULT_MONITOR@") });
-        FProcess.waitForStarted();
+        m_process.waitForStarted();
         QTest::qWait(400); // until parec has connected
     }
     ~MonitorCapture()
     {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
         }
     }
 
     // Stops listening and returns what was heard.
-    std::vector<std::int16_t> Finish()
+    std::vector<std::int16_t> finish()
     {
         QTest::qWait(300); // the monitor lags the output a little
-        FProcess.terminate();
-        FProcess.waitForFinished(3000);
-        const QByteArray Raw = FProcess.readAllStandardOutput();
-        std::vector<std::int16_t> Samples(std::size_t(Raw.size()) / 2);
-        memcpy(Samples.data(), Raw.constData(), Samples.size() * 2);
-        return Samples;
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+        const QByteArray raw = m_process.readAllStandardOutput();
+        std::vector<std::int16_t> samples(std::size_t(raw.size()) / 2);
+        memcpy(samples.data(), raw.constData(), samples.size() * 2);
+        return samples;
     }
 
 private:
-    QProcess FProcess;
+    QProcess m_process;
 };
 
-inline double Rms(const std::int16_t* Samples, std::size_t Count)
+inline double rms(const std::int16_t* samples, std::size_t count)
 {
-    double Sum = 0;
-    for (std::size_t I = 0; I < Count; ++I)
-        Sum += double(Samples[I]) * Samples[I];
-    return Count ? std::sqrt(Sum / double(Count)) : 0.0;
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return count ? std::sqrt(sum / double(count)) : 0.0;
 }
 
-inline double Rms(const std::vector<std::int16_t>& Samples)
+inline double rms(const std::vector<std::int16_t>& samples)
 {
-    return Rms(Samples.data(), Samples.size());
+    return rms(samples.data(), samples.size());
 }
 
 // The loud stretch of a recording: from the first to the last 10 ms window whose loudness
 // exceeds Threshold. Empty when nothing is loud.
-inline std::vector<std::int16_t> LoudPart(const std::vector<std::int16_t>& Samples, int Rate, double Threshold = 500)
+inline std::vector<std::int16_t> loudPart(const std::vector<std::int16_t>& samples, int rate, double threshold = 500)
 {
-    const std::size_t Window = std::size_t(Rate / 100);
-    std::size_t First = Samples.size(), Last = 0;
-    for (std::size_t At = 0; At + Window <= Samples.size(); At += Window) {
-        if (Rms(Samples.data() + At, Window) > Threshold) {
-            First = std::min(First, At);
-            Last = At + Window;
+    const std::size_t window = std::size_t(rate / 100);
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        if (rms(samples.data() + at, window) > threshold) {
+            first = std::min(first, at);
+            last = at + window;
         }
     }
-    if (First >= Last)
+    if (first >= last)
         return {};
-    return std::vector<std::int16_t>(Samples.begin() + long(First), Samples.begin() + long(Last));
+    return std::vector<std::int16_t>(samples.begin() + long(first), samples.begin() + long(last));
 }
 
-inline double Seconds(const std::vector<std::int16_t>& Samples, int Rate)
+inline double seconds(const std::vector<std::int16_t>& samples, int rate)
 {
-    return double(Samples.size()) / Rate;
+    return double(samples.size()) / rate;
 }
 
 // How much of the sound's energy lies at Frequency (Goertzel): near 1 for a pure tone of
 // that frequency, near 0 for another tone or for speech.
-inline double ToneShare(const std::vector<std::int16_t>& Samples, int Rate, double Frequency)
+inline double toneShare(const std::vector<std::int16_t>& samples, int rate, double frequency)
 {
-    if (Samples.empty())
+    if (samples.empty())
         return 0;
-    const double Coefficient = 2 * std::cos(2 * M_PI * Frequency / Rate);
-    double Previous = 0, BeforePrevious = 0, Energy = 0;
-    for (const std::int16_t Sample : Samples) {
-        const double Current = Sample + Coefficient * Previous - BeforePrevious;
-        BeforePrevious = Previous;
-        Previous = Current;
-        Energy += double(Sample) * Sample;
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / rate);
+    double previous = 0, beforePrevious = 0, energy = 0;
+    for (const std::int16_t sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+        energy += double(sample) * sample;
     }
-    const double Power
-        = Previous * Previous + BeforePrevious * BeforePrevious - Coefficient * Previous * BeforePrevious;
-    return Energy > 0 ? 2.0 * Power / (double(Samples.size()) * Energy) : 0;
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return energy > 0 ? 2.0 * power / (double(samples.size()) * energy) : 0;
 }
 
 // Writes a sine tone into a sound file of the given libsndfile format.
-inline void WriteTone(const QString& FileName, int Format, int Rate, int Channels, double Frequency, double Seconds,
-    double Amplitude = 12000)
+inline void writeTone(const QString& fileName, int format, int rate, int channels, double frequency, double seconds,
+    double amplitude = 12000)
 {
-    SF_INFO Info {};
-    Info.samplerate = Rate;
-    Info.channels = Channels;
-    Info.format = Format;
-    SNDFILE* File = sf_open(QFile::encodeName(FileName).constData(), SFM_WRITE, &Info);
-    ASSERT_NE(File, nullptr) << sf_strerror(nullptr);
-    const std::size_t Frames = std::size_t(Seconds * Rate);
-    std::vector<short> Samples(Frames * std::size_t(Channels));
-    for (std::size_t Frame = 0; Frame < Frames; ++Frame)
-        for (int Channel = 0; Channel < Channels; ++Channel)
-            Samples[Frame * std::size_t(Channels) + std::size_t(Channel)]
-                = short(Amplitude * std::sin(2 * M_PI * Frequency * double(Frame) / Rate));
-    sf_writef_short(File, Samples.data(), sf_count_t(Frames));
-    sf_close(File);
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(fileName).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::size_t frames = std::size_t(seconds * rate);
+    std::vector<short> samples(frames * std::size_t(channels));
+    for (std::size_t frame = 0; frame < frames; ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            samples[frame * std::size_t(channels) + std::size_t(channel)]
+                = short(amplitude * std::sin(2 * M_PI * frequency * double(frame) / rate));
+    sf_writef_short(file, samples.data(), sf_count_t(frames));
+    sf_close(file);
 }
 
 // The first channel of a sound file, with its rate.
 struct Decoded
 {
-    std::vector<std::int16_t> Samples;
-    int Rate = 0;
-    int Channels = 0;
-    int Format = 0;
+    std::vector<std::int16_t> samples;
+    int rate = 0;
+    int channels = 0;
+    int format = 0;
 };
 
-inline Decoded ReadFirstChannel(const QString& FileName)
+inline Decoded readFirstChannel(const QString& fileName)
 {
-    Decoded Result;
-    SF_INFO Info {};
-    SNDFILE* File = sf_open(QFile::encodeName(FileName).constData(), SFM_READ, &Info);
-    if (!File)
-        return Result;
-    Result.Rate = Info.samplerate;
-    Result.Channels = Info.channels;
-    Result.Format = Info.format;
-    std::vector<short> Frame(std::size_t(Info.channels) * 1024);
-    sf_count_t Got;
-    while ((Got = sf_readf_short(File, Frame.data(), 1024)) > 0)
-        for (sf_count_t I = 0; I < Got; ++I)
-            Result.Samples.push_back(Frame[std::size_t(I * Info.channels)]);
-    sf_close(File);
-    return Result;
+    Decoded result;
+    SF_INFO info {};
+    SNDFILE* file = sf_open(QFile::encodeName(fileName).constData(), SFM_READ, &info);
+    if (!file)
+        return result;
+    result.rate = info.samplerate;
+    result.channels = info.channels;
+    result.format = info.format;
+    std::vector<short> frame(std::size_t(info.channels) * 1024);
+    sf_count_t got;
+    while ((got = sf_readf_short(file, frame.data(), 1024)) > 0)
+        for (sf_count_t i = 0; i < got; ++i)
+            result.samples.push_back(frame[std::size_t(i * info.channels)]);
+    sf_close(file);
+    return result;
 }
 
 } // namespace AudioProbe

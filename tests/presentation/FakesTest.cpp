@@ -5,7 +5,7 @@
 #include "FakeSound.h"
 #include "FakeSpeech.h"
 #include "TestHome.h"
-#include "uWaveFile.h"
+#include "WaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,59 +13,59 @@ namespace {
 
 TEST(FakeSound, FailsLikeTheRealDevice)
 {
-    TestHome Home;
-    FakeSound Sound;
-    EXPECT_THROW(Sound.Stop(), Error) << "no open file";
-    EXPECT_THROW(Sound.Open(), Error) << "no name";
-    Sound.SetFileName(Home.Path() + QStringLiteral("missing.wav"));
-    EXPECT_THROW(Sound.Open(), Error);
+    TestHome home;
+    FakeSound sound;
+    EXPECT_THROW(sound.stop(), Error) << "no open file";
+    EXPECT_THROW(sound.open(), Error) << "no name";
+    sound.setFileName(home.path() + QStringLiteral("missing.wav"));
+    EXPECT_THROW(sound.open(), Error);
 
-    const QString Temp = Home.Path() + QStringLiteral("Temp.wav");
-    WriteWaveHeader(2, 16, Temp, 22050);
-    Sound.SetFileName(Temp);
-    Sound.Open();
-    Sound.StartRecording();
-    Sound.Stop();
-    Sound.Save(Sound.FileName());
-    Sound.Close();
-    EXPECT_THROW(Sound.Stop(), Error) << "closed after a recording";
-    EXPECT_EQ(Sound.SavedTo, Temp);
-    EXPECT_EQ(Sound.Calls,
-        QStringList({ "Stop", "Open", "Open", "Open", "StartRecording", "Stop", "Save " + Temp, "Close", "Stop" }));
+    const QString temp = home.path() + QStringLiteral("Temp.wav");
+    writeWaveHeader(2, 16, temp, 22050);
+    sound.setFileName(temp);
+    sound.open();
+    sound.startRecording();
+    sound.stop();
+    sound.save(sound.fileName());
+    sound.close();
+    EXPECT_THROW(sound.stop(), Error) << "closed after a recording";
+    EXPECT_EQ(sound.savedTo, temp);
+    EXPECT_EQ(sound.calls,
+        QStringList({ "Stop", "Open", "Open", "Open", "StartRecording", "Stop", "Save " + temp, "Close", "Stop" }));
 }
 
 TEST(FakeSound, FailsAtTheStepItIsToldTo)
 {
-    TestHome Home;
-    const QString Temp = Home.Path() + QStringLiteral("Temp.wav");
-    WriteWaveHeader(2, 16, Temp, 22050);
-    FakeSound Sound;
-    Sound.FailAt = FakeSound::Step::Play;
-    Sound.SetFileName(Temp);
-    Sound.Open();
-    EXPECT_THROW(Sound.Play(), Error);
-    EXPECT_FALSE(Sound.Playing);
-    EXPECT_NO_THROW(Sound.Stop());
+    TestHome home;
+    const QString temp = home.path() + QStringLiteral("Temp.wav");
+    writeWaveHeader(2, 16, temp, 22050);
+    FakeSound sound;
+    sound.failAt = FakeSound::Step::Play;
+    sound.setFileName(temp);
+    sound.open();
+    EXPECT_THROW(sound.play(), Error);
+    EXPECT_FALSE(sound.playing);
+    EXPECT_NO_THROW(sound.stop());
 }
 
 TEST(FakeSpeech, KeepsTheTextsAndVoicesAndFailsWhenTold)
 {
-    FakeSpeech Speech;
-    int Calls = 0;
-    Speech.OnSpeak = [&Calls](const QString&) { ++Calls; };
-    Speech.Speak(QStringLiteral("海海"));
-    Speech.SelectVoice(QStringLiteral("english (america)"));
-    Speech.Speak(QStringLiteral("cat"));
-    EXPECT_EQ(Speech.Spoken, QStringList({ "海海", "cat" }));
-    EXPECT_EQ(Speech.SpokenVoices, QStringList({ "", "English (America)" }));
-    EXPECT_EQ(Calls, 2);
+    FakeSpeech speech;
+    int calls = 0;
+    speech.onSpeak = [&calls](const QString&) { ++calls; };
+    speech.speak(QStringLiteral("海海"));
+    speech.selectVoice(QStringLiteral("english (america)"));
+    speech.speak(QStringLiteral("cat"));
+    EXPECT_EQ(speech.spoken, QStringList({ "海海", "cat" }));
+    EXPECT_EQ(speech.spokenVoices, QStringList({ "", "English (America)" }));
+    EXPECT_EQ(calls, 2);
 
-    EXPECT_THROW(Speech.SelectVoice(QStringLiteral("Klingon")), Error);
-    EXPECT_EQ(Speech.CurrentVoice(), QStringLiteral("English (America)"));
+    EXPECT_THROW(speech.selectVoice(QStringLiteral("Klingon")), Error);
+    EXPECT_EQ(speech.currentVoice(), QStringLiteral("English (America)"));
 
-    Speech.FailSpeak = true;
-    EXPECT_THROW(Speech.Speak(QStringLiteral("dog")), Error);
-    EXPECT_EQ(Speech.Spoken.size(), 2);
+    speech.failSpeak = true;
+    EXPECT_THROW(speech.speak(QStringLiteral("dog")), Error);
+    EXPECT_EQ(speech.spoken.size(), 2);
 }
 
 } // namespace

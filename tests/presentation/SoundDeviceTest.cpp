@@ -3,7 +3,7 @@
 #include "Error.h"
 #include "QtSoundDevice.h"
 #include "TestHome.h"
-#include "uWaveFile.h"
+#include "WaveFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -17,63 +17,63 @@ namespace {
 using namespace AudioProbe;
 
 // Runs the event loop until Condition holds or a few seconds have passed.
-template <typename Predicate> bool WaitFor(Predicate Condition, int Milliseconds = 5000)
+template <typename Predicate> bool waitFor(Predicate condition, int milliseconds = 5000)
 {
-    QDeadlineTimer Deadline(Milliseconds);
-    while (!Condition() && !Deadline.hasExpired())
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired())
         QTest::qWait(10);
-    return Condition();
+    return condition();
 }
 
 class QtSoundDeviceTest : public ::testing::Test
 {
 protected:
-    QString File(const char* Name) const { return Home.Path() + QString::fromLatin1(Name); }
+    QString file(const char* name) const { return m_home.path() + QString::fromLatin1(name); }
 
-    TestHome Home;
-    QtSoundDevice Device;
+    TestHome m_home;
+    QtSoundDevice m_device;
 };
 
 TEST_F(QtSoundDeviceTest, OpeningNeedsANamedReadableSoundFile)
 {
-    EXPECT_THROW(Device.Open(), Error) << "no file name";
+    EXPECT_THROW(m_device.open(), Error) << "no file name";
 
-    Device.SetFileName(File("missing.wav"));
-    EXPECT_THROW(Device.Open(), Error);
+    m_device.setFileName(file("missing.wav"));
+    EXPECT_THROW(m_device.open(), Error);
 
-    QFile Junk(File("junk.mp3"));
-    ASSERT_TRUE(Junk.open(QIODevice::WriteOnly));
-    Junk.write("this is not a sound");
-    Junk.close();
-    Device.SetFileName(Junk.fileName());
-    EXPECT_THROW(Device.Open(), Error);
-    EXPECT_THROW(Device.Stop(), Error) << "a failed open leaves the device closed";
+    QFile junk(file("junk.mp3"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a sound");
+    junk.close();
+    m_device.setFileName(junk.fileName());
+    EXPECT_THROW(m_device.open(), Error);
+    EXPECT_THROW(m_device.stop(), Error) << "a failed open leaves the device closed";
 }
 
 TEST_F(QtSoundDeviceTest, StopAndSaveWithoutAnOpenFileRaise)
 {
-    EXPECT_THROW(Device.Stop(), Error);
-    EXPECT_THROW(Device.Save(File("Temp.wav")), Error);
-    EXPECT_THROW(Device.Play(), Error);
-    EXPECT_NO_THROW(Device.Close());
+    EXPECT_THROW(m_device.stop(), Error);
+    EXPECT_THROW(m_device.save(file("Temp.wav")), Error);
+    EXPECT_THROW(m_device.play(), Error);
+    EXPECT_NO_THROW(m_device.close());
 
-    WriteTone(File("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 440, 0.2);
-    Device.SetFileName(File("tone.wav"));
-    Device.Open();
-    EXPECT_NO_THROW(Device.Stop()) << "stopping an open, idle file is fine";
-    EXPECT_THROW(Device.Save(File("copy.wav")), Error) << "nothing was recorded";
-    Device.Close();
-    EXPECT_THROW(Device.Stop(), Error) << "closed again";
-    EXPECT_EQ(Device.FileName(), File("tone.wav")) << "closing keeps the name; the caller clears it";
+    writeTone(file("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 440, 0.2);
+    m_device.setFileName(file("tone.wav"));
+    m_device.open();
+    EXPECT_NO_THROW(m_device.stop()) << "stopping an open, idle file is fine";
+    EXPECT_THROW(m_device.save(file("copy.wav")), Error) << "nothing was recorded";
+    m_device.close();
+    EXPECT_THROW(m_device.stop(), Error) << "closed again";
+    EXPECT_EQ(m_device.fileName(), file("tone.wav")) << "closing keeps the name; the caller clears it";
 }
 
 TEST_F(QtSoundDeviceTest, RecordsOnlyIntoASixteenBitWaveFile)
 {
-    WriteTone(File("tone.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 2, 440, 0.2);
-    Device.SetFileName(File("tone.mp3"));
-    Device.Open();
-    EXPECT_THROW(Device.StartRecording(), Error);
-    EXPECT_FALSE(Device.IsRecording());
+    writeTone(file("tone.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 2, 440, 0.2);
+    m_device.setFileName(file("tone.mp3"));
+    m_device.open();
+    EXPECT_THROW(m_device.startRecording(), Error);
+    EXPECT_FALSE(m_device.isRecording());
 }
 
 TEST_F(QtSoundDeviceTest, PlaysWaveAndMp3ClipsInTheBackgroundAtTheirOwnRate)
@@ -81,168 +81,168 @@ TEST_F(QtSoundDeviceTest, PlaysWaveAndMp3ClipsInTheBackgroundAtTheirOwnRate)
     SKIP_WITHOUT_SOUND_SERVER();
     struct Case
     {
-        const char* Name;
-        int Format;
-        int Rate;
-        int Channels;
-        double Frequency;
+        const char* name;
+        int format;
+        int rate;
+        int channels;
+        double frequency;
     };
     // A clip played at the wrong rate would be heard at a shifted pitch.
-    const Case Cases[] = {
+    const Case cases[] = {
         { "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1000 },
         { "tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 1, 660 },
         { "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 500 },
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        const double ClipSeconds = C.Rate == 8000 ? 0.15 : 0.6; // one shorter than the output's buffer
-        WriteTone(File(C.Name), C.Format, C.Rate, C.Channels, C.Frequency, ClipSeconds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double clipSeconds = c.rate == 8000 ? 0.15 : 0.6; // one shorter than the output's buffer
+        writeTone(file(c.name), c.format, c.rate, c.channels, c.frequency, clipSeconds);
 
-        MonitorCapture Capture;
-        Device.SetFileName(File(C.Name));
-        Device.Open();
-        Device.Play();
-        EXPECT_TRUE(Device.IsPlaying()) << "Play returns while the clip plays";
-        EXPECT_TRUE(WaitFor([this] { return !Device.IsPlaying(); })) << "the clip ends by itself";
-        const std::vector<std::int16_t> Heard = LoudPart(Capture.Finish(), CaptureRate);
-        Device.Close();
+        MonitorCapture capture;
+        m_device.setFileName(file(c.name));
+        m_device.open();
+        m_device.play();
+        EXPECT_TRUE(m_device.isPlaying()) << "Play returns while the clip plays";
+        EXPECT_TRUE(waitFor([this] { return !m_device.isPlaying(); })) << "the clip ends by itself";
+        const std::vector<std::int16_t> heard = loudPart(capture.finish(), CaptureRate);
+        m_device.close();
 
-        EXPECT_NEAR(Seconds(Heard, CaptureRate), ClipSeconds, 0.15) << "heard the whole clip once";
-        EXPECT_GT(ToneShare(Heard, CaptureRate, C.Frequency), 0.5);
-        EXPECT_LT(ToneShare(Heard, CaptureRate, C.Frequency / 2), 0.1);
+        EXPECT_NEAR(seconds(heard, CaptureRate), clipSeconds, 0.15) << "heard the whole clip once";
+        EXPECT_GT(toneShare(heard, CaptureRate, c.frequency), 0.5);
+        EXPECT_LT(toneShare(heard, CaptureRate, c.frequency / 2), 0.1);
     }
 }
 
 TEST_F(QtSoundDeviceTest, StopCutsAPlayingClipOff)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    WriteTone(File("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 800, 4.0);
-    MonitorCapture Capture;
-    Device.SetFileName(File("long.wav"));
-    Device.Open();
-    Device.Play();
+    writeTone(file("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 800, 4.0);
+    MonitorCapture capture;
+    m_device.setFileName(file("long.wav"));
+    m_device.open();
+    m_device.play();
     QTest::qWait(300);
-    Device.Stop();
-    EXPECT_FALSE(Device.IsPlaying());
+    m_device.stop();
+    EXPECT_FALSE(m_device.isPlaying());
     QTest::qWait(500);
-    const std::vector<std::int16_t> Heard = LoudPart(Capture.Finish(), CaptureRate);
-    EXPECT_GT(Seconds(Heard, CaptureRate), 0.05) << "it did start";
-    EXPECT_LT(Seconds(Heard, CaptureRate), 2.0) << "and did not play on after Stop";
+    const std::vector<std::int16_t> heard = loudPart(capture.finish(), CaptureRate);
+    EXPECT_GT(seconds(heard, CaptureRate), 0.05) << "it did start";
+    EXPECT_LT(seconds(heard, CaptureRate), 2.0) << "and did not play on after Stop";
 
     // The same open file plays again from its beginning.
-    Device.Play();
-    EXPECT_TRUE(Device.IsPlaying());
-    Device.Close();
-    EXPECT_FALSE(Device.IsPlaying());
+    m_device.play();
+    EXPECT_TRUE(m_device.isPlaying());
+    m_device.close();
+    EXPECT_FALSE(m_device.isPlaying());
 }
 
 TEST_F(QtSoundDeviceTest, WithoutSoundServerPlayingEndsAndRecordingRaises)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull() || !QMediaDevices::defaultAudioInput().isNull())
         GTEST_SKIP() << "a sound server runs";
-    WriteWaveHeader(2, 16, File("Temp.wav"), 22050);
-    Device.SetFileName(File("Temp.wav"));
-    Device.Open();
+    writeWaveHeader(2, 16, file("Temp.wav"), 22050);
+    m_device.setFileName(file("Temp.wav"));
+    m_device.open();
     // Playing goes on in the background: without an output the clip just ends, at once.
-    EXPECT_NO_THROW(Device.Play());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Device.IsPlaying(); }, 5000));
-    EXPECT_THROW(Device.StartRecording(), Error);
-    EXPECT_FALSE(Device.IsRecording());
-    Device.Close();
-    QFile Wave(File("Temp.wav"));
-    EXPECT_EQ(Wave.size(), WaveHeaderSize) << "the header stays";
+    EXPECT_NO_THROW(m_device.play());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_device.isPlaying(); }, 5000));
+    EXPECT_THROW(m_device.startRecording(), Error);
+    EXPECT_FALSE(m_device.isRecording());
+    m_device.close();
+    QFile wave(file("Temp.wav"));
+    EXPECT_EQ(wave.size(), WaveHeaderSize) << "the header stays";
 }
 
 class QtSoundRecordingTest : public QtSoundDeviceTest
 {
 protected:
     // Plays a tone into the output with an independent player while the device records.
-    void PlayTone(double Frequency, double Seconds)
+    void playTone(double frequency, double seconds)
     {
-        WriteTone(File("source.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Frequency, Seconds);
-        QProcess Player;
-        Player.start(QStringLiteral("paplay"), { File("source.wav") });
-        ASSERT_TRUE(Player.waitForStarted());
-        ASSERT_TRUE(WaitFor([&Player] { return Player.state() == QProcess::NotRunning; }, 10000));
+        writeTone(file("source.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, frequency, seconds);
+        QProcess player;
+        player.start(QStringLiteral("paplay"), { file("source.wav") });
+        ASSERT_TRUE(player.waitForStarted());
+        ASSERT_TRUE(waitFor([&player] { return player.state() == QProcess::NotRunning; }, 10000));
         QTest::qWait(200);
     }
 
-    QByteArray Header()
+    QByteArray header()
     {
-        QFile Wave(Temp);
-        EXPECT_TRUE(Wave.open(QIODevice::ReadOnly));
-        return Wave.read(WaveHeaderSize);
+        QFile wave(m_temp);
+        EXPECT_TRUE(wave.open(QIODevice::ReadOnly));
+        return wave.read(WaveHeaderSize);
     }
 
-    QString Temp = File("Temp.wav");
+    QString m_temp = file("Temp.wav");
 };
 
 TEST_F(QtSoundRecordingTest, RecordsTheMicrophoneIntoTheHeadersFormatAndFixesTheSizes)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    WriteWaveHeader(2, 16, Temp, 22050);
-    const QByteArray Written = Header();
+    writeWaveHeader(2, 16, m_temp, 22050);
+    const QByteArray written = header();
 
-    Device.SetFileName(Temp);
-    Device.Open();
-    Device.StartRecording();
-    EXPECT_TRUE(Device.IsRecording());
-    PlayTone(1000, 1.0);
-    Device.Stop();
-    Device.Save(Device.FileName());
-    Device.Close();
+    m_device.setFileName(m_temp);
+    m_device.open();
+    m_device.startRecording();
+    EXPECT_TRUE(m_device.isRecording());
+    playTone(1000, 1.0);
+    m_device.stop();
+    m_device.save(m_device.fileName());
+    m_device.close();
 
-    QFile Wave(Temp);
-    const qint64 Length = Wave.size();
-    const QByteArray Saved = Header();
-    EXPECT_EQ(Saved.mid(8, 32), Written.mid(8, 32)) << "format fields as written before recording";
-    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(Saved.constData() + 4), std::uint32_t(Length - 8));
-    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(Saved.constData() + 40), std::uint32_t(Length - WaveHeaderSize));
-    EXPECT_EQ((Length - WaveHeaderSize) % 4, 0) << "whole frames";
+    QFile wave(m_temp);
+    const qint64 length = wave.size();
+    const QByteArray saved = header();
+    EXPECT_EQ(saved.mid(8, 32), written.mid(8, 32)) << "format fields as written before recording";
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(saved.constData() + 4), std::uint32_t(length - 8));
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(saved.constData() + 40), std::uint32_t(length - WaveHeaderSize));
+    EXPECT_EQ((length - WaveHeaderSize) % 4, 0) << "whole frames";
 
-    const Decoded Recorded = ReadFirstChannel(Temp);
-    EXPECT_EQ(Recorded.Rate, 22050);
-    EXPECT_EQ(Recorded.Channels, 2);
-    EXPECT_EQ(Recorded.Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const std::vector<std::int16_t> Tone = LoudPart(Recorded.Samples, Recorded.Rate);
-    EXPECT_GT(Seconds(Tone, Recorded.Rate), 0.7) << "the tone was recorded";
-    EXPECT_GT(ToneShare(Tone, Recorded.Rate, 1000), 0.5);
+    const Decoded recorded = readFirstChannel(m_temp);
+    EXPECT_EQ(recorded.rate, 22050);
+    EXPECT_EQ(recorded.channels, 2);
+    EXPECT_EQ(recorded.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::vector<std::int16_t> tone = loudPart(recorded.samples, recorded.rate);
+    EXPECT_GT(seconds(tone, recorded.rate), 0.7) << "the tone was recorded";
+    EXPECT_GT(toneShare(tone, recorded.rate, 1000), 0.5);
 }
 
 TEST_F(QtSoundRecordingTest, SavingUnderAnotherNameCopiesTheFinishedRecording)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    WriteWaveHeader(2, 16, Temp, 22050);
-    Device.SetFileName(Temp);
-    Device.Open();
-    Device.StartRecording();
-    PlayTone(700, 0.4);
-    Device.Save(File("copy.wav")); // stops the recording first
-    EXPECT_FALSE(Device.IsRecording());
-    Device.Close();
+    writeWaveHeader(2, 16, m_temp, 22050);
+    m_device.setFileName(m_temp);
+    m_device.open();
+    m_device.startRecording();
+    playTone(700, 0.4);
+    m_device.save(file("copy.wav")); // stops the recording first
+    EXPECT_FALSE(m_device.isRecording());
+    m_device.close();
 
-    QFile Original(Temp), Copy(File("copy.wav"));
-    ASSERT_TRUE(Original.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
-    EXPECT_GT(Copy.size(), WaveHeaderSize);
-    EXPECT_EQ(Copy.readAll(), Original.readAll());
+    QFile original(m_temp), copy(file("copy.wav"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_GT(copy.size(), WaveHeaderSize);
+    EXPECT_EQ(copy.readAll(), original.readAll());
 }
 
 TEST_F(QtSoundRecordingTest, ClosingAnUnsavedRecordingLeavesTheBareHeader)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    WriteWaveHeader(2, 16, Temp, 22050);
-    const QByteArray Written = Header();
-    Device.SetFileName(Temp);
-    Device.Open();
-    Device.StartRecording();
-    PlayTone(700, 0.3);
-    Device.Stop();
-    Device.Close();
+    writeWaveHeader(2, 16, m_temp, 22050);
+    const QByteArray written = header();
+    m_device.setFileName(m_temp);
+    m_device.open();
+    m_device.startRecording();
+    playTone(700, 0.3);
+    m_device.stop();
+    m_device.close();
 
-    QFile Wave(Temp);
-    ASSERT_TRUE(Wave.open(QIODevice::ReadOnly));
-    EXPECT_EQ(Wave.readAll(), Written);
+    QFile wave(m_temp);
+    ASSERT_TRUE(wave.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wave.readAll(), written);
 }
 
 } // namespace

@@ -17,107 +17,107 @@ const QString AmericanName = QStringLiteral("English (America)");
 
 // 海 is hǎi, third tone: espeak's Mandarin writes it with the tone contour 214. A voice
 // that does not speak Mandarin spells the character out instead.
-bool SoundsMandarin(const QString& Phonemes)
+bool soundsMandarin(const QString& phonemes)
 {
-    return Phonemes.contains(QStringLiteral("ai214")) && !Phonemes.contains(QStringLiteral("(en)"));
+    return phonemes.contains(QStringLiteral("ai214")) && !phonemes.contains(QStringLiteral("(en)"));
 }
 
 TEST(VoiceChoice, TheVoiceFollowsTheTextUnlessOneIsChosen)
 {
     struct Case
     {
-        const char* Text;
-        QByteArray Chosen;
-        QByteArray Expected;
+        const char* text;
+        QByteArray chosen;
+        QByteArray expected;
     };
-    const QByteArray Mandarin = EspeakSpeechEngine::MandarinVoice;
-    const QByteArray Default = EspeakSpeechEngine::DefaultVoice;
-    const Case Cases[] = {
-        { "cat", {}, Default },
-        { "海海", {}, Mandarin },
-        { "cat 猫", {}, Mandarin }, // one character is enough
-        { "ㄅㄆㄇ", {}, Mandarin }, // bopomofo spells Mandarin
-        { "𠀋", {}, Mandarin }, // a character outside the basic plane
-        { "，。！", {}, Default }, // Chinese punctuation alone is no Chinese text
-        { "ひらがな", {}, Default },
-        { "", {}, Default },
+    const QByteArray mandarin = EspeakSpeechEngine::MandarinVoice;
+    const QByteArray defaultVoice = EspeakSpeechEngine::DefaultVoice;
+    const Case cases[] = {
+        { "cat", {}, defaultVoice },
+        { "海海", {}, mandarin },
+        { "cat 猫", {}, mandarin }, // one character is enough
+        { "ㄅㄆㄇ", {}, mandarin }, // bopomofo spells Mandarin
+        { "𠀋", {}, mandarin }, // a character outside the basic plane
+        { "，。！", {}, defaultVoice }, // Chinese punctuation alone is no Chinese text
+        { "ひらがな", {}, defaultVoice },
+        { "", {}, defaultVoice },
         { "海海", "gmw/en-US", "gmw/en-US" }, // the adult's choice wins
         { "cat", "sit/cmn", "sit/cmn" },
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Text);
-        EXPECT_EQ(EspeakSpeechEngine::VoiceFor(QString::fromUtf8(C.Text), C.Chosen), C.Expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EspeakSpeechEngine::voiceFor(QString::fromUtf8(c.text), c.chosen), c.expected);
     }
 }
 
 TEST(EspeakSpeechEngine, SynthesisesEnglishAndMandarinIntoAudibleSound)
 {
-    EspeakSpeechEngine Engine;
-    for (const char* Text : { "cat", "海海" }) {
-        SCOPED_TRACE(Text);
-        int FirstSampleCalls = 0;
-        const std::vector<std::int16_t> Samples
-            = Engine.Synthesize(QString::fromUtf8(Text), [&FirstSampleCalls] { ++FirstSampleCalls; });
-        EXPECT_EQ(FirstSampleCalls, 1);
-        EXPECT_GT(Seconds(Samples, EspeakSpeechEngine::SampleRate), 0.2);
-        EXPECT_LT(Seconds(Samples, EspeakSpeechEngine::SampleRate), 3.0);
-        EXPECT_GT(Rms(Samples), 300.0) << "not silence";
+    EspeakSpeechEngine engine;
+    for (const char* text : { "cat", "海海" }) {
+        SCOPED_TRACE(text);
+        int firstSampleCalls = 0;
+        const std::vector<std::int16_t> samples
+            = engine.synthesize(QString::fromUtf8(text), [&firstSampleCalls] { ++firstSampleCalls; });
+        EXPECT_EQ(firstSampleCalls, 1);
+        EXPECT_GT(seconds(samples, EspeakSpeechEngine::SampleRate), 0.2);
+        EXPECT_LT(seconds(samples, EspeakSpeechEngine::SampleRate), 3.0);
+        EXPECT_GT(rms(samples), 300.0) << "not silence";
     }
-    EXPECT_TRUE(SoundsMandarin(Engine.Phonemes(QStringLiteral("海海"))))
-        << Engine.Phonemes(QStringLiteral("海海")).toStdString();
-    EXPECT_EQ(Engine.Phonemes(QStringLiteral("cat")), QStringLiteral("k'at"));
-    EXPECT_TRUE(Engine.Synthesize(QString()).empty());
+    EXPECT_TRUE(soundsMandarin(engine.phonemes(QStringLiteral("海海"))))
+        << engine.phonemes(QStringLiteral("海海")).toStdString();
+    EXPECT_EQ(engine.phonemes(QStringLiteral("cat")), QStringLiteral("k'at"));
+    EXPECT_TRUE(engine.synthesize(QString()).empty());
 }
 
 TEST(EspeakSpeechEngine, ListsEveryVoiceOnceInNameOrder)
 {
-    EspeakSpeechEngine Engine;
-    const QList<SpeechVoice> Voices = Engine.Voices();
-    ASSERT_GT(Voices.size(), 50);
-    EXPECT_TRUE(std::is_sorted(Voices.begin(), Voices.end(),
-        [](const SpeechVoice& A, const SpeechVoice& B) { return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0; }));
-    std::set<QString> Names;
-    for (const SpeechVoice& Voice : Voices) {
-        EXPECT_FALSE(Voice.Description.isEmpty()) << Voice.Name.toStdString();
-        Names.insert(Voice.Name.toLower());
+    EspeakSpeechEngine engine;
+    const QList<SpeechVoice> voices = engine.voices();
+    ASSERT_GT(voices.size(), 50);
+    EXPECT_TRUE(std::is_sorted(voices.begin(), voices.end(),
+        [](const SpeechVoice& A, const SpeechVoice& B) { return A.name.compare(B.name, Qt::CaseInsensitive) < 0; }));
+    std::set<QString> names;
+    for (const SpeechVoice& voice : voices) {
+        EXPECT_FALSE(voice.description.isEmpty()) << voice.name.toStdString();
+        names.insert(voice.name.toLower());
     }
-    EXPECT_EQ(Names.size(), std::size_t(Voices.size())) << "names identify voices";
-    EXPECT_TRUE(Voices.contains(SpeechVoice { MandarinName, QStringLiteral("cmn-latn-pinyin") }));
-    EXPECT_EQ(Engine.Voices(), Voices) << "a second listing gives the same order";
+    EXPECT_EQ(names.size(), std::size_t(voices.size())) << "names identify voices";
+    EXPECT_TRUE(voices.contains(SpeechVoice { MandarinName, QStringLiteral("cmn-latn-pinyin") }));
+    EXPECT_EQ(engine.voices(), voices) << "a second listing gives the same order";
 }
 
 TEST(EspeakSpeechEngine, ChosenVoiceSpeaksEveryTextUntilTheChoiceIsCleared)
 {
-    EspeakSpeechEngine Engine;
-    EXPECT_TRUE(Engine.CurrentVoice().isEmpty());
+    EspeakSpeechEngine engine;
+    EXPECT_TRUE(engine.currentVoice().isEmpty());
 
-    Engine.SelectVoice(AmericanName.toUpper()); // letter case does not matter
-    EXPECT_EQ(Engine.CurrentVoice(), AmericanName);
-    EXPECT_FALSE(SoundsMandarin(Engine.Phonemes(QStringLiteral("海海"))));
+    engine.selectVoice(AmericanName.toUpper()); // letter case does not matter
+    EXPECT_EQ(engine.currentVoice(), AmericanName);
+    EXPECT_FALSE(soundsMandarin(engine.phonemes(QStringLiteral("海海"))));
 
-    EXPECT_THROW(Engine.SelectVoice(QStringLiteral("No Such Voice")), Error);
-    EXPECT_EQ(Engine.CurrentVoice(), AmericanName) << "a failed choice changes nothing";
+    EXPECT_THROW(engine.selectVoice(QStringLiteral("No Such Voice")), Error);
+    EXPECT_EQ(engine.currentVoice(), AmericanName) << "a failed choice changes nothing";
 
-    Engine.SelectVoice(QString());
-    EXPECT_TRUE(Engine.CurrentVoice().isEmpty());
-    EXPECT_TRUE(SoundsMandarin(Engine.Phonemes(QStringLiteral("海海"))));
+    engine.selectVoice(QString());
+    EXPECT_TRUE(engine.currentVoice().isEmpty());
+    EXPECT_TRUE(soundsMandarin(engine.phonemes(QStringLiteral("海海"))));
 }
 
 // espeak's voice is global to the process; each engine must still speak with its own.
 TEST(EspeakSpeechEngine, EnginesKeepTheirOwnVoices)
 {
-    EspeakSpeechEngine Chosen;
-    EspeakSpeechEngine Automatic;
-    Chosen.SelectVoice(AmericanName);
-    for (int Round = 0; Round < 2; ++Round) {
-        EXPECT_FALSE(SoundsMandarin(Chosen.Phonemes(QStringLiteral("海海"))));
-        EXPECT_TRUE(SoundsMandarin(Automatic.Phonemes(QStringLiteral("海海"))));
+    EspeakSpeechEngine chosen;
+    EspeakSpeechEngine automatic;
+    chosen.selectVoice(AmericanName);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(soundsMandarin(chosen.phonemes(QStringLiteral("海海"))));
+        EXPECT_TRUE(soundsMandarin(automatic.phonemes(QStringLiteral("海海"))));
     }
     {
-        EspeakSpeechEngine ShortLived;
-        ShortLived.Voices();
+        EspeakSpeechEngine shortLived;
+        shortLived.voices();
     }
-    EXPECT_TRUE(SoundsMandarin(Automatic.Phonemes(QStringLiteral("海海")))) << "still works after another engine went";
+    EXPECT_TRUE(soundsMandarin(automatic.phonemes(QStringLiteral("海海")))) << "still works after another engine went";
 }
 
 // Speak returns at once and the word is heard while the caller's event loop runs; the
@@ -125,56 +125,56 @@ TEST(EspeakSpeechEngine, EnginesKeepTheirOwnVoices)
 TEST(EspeakSpeechEngine, SpeaksWhileTheCallerGoesOnAndTellsTheEnd)
 {
     SKIP_WITHOUT_SOUND_SERVER();
-    EspeakSpeechEngine Engine;
-    const std::vector<std::int16_t> Expected = Engine.Synthesize(QStringLiteral("海海"));
-    const double WordSeconds
-        = Seconds(LoudPart(Expected, EspeakSpeechEngine::SampleRate), EspeakSpeechEngine::SampleRate);
-    QStringList Ends;
-    Engine.SetFinishedHandler([&Ends](const QString& Failure) { Ends.append(Failure); });
+    EspeakSpeechEngine engine;
+    const std::vector<std::int16_t> expected = engine.synthesize(QStringLiteral("海海"));
+    const double wordSeconds
+        = seconds(loudPart(expected, EspeakSpeechEngine::SampleRate), EspeakSpeechEngine::SampleRate);
+    QStringList ends;
+    engine.setFinishedHandler([&ends](const QString& failure) { ends.append(failure); });
 
-    std::vector<std::int16_t> Heard;
+    std::vector<std::int16_t> heard;
     {
-        MonitorCapture Capture;
-        Engine.Speak(QStringLiteral("海海"));
-        EXPECT_TRUE(Engine.Speaking()) << "Speak came back before the word was heard";
-        EXPECT_TRUE(Ends.isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&Ends] { return !Ends.isEmpty(); }, 10000));
-        EXPECT_FALSE(Engine.Speaking());
-        Heard = LoudPart(Capture.Finish(), CaptureRate);
+        MonitorCapture capture;
+        engine.speak(QStringLiteral("海海"));
+        EXPECT_TRUE(engine.speaking()) << "Speak came back before the word was heard";
+        EXPECT_TRUE(ends.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&ends] { return !ends.isEmpty(); }, 10000));
+        EXPECT_FALSE(engine.speaking());
+        heard = loudPart(capture.finish(), CaptureRate);
     }
-    EXPECT_EQ(Ends, QStringList { QString() }) << "heard to its end, once";
-    EXPECT_GT(Rms(Heard), 300.0) << "speech reached the output";
-    EXPECT_GT(Seconds(Heard, CaptureRate), 0.9 * WordSeconds) << "the whole word was played";
+    EXPECT_EQ(ends, QStringList { QString() }) << "heard to its end, once";
+    EXPECT_GT(rms(heard), 300.0) << "speech reached the output";
+    EXPECT_GT(seconds(heard, CaptureRate), 0.9 * wordSeconds) << "the whole word was played";
 
     // Cut off after a moment: silent from there on, and no end is told.
-    Ends.clear();
+    ends.clear();
     {
-        MonitorCapture Capture;
-        Engine.Speak(QStringLiteral("海海"));
+        MonitorCapture capture;
+        engine.speak(QStringLiteral("海海"));
         QTest::qWait(150);
-        Engine.Stop();
-        EXPECT_FALSE(Engine.Speaking());
-        QTest::qWait(int(WordSeconds * 1000) + 300);
-        Heard = LoudPart(Capture.Finish(), CaptureRate);
+        engine.stop();
+        EXPECT_FALSE(engine.speaking());
+        QTest::qWait(int(wordSeconds * 1000) + 300);
+        heard = loudPart(capture.finish(), CaptureRate);
     }
-    EXPECT_TRUE(Ends.isEmpty());
-    EXPECT_LT(Seconds(Heard, CaptureRate), 0.8 * WordSeconds) << "the word stopped when it was cut off";
+    EXPECT_TRUE(ends.isEmpty());
+    EXPECT_LT(seconds(heard, CaptureRate), 0.8 * wordSeconds) << "the word stopped when it was cut off";
 
-    Engine.Speak(QString()); // nothing to say
-    EXPECT_FALSE(Engine.Speaking());
+    engine.speak(QString()); // nothing to say
+    EXPECT_FALSE(engine.speaking());
 }
 
 TEST(EspeakSpeechEngine, WithoutSoundServerTheEndCarriesTheFailure)
 {
     if (!QMediaDevices::defaultAudioOutput().isNull())
         GTEST_SKIP() << "a sound server runs";
-    EspeakSpeechEngine Engine;
-    QStringList Ends;
-    Engine.SetFinishedHandler([&Ends](const QString& Failure) { Ends.append(Failure); });
-    Engine.Speak(QStringLiteral("cat"));
-    ASSERT_TRUE(QTest::qWaitFor([&Ends] { return !Ends.isEmpty(); }, 5000));
-    EXPECT_FALSE(Ends.first().isEmpty());
-    EXPECT_FALSE(Engine.Speaking());
+    EspeakSpeechEngine engine;
+    QStringList ends;
+    engine.setFinishedHandler([&ends](const QString& failure) { ends.append(failure); });
+    engine.speak(QStringLiteral("cat"));
+    ASSERT_TRUE(QTest::qWaitFor([&ends] { return !ends.isEmpty(); }, 5000));
+    EXPECT_FALSE(ends.first().isEmpty());
+    EXPECT_FALSE(engine.speaking());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "WaveFile.h"
 #include "Error.h"
 #include "TestHome.h"
-#include "uWaveFile.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -10,41 +10,41 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& FileName)
+QByteArray readAll(const QString& fileName)
 {
-    QFile File(FileName);
-    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << FileName.toStdString();
-    return File.readAll();
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return file.readAll();
 }
 
-void WriteAll(const QString& FileName, const QByteArray& Bytes)
+void writeAll(const QString& fileName, const QByteArray& bytes)
 {
-    QFile File(FileName);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Bytes);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
 }
 
-std::uint32_t U32At(const QByteArray& Bytes, int At)
+std::uint32_t u32At(const QByteArray& bytes, int at)
 {
-    return qFromLittleEndian<std::uint32_t>(Bytes.constData() + At);
+    return qFromLittleEndian<std::uint32_t>(bytes.constData() + at);
 }
 
-std::uint16_t U16At(const QByteArray& Bytes, int At)
+std::uint16_t u16At(const QByteArray& bytes, int at)
 {
-    return qFromLittleEndian<std::uint16_t>(Bytes.constData() + At);
+    return qFromLittleEndian<std::uint16_t>(bytes.constData() + at);
 }
 
 class WaveFileTest : public ::testing::Test
 {
 protected:
-    TestHome Home;
-    QString Wave = Home.Path() + QStringLiteral("Temp.wav");
+    TestHome m_home;
+    QString m_wave = m_home.path() + QStringLiteral("Temp.wav");
 };
 
 TEST_F(WaveFileTest, HeaderOfTheRecordingFormatIsByteExact)
 {
-    WriteWaveHeader(2, 16, Wave, 22050);
-    const QByteArray Expected = QByteArray::fromHex("52494646"
+    writeWaveHeader(2, 16, m_wave, 22050);
+    const QByteArray expected = QByteArray::fromHex("52494646"
                                                     "24000000"
                                                     "57415645"
                                                     "666d7420"
@@ -57,48 +57,48 @@ TEST_F(WaveFileTest, HeaderOfTheRecordingFormatIsByteExact)
                                                     "1000"
                                                     "64617461"
                                                     "00000000");
-    EXPECT_EQ(ReadAll(Wave), Expected);
+    EXPECT_EQ(readAll(m_wave), expected);
 }
 
 TEST_F(WaveFileTest, HeaderFieldsFollowTheArguments)
 {
     struct Case
     {
-        int Channels, Bits, Rate;
-        std::uint32_t ByteRate;
-        std::uint16_t BlockAlign;
+        int channels, bits, rate;
+        std::uint32_t byteRate;
+        std::uint16_t blockAlign;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { 1, 8, 8000, 8000, 1 },
         { 1, 16, 44100, 88200, 2 },
         { 2, 16, 48000, 192000, 4 },
         { 6, 24, 96000, 1728000, 18 },
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Channels << " channels, " << C.Bits << " bits, " << C.Rate << " Hz");
-        WriteWaveHeader(C.Channels, C.Bits, Wave, C.Rate);
-        const QByteArray Header = ReadAll(Wave);
-        ASSERT_EQ(Header.size(), WaveHeaderSize);
-        EXPECT_EQ(U16At(Header, 22), C.Channels);
-        EXPECT_EQ(U32At(Header, 24), std::uint32_t(C.Rate));
-        EXPECT_EQ(U32At(Header, 28), C.ByteRate);
-        EXPECT_EQ(U16At(Header, 32), C.BlockAlign);
-        EXPECT_EQ(U16At(Header, 34), C.Bits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits, " << c.rate << " Hz");
+        writeWaveHeader(c.channels, c.bits, m_wave, c.rate);
+        const QByteArray header = readAll(m_wave);
+        ASSERT_EQ(header.size(), WaveHeaderSize);
+        EXPECT_EQ(u16At(header, 22), c.channels);
+        EXPECT_EQ(u32At(header, 24), std::uint32_t(c.rate));
+        EXPECT_EQ(u32At(header, 28), c.byteRate);
+        EXPECT_EQ(u16At(header, 32), c.blockAlign);
+        EXPECT_EQ(u16At(header, 34), c.bits);
     }
 }
 
 TEST_F(WaveFileTest, HeaderReplacesALongerFile)
 {
-    WriteAll(Wave, QByteArray(5000, 'x'));
-    WriteWaveHeader(2, 16, Wave, 22050);
-    const QByteArray Header = ReadAll(Wave);
-    EXPECT_EQ(Header.size(), WaveHeaderSize);
-    EXPECT_TRUE(Header.startsWith("RIFF"));
+    writeAll(m_wave, QByteArray(5000, 'x'));
+    writeWaveHeader(2, 16, m_wave, 22050);
+    const QByteArray header = readAll(m_wave);
+    EXPECT_EQ(header.size(), WaveHeaderSize);
+    EXPECT_TRUE(header.startsWith("RIFF"));
 }
 
 TEST_F(WaveFileTest, HeaderIntoAnUnwritablePlaceRaises)
 {
-    EXPECT_THROW(WriteWaveHeader(2, 16, Home.Path() + QStringLiteral("missing/Temp.wav"), 22050), Error);
+    EXPECT_THROW(writeWaveHeader(2, 16, m_home.path() + QStringLiteral("missing/Temp.wav"), 22050), Error);
 }
 
 // Sizes after appending sound data to the header, as the recorder does.
@@ -106,36 +106,36 @@ TEST_F(WaveFileTest, FinishingFixesTheSizesFromTheFileLength)
 {
     struct Case
     {
-        const char* Name;
-        int Appended; // bytes behind the header
-        std::uint32_t DataSize; // whole 4-byte frames only
+        const char* name;
+        int appended; // bytes behind the header
+        std::uint32_t dataSize; // whole 4-byte frames only
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "nothing recorded", 0, 0 },
         { "one second", 88200, 88200 },
         { "cut inside a frame", 88203, 88200 },
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        WriteWaveHeader(2, 16, Wave, 22050);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeWaveHeader(2, 16, m_wave, 22050);
         {
-            QFile File(Wave);
-            ASSERT_TRUE(File.open(QIODevice::Append));
-            File.write(QByteArray(C.Appended, '\x11'));
+            QFile file(m_wave);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(QByteArray(c.appended, '\x11'));
         }
-        FinishWaveFile(Wave);
-        const QByteArray Bytes = ReadAll(Wave);
-        ASSERT_EQ(Bytes.size(), qsizetype(WaveHeaderSize + C.DataSize));
-        EXPECT_EQ(U32At(Bytes, 4), 36 + C.DataSize);
-        EXPECT_EQ(U32At(Bytes, 40), C.DataSize);
-        EXPECT_EQ(U32At(Bytes, 24), 22050u) << "format fields stay";
+        finishWaveFile(m_wave);
+        const QByteArray bytes = readAll(m_wave);
+        ASSERT_EQ(bytes.size(), qsizetype(WaveHeaderSize + c.dataSize));
+        EXPECT_EQ(u32At(bytes, 4), 36 + c.dataSize);
+        EXPECT_EQ(u32At(bytes, 40), c.dataSize);
+        EXPECT_EQ(u32At(bytes, 24), 22050u) << "format fields stay";
     }
 }
 
 TEST_F(WaveFileTest, FinishingFindsTheDataBehindOtherChunks)
 {
     // A header with a LIST chunk of odd length (padded) between "fmt " and "data".
-    QByteArray Bytes = QByteArray::fromHex("52494646"
+    QByteArray bytes = QByteArray::fromHex("52494646"
                                            "00000000"
                                            "57415645" // RIFF, size, WAVE
                                            "666d7420"
@@ -152,32 +152,32 @@ TEST_F(WaveFileTest, FinishingFindsTheDataBehindOtherChunks)
                                            "00" // LIST "abc" and its pad byte
                                            "64617461"
                                            "00000000");
-    const int DataOffset = Bytes.size();
-    Bytes.append(QByteArray(100, '\x22'));
-    WriteAll(Wave, Bytes);
+    const int dataOffset = bytes.size();
+    bytes.append(QByteArray(100, '\x22'));
+    writeAll(m_wave, bytes);
 
-    EXPECT_EQ(WaveDataOffset(Wave), DataOffset);
-    FinishWaveFile(Wave);
-    const QByteArray Finished = ReadAll(Wave);
-    EXPECT_EQ(U32At(Finished, 4), std::uint32_t(Finished.size() - 8));
-    EXPECT_EQ(U32At(Finished, DataOffset - 4), 100u);
+    EXPECT_EQ(waveDataOffset(m_wave), dataOffset);
+    finishWaveFile(m_wave);
+    const QByteArray finished = readAll(m_wave);
+    EXPECT_EQ(u32At(finished, 4), std::uint32_t(finished.size() - 8));
+    EXPECT_EQ(u32At(finished, dataOffset - 4), 100u);
 }
 
 TEST_F(WaveFileTest, FilesThatAreNoWaveRaise)
 {
-    const QByteArray NotWaves[] = {
+    const QByteArray notWaves[] = {
         QByteArray("plain text, no sound"),
         QByteArray::fromHex("52494646240000005741564566"), // cut inside the first chunk head
         QByteArray::fromHex("524946460c00000057415645"), // RIFF/WAVE without a data chunk
     };
-    for (const QByteArray& Bytes : NotWaves) {
-        SCOPED_TRACE(Bytes.toHex().toStdString());
-        WriteAll(Wave, Bytes);
-        EXPECT_THROW(WaveDataOffset(Wave), Error);
-        EXPECT_THROW(FinishWaveFile(Wave), Error);
-        EXPECT_EQ(ReadAll(Wave), Bytes) << "a file that is not a wave stays untouched";
+    for (const QByteArray& bytes : notWaves) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        writeAll(m_wave, bytes);
+        EXPECT_THROW(waveDataOffset(m_wave), Error);
+        EXPECT_THROW(finishWaveFile(m_wave), Error);
+        EXPECT_EQ(readAll(m_wave), bytes) << "a file that is not a wave stays untouched";
     }
-    EXPECT_THROW(WaveDataOffset(Home.Path() + QStringLiteral("none.wav")), Error);
+    EXPECT_THROW(waveDataOffset(m_home.path() + QStringLiteral("none.wav")), Error);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // the collection's own operations, and plain file access.
 
 #include "FileFixtures.h"
-#include "uWordData.h"
+#include "WordList.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,87 +22,87 @@
 #include <ostream>
 
 // Texts in test failures as text, not as bytes.
-inline void PrintTo(const QString& Text, std::ostream* Out)
+inline void printTo(const QString& text, std::ostream* out)
 {
-    *Out << '"' << Text.toStdString() << '"';
+    *out << '"' << text.toStdString() << '"';
 }
 
 namespace wordfixtures {
 
 // Whole files, under the names these tests use.
-inline constexpr auto* WriteBytes = &fixtures::WriteFile;
-inline constexpr auto* ReadBytes = &fixtures::ReadFile;
+inline constexpr auto* WriteBytes = &fixtures::writeFile;
+inline constexpr auto* ReadBytes = &fixtures::readFile;
 
-inline QImage SmallPicture(Qt::GlobalColor Color = Qt::blue)
+inline QImage smallPicture(Qt::GlobalColor color = Qt::blue)
 {
-    QImage Picture(6, 4, QImage::Format_RGB32);
-    Picture.fill(Color);
-    return Picture;
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(color);
+    return picture;
 }
 
 // One entry to add: a null Word stays null; Clip names a sound file to keep as its clip.
-struct TEntry
+struct Entry
 {
-    TEntry(QVariant Word, bool Photo = false, QString Clip = {}, QVariant Color = {}, QString Category = {})
-        : Word(std::move(Word))
-        , Photo(Photo)
-        , Clip(std::move(Clip))
-        , Color(std::move(Color))
-        , Category(std::move(Category))
+    Entry(QVariant word, bool photo = false, QString clip = {}, QVariant color = {}, QString category = {})
+        : word(std::move(word))
+        , photo(photo)
+        , clip(std::move(clip))
+        , color(std::move(color))
+        , category(std::move(category))
     { }
 
-    QVariant Word;
-    bool Photo;
-    QString Clip;
-    QVariant Color;
-    QString Category;
+    QVariant word;
+    bool photo;
+    QString clip;
+    QVariant color;
+    QString category;
 };
 
 // Appends and posts the entry, then gives it its picture and clip; gives its RowID.
-inline qint32 AddEntry(TWordData& Data, const TEntry& Entry)
+inline qint32 addEntry(WordList& data, const Entry& entry)
 {
-    TDataTable& Table = Data.DataSet();
-    Table.Append();
-    Table.FieldByName(QStringLiteral("Word")).SetValue(Entry.Word);
-    Table.FieldByName(QStringLiteral("BackColor")).SetValue(Entry.Color);
-    if (!Entry.Category.isEmpty())
-        Table.FieldByName(QStringLiteral("Category")).SetAsString(Entry.Category);
-    Table.Post();
-    if (Entry.Photo)
-        Data.StorePhoto(SmallPicture());
-    if (!Entry.Clip.isEmpty())
-        Data.StoreAudio(Entry.Clip);
-    return Data.CurrentRowID();
+    DataTable& table = data.dataSet();
+    table.append();
+    table.fieldByName(QStringLiteral("Word")).setValue(entry.word);
+    table.fieldByName(QStringLiteral("BackColor")).setValue(entry.color);
+    if (!entry.category.isEmpty())
+        table.fieldByName(QStringLiteral("Category")).setAsString(entry.category);
+    table.post();
+    if (entry.photo)
+        data.storePhoto(smallPicture());
+    if (!entry.clip.isEmpty())
+        data.storeAudio(entry.clip);
+    return data.currentRowId();
 }
 
 // The table's current entry's Word as stored.
-inline QString CurrentWordAsStored(TWordData& Data)
+inline QString currentWordAsStored(WordList& data)
 {
-    return Data.DataSet().FieldByName(QStringLiteral("Word")).AsString();
+    return data.dataSet().fieldByName(QStringLiteral("Word")).asString();
 }
 
-// The RowIDs of the entries whose picture (Photo) or clip file exists in the working folder.
-inline QSet<qint32> RowIDsWithFile(TWordData& Data, bool Photo)
+// The rowIDs of the entries whose picture (Photo) or clip file exists in the working folder.
+inline QSet<qint32> rowIDsWithFile(WordList& data, bool photo)
 {
-    QSet<qint32> Result;
-    TDataTable& Table = Data.DataSet();
-    const int Field = Table.FieldIndex(QStringLiteral("RowID"));
-    for (int Row = 0; Row < Table.RecordCount(); ++Row) {
-        const qint32 RowID = Table.Value(Row, Field).toInt();
-        if (QFileInfo(Photo ? Data.PhotoFileNameOf(RowID) : Data.AudioFileNameOf(RowID)).isFile())
-            Result.insert(RowID);
+    QSet<qint32> result;
+    DataTable& table = data.dataSet();
+    const int field = table.fieldIndex(QStringLiteral("RowID"));
+    for (int row = 0; row < table.recordCount(); ++row) {
+        const qint32 rowId = table.value(row, field).toInt();
+        if (QFileInfo(photo ? data.photoFileNameOf(rowId) : data.audioFileNameOf(rowId)).isFile())
+            result.insert(rowId);
     }
-    return Result;
+    return result;
 }
 
-inline QSet<qint32> AllRowIDs(TWordData& Data)
+inline QSet<qint32> allRowIDs(WordList& data)
 {
-    QSet<qint32> Result;
-    TDataTable& Table = Data.DataSet();
-    const int Field = Table.FieldIndex(QStringLiteral("RowID"));
-    for (int Row = 0; Row < Table.RecordCount(); ++Row)
-        Result.insert(Table.Value(Row, Field).toInt());
-    return Result;
+    QSet<qint32> result;
+    DataTable& table = data.dataSet();
+    const int field = table.fieldIndex(QStringLiteral("RowID"));
+    for (int row = 0; row < table.recordCount(); ++row)
+        result.insert(table.value(row, field).toInt());
+    return result;
 }
 
 } // namespace wordfixtures

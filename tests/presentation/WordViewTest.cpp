@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "WordView.h"
 #include "ModelTesterMessages.h"
-#include "uWordView.h"
 
+#include "TableModel.h"
 #include "TestHome.h"
 #include "WordFixtures.h"
-#include "uTableModel.h"
-#include "uWordData.h"
-#include "uWorkFolders.h"
+#include "WordList.h"
+#include "WorkFolders.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -26,11 +26,11 @@ TEST(WordViewLike, PercentTakesAnyRunUnderscoreOneCharacterLetterCaseIgnored)
 {
     struct Case
     {
-        const char* Text;
-        const char* Pattern;
-        bool Matches;
+        const char* text;
+        const char* pattern;
+        bool matches;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "Cat", "%ca%", true }, { "scAB", "%ab%", true }, { "cd", "%ab%", false }, { "", "%%", true },
         { "", "%x%", false }, { "abc", "abc", true }, { "abcd", "abc", false }, { "ABC", "a_c", true },
         { "ac", "a_c", false }, { "abc", "%c", true }, { "abc", "%b", false },
@@ -40,9 +40,9 @@ TEST(WordViewLike, PercentTakesAnyRunUnderscoreOneCharacterLetterCaseIgnored)
         { "\xf0\xa0\x80\x80x", "_x", true }, // one character outside the basic plane
         { "Straße", "%STRASSE%", false }, // case folding goes character by character
     };
-    for (const Case& C : Cases) {
-        EXPECT_EQ(TWordView::MatchesLike(QString::fromUtf8(C.Text), QString::fromUtf8(C.Pattern)), C.Matches)
-            << C.Text << " like " << C.Pattern;
+    for (const Case& c : cases) {
+        EXPECT_EQ(WordView::matchesLike(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.matches)
+            << c.text << " like " << c.pattern;
     }
 }
 
@@ -53,321 +53,321 @@ class WordViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TesterComplaints().clear();
-        FOldHandler = qInstallMessageHandler(CollectTesterMessages);
-        Data = std::make_unique<TWordData>(CreateWorkDir());
-        View = std::make_unique<TWordView>();
-        View->SetWordData(Data.get());
-        Tester = std::make_unique<QAbstractItemModelTester>(
-            View.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
-        WriteBytes(Clip, QByteArray("RIFF....WAVEfmt ") + QByteArray(200, '\x22'));
+        testerComplaints().clear();
+        m_oldHandler = qInstallMessageHandler(collectTesterMessages);
+        m_data = std::make_unique<WordList>(createWorkDir());
+        m_view = std::make_unique<WordView>();
+        m_view->setWordList(m_data.get());
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_view.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        WriteBytes(m_clip, QByteArray("RIFF....WAVEfmt ") + QByteArray(200, '\x22'));
     }
 
     void TearDown() override
     {
-        Tester.reset();
-        View->SetWordData(nullptr);
-        View.reset();
-        Data.reset();
-        qInstallMessageHandler(FOldHandler);
-        EXPECT_EQ(TesterComplaints(), QStringList());
+        m_tester.reset();
+        m_view->setWordList(nullptr);
+        m_view.reset();
+        m_data.reset();
+        qInstallMessageHandler(m_oldHandler);
+        EXPECT_EQ(testerComplaints(), QStringList());
     }
 
-    qint32 Add(const TEntry& Entry) { return AddEntry(*Data, Entry); }
-    void AddWords(const QStringList& Words)
+    qint32 add(const Entry& entry) { return addEntry(*m_data, entry); }
+    void addWords(const QStringList& words)
     {
-        for (const QString& Word : Words)
-            Add({ Word });
+        for (const QString& word : words)
+            add({ word });
     }
 
-    QStringList Shown() const { return View->ShownWords(); }
-    int WordColumn() const { return View->TableModel()->FieldColumn("Word"); }
+    QStringList shown() const { return m_view->shownWords(); }
+    int wordColumn() const { return m_view->tableModel()->fieldColumn("Word"); }
 
     // The view's picture and sound filters each show exactly the entries whose file is there
     // (index 1) or is not (index 2).
-    void ExpectFiltersAgreeWithFiles()
+    void expectFiltersAgreeWithFiles()
     {
-        const QSet<qint32> All = AllRowIDs(*Data);
-        for (const bool Photo : { true, false }) {
-            const QSet<qint32> With = RowIDsWithFile(*Data, Photo);
-            for (const int Index : { 1, 2 }) {
-                View->SetPhotoFilter(Photo ? Index : 0);
-                View->SetAudioFilter(Photo ? 0 : Index);
-                const QList<qint32> Rows = View->ShownRowIDs();
-                const QSet<qint32> ShownIds(Rows.begin(), Rows.end());
-                EXPECT_EQ(ShownIds, Index == 1 ? With : All - With)
-                    << (Photo ? "picture" : "sound") << " filter " << Index;
+        const QSet<qint32> all = allRowIDs(*m_data);
+        for (const bool photo : { true, false }) {
+            const QSet<qint32> with = rowIDsWithFile(*m_data, photo);
+            for (const int index : { 1, 2 }) {
+                m_view->setPhotoFilter(photo ? index : 0);
+                m_view->setAudioFilter(photo ? 0 : index);
+                const QList<qint32> rows = m_view->shownRowIDs();
+                const QSet<qint32> shownIds(rows.begin(), rows.end());
+                EXPECT_EQ(shownIds, index == 1 ? with : all - with)
+                    << (photo ? "picture" : "sound") << " filter " << index;
             }
         }
-        View->SetPhotoFilter(0);
-        View->SetAudioFilter(0);
+        m_view->setPhotoFilter(0);
+        m_view->setAudioFilter(0);
     }
 
-    TestHome Home;
-    QString Clip = Home.Path() + "clip.wav";
-    std::unique_ptr<TWordData> Data;
-    std::unique_ptr<TWordView> View;
-    std::unique_ptr<QAbstractItemModelTester> Tester;
+    TestHome m_home;
+    QString m_clip = m_home.path() + "clip.wav";
+    std::unique_ptr<WordList> m_data;
+    std::unique_ptr<WordView> m_view;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 
 private:
-    QtMessageHandler FOldHandler = nullptr;
+    QtMessageHandler m_oldHandler = nullptr;
 };
 
 TEST_F(WordViewTest, WordCriterionIgnoresLetterCaseAndAnEmptyBoxShowsEveryEntry)
 {
-    AddWords({ "ab", "xAb", "AB", "cd" });
-    Add({ QVariant() }); // an entry without a word
-    EXPECT_EQ(View->rowCount(), 5);
-    EXPECT_FALSE(View->HasWordCriterion());
+    addWords({ "ab", "xAb", "AB", "cd" });
+    add({ QVariant() }); // an entry without a word
+    EXPECT_EQ(m_view->rowCount(), 5);
+    EXPECT_FALSE(m_view->hasWordCriterion());
 
-    View->SetWordFilter("ab");
-    EXPECT_EQ(Shown(), QStringList({ "ab", "xAb", "AB" }));
-    EXPECT_EQ(View->WordCriterionValue(), "%ab%");
-    EXPECT_EQ(View->WordCriterionText(), "ab");
+    m_view->setWordFilter("ab");
+    EXPECT_EQ(shown(), QStringList({ "ab", "xAb", "AB" }));
+    EXPECT_EQ(m_view->wordCriterionValue(), "%ab%");
+    EXPECT_EQ(m_view->wordCriterionText(), "ab");
 
-    View->SetWordFilter("");
-    EXPECT_TRUE(View->HasWordCriterion());
-    EXPECT_EQ(View->WordCriterionValue(), "%%");
-    EXPECT_EQ(View->rowCount(), 5);
+    m_view->setWordFilter("");
+    EXPECT_TRUE(m_view->hasWordCriterion());
+    EXPECT_EQ(m_view->wordCriterionValue(), "%%");
+    EXPECT_EQ(m_view->rowCount(), 5);
 
     // A criterion restored from a stored filter applies whatever the box shows.
-    View->SetWordCriterion("c_", "c?");
-    EXPECT_EQ(Shown(), QStringList({ "cd" }));
-    View->ClearWordCriterion();
-    EXPECT_EQ(View->rowCount(), 5);
+    m_view->setWordCriterion("c_", "c?");
+    EXPECT_EQ(shown(), QStringList({ "cd" }));
+    m_view->clearWordCriterion();
+    EXPECT_EQ(m_view->rowCount(), 5);
 }
 
 TEST_F(WordViewTest, PictureAndSoundFiltersCombine)
 {
-    Add({ "none" });
-    Add({ "picture", true });
-    Add({ "clip", false, Clip });
-    Add({ "both", true, Clip });
+    add({ "none" });
+    add({ "picture", true });
+    add({ "clip", false, m_clip });
+    add({ "both", true, m_clip });
     struct Case
     {
-        int Photo;
-        int Audio;
-        QStringList Rows;
+        int photo;
+        int audio;
+        QStringList rows;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { 0, 0, { "none", "picture", "clip", "both" } }, { 1, 0, { "picture", "both" } }, { 2, 0, { "none", "clip" } },
         { 0, 1, { "clip", "both" } }, { 0, 2, { "none", "picture" } }, { 1, 1, { "both" } }, { 1, 2, { "picture" } },
         { 2, 1, { "clip" } }, { 2, 2, { "none" } },
         { -1, 3, { "none", "picture", "clip", "both" } }, // no choice counts as "all"
     };
-    for (const Case& C : Cases) {
-        View->SetPhotoFilter(C.Photo);
-        View->SetAudioFilter(C.Audio);
-        EXPECT_EQ(Shown(), C.Rows) << "picture " << C.Photo << ", sound " << C.Audio;
+    for (const Case& c : cases) {
+        m_view->setPhotoFilter(c.photo);
+        m_view->setAudioFilter(c.audio);
+        EXPECT_EQ(shown(), c.rows) << "picture " << c.photo << ", sound " << c.audio;
     }
-    View->SetPhotoFilter(1);
-    View->SetAudioFilter(0);
-    View->SetWordFilter("BO");
-    EXPECT_EQ(Shown(), QStringList({ "both" }));
+    m_view->setPhotoFilter(1);
+    m_view->setAudioFilter(0);
+    m_view->setWordFilter("BO");
+    EXPECT_EQ(shown(), QStringList({ "both" }));
 }
 
 TEST_F(WordViewTest, NeedsPracticeShowsTheUnmarkedAndThoseLastFailed)
 {
-    Add({ "never" });
-    Add({ "failed" });
-    Data->MarkWordFailed();
-    Add({ "read" });
-    Data->MarkWordRead();
-    Add({ "failed, then read" });
-    Data->MarkPicFailed();
-    Data->MarkPicRead();
-    Add({ "read, then failed" });
-    Data->MarkWordRead();
-    Data->MarkPicFailed();
+    add({ "never" });
+    add({ "failed" });
+    m_data->markWordFailed();
+    add({ "read" });
+    m_data->markWordRead();
+    add({ "failed, then read" });
+    m_data->markPicFailed();
+    m_data->markPicRead();
+    add({ "read, then failed" });
+    m_data->markWordRead();
+    m_data->markPicFailed();
 
-    View->SetPracticeFilter(true);
-    EXPECT_EQ(Shown(), QStringList({ "never", "failed", "read, then failed" }));
-    View->SetWordFilter("FAIL");
-    EXPECT_EQ(Shown(), QStringList({ "failed", "read, then failed" }));
+    m_view->setPracticeFilter(true);
+    EXPECT_EQ(shown(), QStringList({ "never", "failed", "read, then failed" }));
+    m_view->setWordFilter("FAIL");
+    EXPECT_EQ(shown(), QStringList({ "failed", "read, then failed" }));
 
     // A mark given in play leaves the rows as they are until the filter is refreshed.
-    ASSERT_TRUE(Data->DataSet().Locate("Word", "failed"));
-    Data->MarkWordRead();
-    EXPECT_EQ(Shown(), QStringList({ "failed", "read, then failed" }));
-    View->RefreshFilter();
-    EXPECT_EQ(Shown(), QStringList({ "read, then failed" }));
+    ASSERT_TRUE(m_data->dataSet().locate("Word", "failed"));
+    m_data->markWordRead();
+    EXPECT_EQ(shown(), QStringList({ "failed", "read, then failed" }));
+    m_view->refreshFilter();
+    EXPECT_EQ(shown(), QStringList({ "read, then failed" }));
 
-    View->SetPracticeFilter(false);
-    EXPECT_EQ(Shown(), QStringList({ "failed", "failed, then read", "read, then failed" }));
+    m_view->setPracticeFilter(false);
+    EXPECT_EQ(shown(), QStringList({ "failed", "failed, then read", "read, then failed" }));
 }
 
 TEST_F(WordViewTest, AFilterHidingEveryRowFocusesNothingAndKeepsTheCursor)
 {
-    AddWords({ "ab", "cd", "ef" });
-    Data->LocateWord("cd");
-    View->SetWordFilter("zzz");
-    EXPECT_EQ(View->rowCount(), 0);
-    EXPECT_EQ(View->FocusedRow(), -1);
-    EXPECT_FALSE(View->SetFocusedRow(0));
+    addWords({ "ab", "cd", "ef" });
+    m_data->locateWord("cd");
+    m_view->setWordFilter("zzz");
+    EXPECT_EQ(m_view->rowCount(), 0);
+    EXPECT_EQ(m_view->focusedRow(), -1);
+    EXPECT_FALSE(m_view->setFocusedRow(0));
     QCoreApplication::processEvents();
-    EXPECT_EQ(CurrentWordAsStored(*Data), "cd");
+    EXPECT_EQ(currentWordAsStored(*m_data), "cd");
 
-    View->SetWordFilter("");
-    EXPECT_EQ(View->FocusedRow(), 1);
-    EXPECT_EQ(CurrentWordAsStored(*Data), "cd");
+    m_view->setWordFilter("");
+    EXPECT_EQ(m_view->focusedRow(), 1);
+    EXPECT_EQ(currentWordAsStored(*m_data), "cd");
 }
 
 TEST_F(WordViewTest, FocusFollowsTheTableCursorAndTheCursorFollowsTheFocus)
 {
-    AddWords({ "a", "b", "c", "d" });
-    View->sort(WordColumn(), Qt::DescendingOrder); // d c b a: rows differ from the table's
-    QSignalSpy Focus(View.get(), &TWordView::FocusedRowChanged);
-    auto LastAnnounced = [&] { return Focus.isEmpty() ? -99 : Focus.last().at(0).toInt(); };
+    addWords({ "a", "b", "c", "d" });
+    m_view->sort(wordColumn(), Qt::DescendingOrder); // d c b a: rows differ from the table's
+    QSignalSpy focus(m_view.get(), &WordView::focusedRowChanged);
+    auto lastAnnounced = [&] { return focus.isEmpty() ? -99 : focus.last().at(0).toInt(); };
 
-    Data->LocateWord("b");
-    EXPECT_EQ(View->FocusedRow(), 2);
-    EXPECT_EQ(LastAnnounced(), 2);
+    m_data->locateWord("b");
+    EXPECT_EQ(m_view->focusedRow(), 2);
+    EXPECT_EQ(lastAnnounced(), 2);
 
     // Inserted before b in the table's order; sorted between c and b in the view.
-    TDataTable& Table = Data->DataSet();
-    Table.Insert();
-    Table.FieldByName("Word").SetAsString("bb");
-    Table.Post();
-    EXPECT_EQ(Shown(), QStringList({ "d", "c", "bb", "b", "a" }));
-    EXPECT_EQ(View->FocusedRow(), 2);
-    EXPECT_EQ(LastAnnounced(), 2);
+    DataTable& table = m_data->dataSet();
+    table.insert();
+    table.fieldByName("Word").setAsString("bb");
+    table.post();
+    EXPECT_EQ(shown(), QStringList({ "d", "c", "bb", "b", "a" }));
+    EXPECT_EQ(m_view->focusedRow(), 2);
+    EXPECT_EQ(lastAnnounced(), 2);
 
-    Table.Delete(); // b, after bb in the table's order, becomes current
-    EXPECT_EQ(CurrentWordAsStored(*Data), "b");
-    EXPECT_EQ(View->FocusedRow(), 2);
+    table.Delete(); // b, after bb in the table's order, becomes current
+    EXPECT_EQ(currentWordAsStored(*m_data), "b");
+    EXPECT_EQ(m_view->focusedRow(), 2);
 
     // A reload puts the first record of the table's order, a, on the cursor.
-    const QByteArray Packet = Table.SaveToXml();
-    Data->LocateWord("c");
-    EXPECT_EQ(LastAnnounced(), 1);
-    Table.LoadFromXml(Packet);
-    EXPECT_EQ(View->FocusedRow(), 3);
-    EXPECT_EQ(LastAnnounced(), 3);
+    const QByteArray packet = table.saveToXml();
+    m_data->locateWord("c");
+    EXPECT_EQ(lastAnnounced(), 1);
+    table.loadFromXml(packet);
+    EXPECT_EQ(m_view->focusedRow(), 3);
+    EXPECT_EQ(lastAnnounced(), 3);
 
-    for (int Row = 0; Row < View->rowCount(); ++Row) {
-        ASSERT_TRUE(View->SetFocusedRow(Row));
-        EXPECT_EQ(CurrentWordAsStored(*Data), View->WordAt(Row));
-        EXPECT_EQ(View->FocusedRow(), Row);
-        EXPECT_EQ(LastAnnounced(), Row);
+    for (int row = 0; row < m_view->rowCount(); ++row) {
+        ASSERT_TRUE(m_view->setFocusedRow(row));
+        EXPECT_EQ(currentWordAsStored(*m_data), m_view->wordAt(row));
+        EXPECT_EQ(m_view->focusedRow(), row);
+        EXPECT_EQ(lastAnnounced(), row);
     }
-    EXPECT_FALSE(View->SetFocusedRow(View->rowCount()));
-    EXPECT_FALSE(View->SetFocusedRow(-1));
+    EXPECT_FALSE(m_view->setFocusedRow(m_view->rowCount()));
+    EXPECT_FALSE(m_view->setFocusedRow(-1));
 }
 
 TEST_F(WordViewTest, AHiddenCurrentEntryGivesTheFocusToTheFirstShownRow)
 {
-    AddWords({ "cat", "dog", "cab", "cow" });
-    Data->LocateWord("dog");
-    View->SetWordFilter("ca");
-    EXPECT_EQ(CurrentWordAsStored(*Data), "cat") << "a filter moves the focus at once";
-    EXPECT_EQ(View->FocusedRow(), 0);
+    addWords({ "cat", "dog", "cab", "cow" });
+    m_data->locateWord("dog");
+    m_view->setWordFilter("ca");
+    EXPECT_EQ(currentWordAsStored(*m_data), "cat") << "a filter moves the focus at once";
+    EXPECT_EQ(m_view->focusedRow(), 0);
 
     // The grid edits the focused entry so that the filter drops it: the table is announcing
     // the change then, so the focus moves on the next turn of the event loop.
-    ASSERT_TRUE(View->setData(View->index(0, WordColumn()), "bird"));
-    EXPECT_EQ(Shown(), QStringList({ "cab" }));
+    ASSERT_TRUE(m_view->setData(m_view->index(0, wordColumn()), "bird"));
+    EXPECT_EQ(shown(), QStringList({ "cab" }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(CurrentWordAsStored(*Data), "cab");
-    EXPECT_EQ(View->FocusedRow(), 0);
+    EXPECT_EQ(currentWordAsStored(*m_data), "cab");
+    EXPECT_EQ(m_view->focusedRow(), 0);
 
     // Asked before the event loop turned, the view moves the focus itself.
-    ASSERT_TRUE(View->setData(View->index(0, WordColumn()), "owl"));
-    EXPECT_EQ(View->rowCount(), 0);
-    View->SetWordFilter("o");
-    EXPECT_EQ(Shown(), QStringList({ "dog", "owl", "cow" }));
-    EXPECT_EQ(View->FocusedRow(), 1) << "owl stayed current and is shown again";
-    Data->LocateWord("bird");
-    EXPECT_EQ(View->FocusedRow(), 0);
-    EXPECT_EQ(CurrentWordAsStored(*Data), "dog");
+    ASSERT_TRUE(m_view->setData(m_view->index(0, wordColumn()), "owl"));
+    EXPECT_EQ(m_view->rowCount(), 0);
+    m_view->setWordFilter("o");
+    EXPECT_EQ(shown(), QStringList({ "dog", "owl", "cow" }));
+    EXPECT_EQ(m_view->focusedRow(), 1) << "owl stayed current and is shown again";
+    m_data->locateWord("bird");
+    EXPECT_EQ(m_view->focusedRow(), 0);
+    EXPECT_EQ(currentWordAsStored(*m_data), "dog");
 }
 
 TEST_F(WordViewTest, SortsByAnyColumnBothWaysKeepingTheFocusedEntry)
 {
-    Add({ "b", false, {}, 5, "x" });
-    Add({ "A", false, {}, 300 });
-    Add({ "c", false, {}, {}, "X" });
-    Add({ "a", false, {}, 20, "y" });
-    Data->LocateWord("c");
+    add({ "b", false, {}, 5, "x" });
+    add({ "A", false, {}, 300 });
+    add({ "c", false, {}, {}, "X" });
+    add({ "a", false, {}, 20, "y" });
+    m_data->locateWord("c");
     struct Case
     {
-        const char* Field;
-        Qt::SortOrder Order;
-        QStringList Rows;
+        const char* field;
+        Qt::SortOrder order;
+        QStringList rows;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "Word", Qt::AscendingOrder, { "A", "a", "b", "c" } }, { "Word", Qt::DescendingOrder, { "c", "b", "a", "A" } },
         { "Category", Qt::AscendingOrder, { "A", "c", "b", "a" } }, // empty first, X before x
         { "BackColor", Qt::AscendingOrder, { "c", "b", "a", "A" } }, // numbers by value
         { "BackColor", Qt::DescendingOrder, { "A", "a", "b", "c" } },
         { "", Qt::AscendingOrder, { "b", "A", "c", "a" } }, // no column: the table's order
     };
-    for (const Case& C : Cases) {
-        const int Column = *C.Field ? View->TableModel()->FieldColumn(C.Field) : -1;
-        View->sort(Column, C.Order);
-        EXPECT_EQ(Shown(), C.Rows) << C.Field << " " << C.Order;
-        EXPECT_EQ(View->WordAt(View->FocusedRow()), "c") << C.Field << " " << C.Order;
+    for (const Case& c : cases) {
+        const int column = *c.field ? m_view->tableModel()->fieldColumn(c.field) : -1;
+        m_view->sort(column, c.order);
+        EXPECT_EQ(shown(), c.rows) << c.field << " " << c.order;
+        EXPECT_EQ(m_view->wordAt(m_view->focusedRow()), "c") << c.field << " " << c.order;
     }
 }
 
 TEST_F(WordViewTest, ASortedViewStaysSortedThroughEveryChangeOfTheTable)
 {
-    AddWords({ "pear", "Apple", "fig", "banana" });
-    View->sort(WordColumn(), Qt::AscendingOrder);
+    addWords({ "pear", "Apple", "fig", "banana" });
+    m_view->sort(wordColumn(), Qt::AscendingOrder);
     // The table's words in the view's order, sorted afresh.
-    auto Expected = [this] {
-        QStringList Words;
-        TDataTable& Table = Data->DataSet();
-        for (int Row = 0; Row < Table.RecordCount(); ++Row)
-            Words << Table.Value(Row, WordColumn()).toString();
-        std::stable_sort(Words.begin(), Words.end(), [](const QString& A, const QString& B) {
-            const int Folded = A.compare(B, Qt::CaseInsensitive);
-            return Folded != 0 ? Folded < 0 : A.compare(B) < 0;
+    auto expected = [this] {
+        QStringList words;
+        DataTable& table = m_data->dataSet();
+        for (int row = 0; row < table.recordCount(); ++row)
+            words << table.value(row, wordColumn()).toString();
+        std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) {
+            const int folded = a.compare(b, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : a.compare(b) < 0;
         });
-        return Words;
+        return words;
     };
-    TDataTable& Table = Data->DataSet();
+    DataTable& table = m_data->dataSet();
     struct Step
     {
-        const char* Name;
-        std::function<void()> Change;
+        const char* name;
+        std::function<void()> change;
     };
-    const Step Steps[] = {
-        { "append", [&] { Add({ "cherry" }); } },
+    const Step steps[] = {
+        { "append", [&] { add({ "cherry" }); } },
         { "edit through the view",
             [&] {
-                const int Row = static_cast<int>(Shown().indexOf("fig"));
-                ASSERT_TRUE(View->setData(View->index(Row, WordColumn()), "Zucchini"));
+                const int row = static_cast<int>(shown().indexOf("fig"));
+                ASSERT_TRUE(m_view->setData(m_view->index(row, wordColumn()), "Zucchini"));
             } },
         { "insert",
             [&] {
-                Data->LocateWord("pear");
-                Table.Insert();
-                Table.FieldByName("Word").SetAsString("avocado");
-                Table.Post();
+                m_data->locateWord("pear");
+                table.insert();
+                table.fieldByName("Word").setAsString("avocado");
+                table.post();
             } },
         { "delete",
             [&] {
-                Data->LocateWord("banana");
-                Table.Delete();
+                m_data->locateWord("banana");
+                table.Delete();
             } },
-        { "the table's own ordering", [&] { Table.SetIndexFieldNames("Word"); } },
-        { "a posted entry moving in that ordering", [&] { Add({ "kiwi" }); } },
-        { "the table's order again", [&] { Table.SetIndexFieldNames(""); } },
-        { "reload", [&] { Table.LoadFromXml(Table.SaveToXml()); } },
+        { "the table's own ordering", [&] { table.setIndexFieldNames("Word"); } },
+        { "a posted entry moving in that ordering", [&] { add({ "kiwi" }); } },
+        { "the table's order again", [&] { table.setIndexFieldNames(""); } },
+        { "reload", [&] { table.loadFromXml(table.saveToXml()); } },
         { "bulk append",
             [&] {
-                TControlsDisabled Quiet(Table);
-                AddWords({ "date", "Elder", "apricot" });
+                ControlsDisabled quiet(table);
+                addWords({ "date", "Elder", "apricot" });
             } },
         { "another sort column and back",
             [&] {
-                View->sort(View->TableModel()->FieldColumn("Category"), Qt::AscendingOrder);
-                View->sort(WordColumn(), Qt::AscendingOrder);
+                m_view->sort(m_view->tableModel()->fieldColumn("Category"), Qt::AscendingOrder);
+                m_view->sort(wordColumn(), Qt::AscendingOrder);
             } },
     };
-    for (const Step& S : Steps) {
-        S.Change();
-        EXPECT_EQ(Shown(), Expected()) << "after: " << S.Name;
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(shown(), expected()) << "after: " << s.name;
     }
 }
 
@@ -375,90 +375,90 @@ TEST_F(WordViewTest, ASortedViewStaysSortedThroughEveryChangeOfTheTable)
 // ranks of the sort values behind.
 TEST_F(WordViewTest, ASortedViewKeepsItsOrderAsTheFilterChanges)
 {
-    AddWords({ "bat", "Abe", "cab", "abe", "bab", "ABE", "dog" });
+    addWords({ "bat", "Abe", "cab", "abe", "bab", "ABE", "dog" });
     struct Step
     {
-        const char* Filter;
-        Qt::SortOrder Order;
-        std::function<void()> Change;
-        QStringList Rows;
+        const char* filter;
+        Qt::SortOrder order;
+        std::function<void()> change;
+        QStringList rows;
     };
-    const Step Steps[] = {
+    const Step steps[] = {
         { "", Qt::AscendingOrder, {}, { "ABE", "Abe", "abe", "bab", "bat", "cab", "dog" } },
         { "b", Qt::AscendingOrder, {}, { "ABE", "Abe", "abe", "bab", "bat", "cab" } },
         { "ba", Qt::AscendingOrder, {}, { "bab", "bat" } },
         { "", Qt::DescendingOrder, {}, { "dog", "cab", "bat", "bab", "abe", "Abe", "ABE" } },
         { "a", Qt::AscendingOrder,
             [this] {
-                const int Row = static_cast<int>(Shown().indexOf("cab"));
-                ASSERT_TRUE(View->setData(View->index(Row, WordColumn()), "aaa"));
+                const int row = static_cast<int>(shown().indexOf("cab"));
+                ASSERT_TRUE(m_view->setData(m_view->index(row, wordColumn()), "aaa"));
             },
             { "aaa", "ABE", "Abe", "abe", "bab", "bat" } },
-        { "", Qt::AscendingOrder, [this] { Add({ "Bat" }); },
+        { "", Qt::AscendingOrder, [this] { add({ "Bat" }); },
             { "aaa", "ABE", "Abe", "abe", "bab", "Bat", "bat", "dog" } },
         { "xyz", Qt::AscendingOrder, {}, {} },
         { "", Qt::DescendingOrder,
             [this] {
-                Data->LocateWord("abe");
-                Data->DataSet().Delete();
+                m_data->locateWord("abe");
+                m_data->dataSet().Delete();
             },
             { "dog", "bat", "Bat", "bab", "Abe", "ABE", "aaa" } },
     };
-    for (const Step& S : Steps) {
-        View->sort(WordColumn(), S.Order);
-        if (S.Change)
-            S.Change();
-        View->SetWordFilter(S.Filter);
-        EXPECT_EQ(Shown(), S.Rows) << "filter " << S.Filter << " order " << S.Order;
+    for (const Step& s : steps) {
+        m_view->sort(wordColumn(), s.order);
+        if (s.change)
+            s.change();
+        m_view->setWordFilter(s.filter);
+        EXPECT_EQ(shown(), s.rows) << "filter " << s.filter << " order " << s.order;
     }
 }
 
 TEST_F(WordViewTest, ADetachedViewShowsNothingUntilAttachedAgain)
 {
-    AddWords({ "a", "b" });
-    View->SetPhotoFilter(1);
-    EXPECT_EQ(View->rowCount(), 0);
-    View->DetachSource();
-    EXPECT_FALSE(View->IsAttached());
-    Data->LocateWord("b");
-    Data->StorePhoto(SmallPicture());
-    Add({ "c", true });
-    EXPECT_EQ(View->rowCount(), 0);
-    EXPECT_EQ(View->FocusedRow(), -1);
-    View->AttachSource();
-    EXPECT_EQ(Shown(), QStringList({ "b", "c" }));
-    EXPECT_EQ(View->WordAt(View->FocusedRow()), "c");
+    addWords({ "a", "b" });
+    m_view->setPhotoFilter(1);
+    EXPECT_EQ(m_view->rowCount(), 0);
+    m_view->detachSource();
+    EXPECT_FALSE(m_view->isAttached());
+    m_data->locateWord("b");
+    m_data->storePhoto(smallPicture());
+    add({ "c", true });
+    EXPECT_EQ(m_view->rowCount(), 0);
+    EXPECT_EQ(m_view->focusedRow(), -1);
+    m_view->attachSource();
+    EXPECT_EQ(shown(), QStringList({ "b", "c" }));
+    EXPECT_EQ(m_view->wordAt(m_view->focusedRow()), "c");
 }
 
 TEST_F(WordViewTest, MediaPresenceAgreesWithTheFilesThroughTheFilters)
 {
-    QList<qint32> Ids;
-    for (int I = 0; I < 6; ++I)
-        Ids << Add({ QString("w%1").arg(I), I % 2 == 0, I % 3 == 0 ? Clip : QString() });
-    ExpectFiltersAgreeWithFiles();
+    QList<qint32> ids;
+    for (int i = 0; i < 6; ++i)
+        ids << add({ QString("w%1").arg(i), i % 2 == 0, i % 3 == 0 ? m_clip : QString() });
+    expectFiltersAgreeWithFiles();
 
-    Data->LocateWord("w0");
-    Data->ClearPhoto();
-    Data->ClearAudio();
-    Data->LocateWord("w1");
-    Data->StoreAudio(Clip);
-    Data->LocateWord("w4");
-    Data->DataSet().Delete(); // takes its picture with it
-    ExpectFiltersAgreeWithFiles();
+    m_data->locateWord("w0");
+    m_data->clearPhoto();
+    m_data->clearAudio();
+    m_data->locateWord("w1");
+    m_data->storeAudio(m_clip);
+    m_data->locateWord("w4");
+    m_data->dataSet().Delete(); // takes its picture with it
+    expectFiltersAgreeWithFiles();
 
     // A reload rebuilds the presence from the unpacked files.
-    const QString Archive = Home.Path() + "media.tlo";
-    ASSERT_TRUE(Data->SaveToFile(Archive));
-    Data->OpenFile(Home.Path() + "other.tlo");
-    ExpectFiltersAgreeWithFiles();
-    Data->OpenFile(Archive);
-    ASSERT_EQ(Data->DataSet().RecordCount(), 5);
-    ExpectFiltersAgreeWithFiles();
+    const QString archive = m_home.path() + "media.tlo";
+    ASSERT_TRUE(m_data->saveToFile(archive));
+    m_data->openFile(m_home.path() + "other.tlo");
+    expectFiltersAgreeWithFiles();
+    m_data->openFile(archive);
+    ASSERT_EQ(m_data->dataSet().recordCount(), 5);
+    expectFiltersAgreeWithFiles();
 
     // Entries appended from an archive bring their files.
-    Data->AppendFromFile(Archive);
-    ASSERT_EQ(Data->DataSet().RecordCount(), 10);
-    ExpectFiltersAgreeWithFiles();
+    m_data->appendFromFile(archive);
+    ASSERT_EQ(m_data->dataSet().recordCount(), 10);
+    expectFiltersAgreeWithFiles();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uFileIO.h"
+#include "FileIO.h"
 
 #include "Error.h"
 #include "FileFixtures.h"
@@ -15,12 +15,12 @@ using namespace fixtures;
 
 namespace {
 
-QString MessageOf(const std::function<void()>& Run)
+QString messageOf(const std::function<void()>& run)
 {
     try {
-        Run();
-    } catch (const Error& E) {
-        return E.Text();
+        run();
+    } catch (const Error& e) {
+        return e.text();
     }
     return QStringLiteral("<no error>");
 }
@@ -30,51 +30,51 @@ QString MessageOf(const std::function<void()>& Run)
 // memory. The refusal names the file.
 TEST(FileIOTest, OnlyRegularFilesAreRead)
 {
-    QTemporaryDir Dir;
-    const QString Root = Dir.path() + "/";
-    struct TCase
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    struct Case
     {
-        const char* Title;
-        QString Name;
-        std::function<void()> Make;
+        const char* title;
+        QString name;
+        std::function<void()> make;
     };
-    const TCase Cases[] = {
-        { "a pipe", Root + "pipe", [] {} },
-        { "a link to an endless device", Root + "zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", Root + "zero")); } },
-        { "a folder", Root + "folder", [&] { ASSERT_TRUE(QDir().mkpath(Root + "folder")); } },
+    const Case cases[] = {
+        { "a pipe", root + "pipe", [] {} },
+        { "a link to an endless device", root + "zero", [&] { ASSERT_TRUE(QFile::link("/dev/zero", root + "zero")); } },
+        { "a folder", root + "folder", [&] { ASSERT_TRUE(QDir().mkpath(root + "folder")); } },
     };
-    TPipeFile Pipe(Root + "pipe");
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Title);
-        Case.Make();
-        EXPECT_EQ(MessageOf([&] { ReadWholeFile(Case.Name, qint64(1) << 20); }),
-            QString("Cannot open the file \"%1\": it is not a regular file").arg(Case.Name));
-        EXPECT_EQ(MessageOf([&] { ReadWholeFile(Case.Name); }),
-            QString("Cannot open the file \"%1\": it is not a regular file").arg(Case.Name));
+    PipeFile pipe(root + "pipe");
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        testCase.make();
+        EXPECT_EQ(messageOf([&] { readWholeFile(testCase.name, qint64(1) << 20); }),
+            QString("Cannot open the file \"%1\": it is not a regular file").arg(testCase.name));
+        EXPECT_EQ(messageOf([&] { readWholeFile(testCase.name); }),
+            QString("Cannot open the file \"%1\": it is not a regular file").arg(testCase.name));
     }
 }
 
 TEST(FileIOTest, SizeLimitHoldsExactlyAndTakesNoMemoryForALargeFile)
 {
-    QTemporaryDir Dir;
-    const QString Name = Dir.path() + "/list";
-    WriteFile(Name, QByteArray(100, 'x'));
-    EXPECT_EQ(ReadWholeFile(Name, 100), QByteArray(100, 'x'));
-    EXPECT_EQ(MessageOf([&] { ReadWholeFile(Name, 99); }),
-        QString("The file \"%1\" is too large (more than 0 MB).").arg(Name));
+    QTemporaryDir dir;
+    const QString name = dir.path() + "/list";
+    writeFile(name, QByteArray(100, 'x'));
+    EXPECT_EQ(readWholeFile(name, 100), QByteArray(100, 'x'));
+    EXPECT_EQ(messageOf([&] { readWholeFile(name, 99); }),
+        QString("The file \"%1\" is too large (more than 0 MB).").arg(name));
 
     // 3 GB that take no room on the disk: refused by its size, before anything is read.
-    QFile Sparse(Dir.path() + "/sparse");
-    ASSERT_TRUE(Sparse.open(QIODevice::WriteOnly) && Sparse.resize(qint64(3) << 30));
-    Sparse.close();
-    EXPECT_EQ(MessageOf([&] { ReadWholeFile(Sparse.fileName(), qint64(512) << 20); }),
-        QString("The file \"%1\" is too large (more than 512 MB).").arg(Sparse.fileName()));
+    QFile sparse(dir.path() + "/sparse");
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(3) << 30));
+    sparse.close();
+    EXPECT_EQ(messageOf([&] { readWholeFile(sparse.fileName(), qint64(512) << 20); }),
+        QString("The file \"%1\" is too large (more than 512 MB).").arg(sparse.fileName()));
 
-    EXPECT_TRUE(MessageOf([&] {
-        ReadWholeFile(Dir.path() + "/missing");
-    }).startsWith(QString("Cannot open the file \"%1/missing\": ").arg(Dir.path())));
-    WriteFile(Name, QByteArray());
-    EXPECT_EQ(ReadWholeFile(Name), QByteArray());
+    EXPECT_TRUE(messageOf([&] {
+        readWholeFile(dir.path() + "/missing");
+    }).startsWith(QString("Cannot open the file \"%1/missing\": ").arg(dir.path())));
+    writeFile(name, QByteArray());
+    EXPECT_EQ(readWholeFile(name), QByteArray());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Language.h"
 #include "Error.h"
+#include "FileIO.h"
 #include "TestLanguage.h"
-#include "uFileIO.h"
-#include "uLanguage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,13 +14,13 @@ namespace {
 
 struct NameCase
 {
-    const char* Name;
-    const char* Language;
+    const char* name;
+    const char* language;
 };
 
 TEST(LanguageTest, NamesOfLanguagesAndLocales)
 {
-    const NameCase Cases[] = {
+    const NameCase cases[] = {
         { "zh", "zh" },
         { "zh_CN.UTF-8", "zh" },
         { "ZH-hant", "zh" },
@@ -34,64 +34,64 @@ TEST(LanguageTest, NamesOfLanguagesAndLocales)
         { "", "" },
         { "  ", "" },
     };
-    for (const NameCase& Case : Cases)
-        EXPECT_EQ(LanguageOfName(QString::fromUtf8(Case.Name)), QString::fromUtf8(Case.Language)) << Case.Name;
+    for (const NameCase& Case : cases)
+        EXPECT_EQ(languageOfName(QString::fromUtf8(Case.name)), QString::fromUtf8(Case.language)) << Case.name;
 }
 
 TEST(LanguageTest, VariableWinsOverStoredChoiceWhichWinsOverDesktop)
 {
-    TestLanguage Scope;
-    EXPECT_EQ(StoredLanguage(), "");
-    EXPECT_EQ(ChosenLanguage(), DesktopLanguage());
+    TestLanguage scope;
+    EXPECT_EQ(storedLanguage(), "");
+    EXPECT_EQ(chosenLanguage(), desktopLanguage());
     // The test runs under any locale; the one stored is the other one.
-    const QString Other = DesktopLanguage() == "zh" ? "en" : "zh";
+    const QString other = desktopLanguage() == "zh" ? "en" : "zh";
 
-    StoreLanguage(Other);
-    EXPECT_EQ(StoredLanguage(), Other);
-    EXPECT_EQ(ChosenLanguage(), Other);
-    EXPECT_TRUE(QFile::exists(Scope.SettingsFolder() + "/tumbalo/tumbalo.ini")) << "kept in the user's settings";
+    storeLanguage(other);
+    EXPECT_EQ(storedLanguage(), other);
+    EXPECT_EQ(chosenLanguage(), other);
+    EXPECT_TRUE(QFile::exists(scope.settingsFolder() + "/tumbalo/tumbalo.ini")) << "kept in the user's settings";
 
-    qputenv("TUMBALO_LANG", Other == "zh" ? "en_US.UTF-8" : "zh_CN.UTF-8");
-    EXPECT_EQ(ChosenLanguage(), DesktopLanguage());
+    qputenv("TUMBALO_LANG", other == "zh" ? "en_US.UTF-8" : "zh_CN.UTF-8");
+    EXPECT_EQ(chosenLanguage(), desktopLanguage());
     qputenv("TUMBALO_LANG", "auto");
-    EXPECT_EQ(ChosenLanguage(), Other) << "auto leaves the choice to the stored one";
+    EXPECT_EQ(chosenLanguage(), other) << "auto leaves the choice to the stored one";
 
-    StoreLanguage("");
-    EXPECT_EQ(StoredLanguage(), "");
+    storeLanguage("");
+    EXPECT_EQ(storedLanguage(), "");
     qunsetenv("TUMBALO_LANG");
-    EXPECT_EQ(ChosenLanguage(), DesktopLanguage()) << "back to the desktop's language";
+    EXPECT_EQ(chosenLanguage(), desktopLanguage()) << "back to the desktop's language";
 }
 
 TEST(LanguageTest, InstalledTranslationsShowOneLanguageAndGoAway)
 {
-    TestLanguage Scope;
-    const char* Chinese = "确认";
-    EXPECT_EQ(Scope.Set("en"), "en");
-    EXPECT_EQ(QCoreApplication::translate("TFrmTumbalo", Chinese), "Confirm");
+    TestLanguage scope;
+    const char* chinese = "确认";
+    EXPECT_EQ(scope.set("en"), "en");
+    EXPECT_EQ(QCoreApplication::translate("PlayWindow", chinese), "Confirm");
     EXPECT_EQ(QCoreApplication::translate("QtProgressRunner", "Cancel"), "Cancel");
     // Installing again replaces the translations installed before.
-    EXPECT_EQ(Scope.Set("zh"), "zh");
-    EXPECT_EQ(QCoreApplication::translate("TFrmTumbalo", Chinese), QString::fromUtf8(Chinese));
+    EXPECT_EQ(scope.set("zh"), "zh");
+    EXPECT_EQ(QCoreApplication::translate("PlayWindow", chinese), QString::fromUtf8(chinese));
     EXPECT_EQ(QCoreApplication::translate("QtProgressRunner", "Cancel"), "取消");
-    RemoveTranslations();
+    removeTranslations();
     EXPECT_EQ(QCoreApplication::translate("QtProgressRunner", "Cancel"), "Cancel");
 }
 
 TEST(LanguageTest, ErrorMessagesComeInTheLanguageToo)
 {
-    TestLanguage Scope;
-    const QRegularExpression Han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
-    const QString Missing = Scope.SettingsFolder() + "/missing.tlo";
-    for (const char* Code : { "en", "zh" }) {
-        Scope.Set(Code);
-        QString Message;
+    TestLanguage scope;
+    const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    const QString missing = scope.settingsFolder() + "/missing.tlo";
+    for (const char* code : { "en", "zh" }) {
+        scope.set(code);
+        QString message;
         try {
-            ReadWholeFile(Missing);
-        } catch (const std::exception& Failure) {
-            Message = ErrorText(Failure);
+            readWholeFile(missing);
+        } catch (const std::exception& failure) {
+            message = errorText(failure);
         }
-        EXPECT_TRUE(Message.contains(Missing)) << Message.toStdString();
-        EXPECT_EQ(Han.match(Message).hasMatch(), QString::fromLatin1(Code) == "zh") << Message.toStdString();
+        EXPECT_TRUE(message.contains(missing)) << message.toStdString();
+        EXPECT_EQ(han.match(message).hasMatch(), QString::fromLatin1(code) == "zh") << message.toStdString();
     }
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "LogHandler.h"
 #include "Error.h"
 #include "FakeMessageBoxes.h"
 #include "TestHome.h"
-#include "uLogHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,139 +12,139 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& Name)
+QByteArray readAll(const QString& name)
 {
-    QFile File(Name);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void MakeFile(const QString& Name)
+void makeFile(const QString& name)
 {
-    QFile File(Name);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
 TEST(LogHandlerTest, LinesAreAppendedWithCrLfInUtf8)
 {
-    TestHome Home;
-    FakeMessageBoxes Boxes;
-    TLogHandler Log(&Boxes);
-    const QString Name = Home.Path() + "logs/deeper/Log.log";
+    TestHome home;
+    FakeMessageBoxes boxes;
+    LogHandler log(&boxes);
+    const QString name = home.path() + "logs/deeper/Log.log";
 
-    Log.SetFileName(Name);
-    EXPECT_EQ(Log.FileName(), Name);
-    EXPECT_TRUE(QFileInfo(Home.Path() + "logs/deeper").isDir());
-    EXPECT_FALSE(QFileInfo::exists(Name));
+    log.setFileName(name);
+    EXPECT_EQ(log.fileName(), name);
+    EXPECT_TRUE(QFileInfo(home.path() + "logs/deeper").isDir());
+    EXPECT_FALSE(QFileInfo::exists(name));
 
-    Log.WriteLine(QStringLiteral("Delete record: %1;\t%2").arg(12).arg("cat;animal"));
-    EXPECT_EQ(ReadAll(Name), QByteArray("Delete record: 12;\tcat;animal\r\n"));
+    log.writeLine(QStringLiteral("Delete record: %1;\t%2").arg(12).arg("cat;animal"));
+    EXPECT_EQ(readAll(name), QByteArray("Delete record: 12;\tcat;animal\r\n"));
 
-    Log.WriteLine(QStringLiteral("海海;"));
-    Log.WriteLine(QString());
+    log.writeLine(QStringLiteral("海海;"));
+    log.writeLine(QString());
     EXPECT_EQ(
-        ReadAll(Name), QByteArray("Delete record: 12;\tcat;animal\r\n") + QStringLiteral("海海;\r\n\r\n").toUtf8());
-    EXPECT_TRUE(Boxes.Boxes.isEmpty());
+        readAll(name), QByteArray("Delete record: 12;\tcat;animal\r\n") + QStringLiteral("海海;\r\n\r\n").toUtf8());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST(LogHandlerTest, RelativeNameIsKeptAsFullPath)
 {
-    TestHome Home;
-    const QString Saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(Home.Path()));
-    TLogHandler Log;
-    Log.SetFileName("sub/../Log.log");
-    QDir::setCurrent(Saved);
+    TestHome home;
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    LogHandler log;
+    log.setFileName("sub/../Log.log");
+    QDir::setCurrent(saved);
 
-    EXPECT_EQ(Log.FileName(), Home.Path() + "Log.log");
-    Log.WriteLine("x");
-    EXPECT_EQ(ReadAll(Home.Path() + "Log.log"), QByteArray("x\r\n"));
+    EXPECT_EQ(log.fileName(), home.path() + "Log.log");
+    log.writeLine("x");
+    EXPECT_EQ(readAll(home.path() + "Log.log"), QByteArray("x\r\n"));
 }
 
 TEST(LogHandlerTest, UnusableNameIsShownOnceAndSwitchesLoggingOff)
 {
-    TestHome Home;
-    MakeFile(Home.Path() + "blocker");
-    const QString Blocked = Home.Path() + "blocker/Log.log";
+    TestHome home;
+    makeFile(home.path() + "blocker");
+    const QString blocked = home.path() + "blocker/Log.log";
     struct Case
     {
-        QString Name;
-        QString Warning;
+        QString name;
+        QString warning;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "   ", "Empty string is not valid file name." },
-        { Blocked, "The path of file \"" + Blocked + "\" does not exist, and fail to create it." },
+        { blocked, "The path of file \"" + blocked + "\" does not exist, and fail to create it." },
     };
-    for (const Case& C : Cases) {
-        FakeMessageBoxes Boxes;
-        TLogHandler Log(&Boxes);
-        const QString Good = Home.Path() + "Log.log";
-        Log.SetFileName(Good);
+    for (const Case& c : cases) {
+        FakeMessageBoxes boxes;
+        LogHandler log(&boxes);
+        const QString good = home.path() + "Log.log";
+        log.setFileName(good);
 
-        Log.SetFileName(C.Name);
-        ASSERT_EQ(Boxes.Boxes.size(), 1);
-        EXPECT_EQ(Boxes.Boxes[0].Type, FakeMessageBoxes::Kind::Warning);
-        EXPECT_EQ(Boxes.Boxes[0].Text, C.Warning);
-        EXPECT_EQ(Log.FileName(), QString());
+        log.setFileName(c.name);
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Warning);
+        EXPECT_EQ(boxes.boxes[0].text, c.warning);
+        EXPECT_EQ(log.fileName(), QString());
 
-        EXPECT_NO_THROW(Log.WriteLine("lost"));
-        EXPECT_FALSE(QFileInfo::exists(Good));
+        EXPECT_NO_THROW(log.writeLine("lost"));
+        EXPECT_FALSE(QFileInfo::exists(good));
     }
 
     // Without message boxes the failure only switches logging off.
-    TLogHandler Silent;
-    Silent.SetFileName(Blocked);
-    EXPECT_EQ(Silent.FileName(), QString());
+    LogHandler silent;
+    silent.setFileName(blocked);
+    EXPECT_EQ(silent.fileName(), QString());
 }
 
 TEST(LogHandlerTest, WriteFailureReachesTheCaller)
 {
-    TestHome Home;
-    TLogHandler Log;
-    const QString Name = Home.Path() + "Log.log";
-    Log.SetFileName(Name);
+    TestHome home;
+    LogHandler log;
+    const QString name = home.path() + "Log.log";
+    log.setFileName(name);
     // A folder where the log file should be cannot be opened for appending.
-    ASSERT_TRUE(QDir().mkdir(Name));
+    ASSERT_TRUE(QDir().mkdir(name));
     try {
-        Log.WriteLine("x");
+        log.writeLine("x");
         ADD_FAILURE() << "no error";
-    } catch (const Error& Failure) {
-        EXPECT_EQ(Failure.Text(), "Unable to write to " + Name);
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.text(), "Unable to write to " + name);
     }
 }
 
 TEST(LogHandlerTest, RunCallsTheOperationAndPassesItsErrorsOn)
 {
-    TestHome Home;
-    TLogHandler Log;
-    Log.SetFileName(Home.Path() + "Log.log");
+    TestHome home;
+    LogHandler log;
+    log.setFileName(home.path() + "Log.log");
 
-    QString Seen;
-    Log.Run("/lists/a.tlo", "WordData.OpenFile", [&Seen](const QString& Argument) { Seen = Argument; });
-    EXPECT_EQ(Seen, QStringLiteral("/lists/a.tlo"));
+    QString seen;
+    log.run("/lists/a.tlo", "WordData.OpenFile", [&seen](const QString& argument) { seen = argument; });
+    EXPECT_EQ(seen, QStringLiteral("/lists/a.tlo"));
 
     try {
-        Log.Run("x", "WordData.OpenFile", [](const QString&) { throw Error("Broken archive"); });
+        log.run("x", "WordData.OpenFile", [](const QString&) { throw Error("Broken archive"); });
         ADD_FAILURE() << "no error";
-    } catch (const Error& Failure) {
-        EXPECT_EQ(Failure.Text(), QStringLiteral("Broken archive"));
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.text(), QStringLiteral("Broken archive"));
     }
-    EXPECT_FALSE(QFileInfo::exists(Home.Path() + "Log.log"));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "Log.log"));
 }
 
 TEST(LogHandlerTest, ProgramWideHandlerWritesNothingUntilOneIsInstalled)
 {
-    TestHome Home;
-    auto Saved = ReplaceLogHandler(nullptr);
-    EXPECT_NO_THROW(LogHandler().WriteLine("nowhere"));
-    EXPECT_EQ(LogHandler().FileName(), QString());
+    TestHome home;
+    auto saved = replaceLogHandler(nullptr);
+    EXPECT_NO_THROW(logHandler().writeLine("nowhere"));
+    EXPECT_EQ(logHandler().fileName(), QString());
 
-    auto Installed = std::make_unique<TLogHandler>();
-    Installed->SetFileName(Home.Path() + "Log.log");
-    ReplaceLogHandler(std::move(Installed));
-    LogHandler().WriteLine("line");
-    EXPECT_EQ(ReadAll(Home.Path() + "Log.log"), QByteArray("line\r\n"));
+    auto installed = std::make_unique<LogHandler>();
+    installed->setFileName(home.path() + "Log.log");
+    replaceLogHandler(std::move(installed));
+    logHandler().writeLine("line");
+    EXPECT_EQ(readAll(home.path() + "Log.log"), QByteArray("line\r\n"));
 
-    ReplaceLogHandler(std::move(Saved));
+    replaceLogHandler(std::move(saved));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "uOwningList.h"
+#include "OwningList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,46 +10,46 @@ namespace {
 // Writes its number into a shared log when it is freed.
 struct Tracked
 {
-    Tracked(int Number, std::vector<int>& Freed)
-        : FNumber(Number)
-        , FFreed(Freed)
+    Tracked(int number, std::vector<int>& freed)
+        : m_number(number)
+        , m_freed(freed)
     { }
-    ~Tracked() { FFreed.push_back(FNumber); }
-    int FNumber;
-    std::vector<int>& FFreed;
+    ~Tracked() { m_freed.push_back(m_number); }
+    int m_number;
+    std::vector<int>& m_freed;
 };
 
-class TrackedList : public TOwningList<Tracked>
+class TrackedList : public OwningList<Tracked>
 {
 public:
-    void Add(int Number, std::vector<int>& Freed) { Append(std::make_unique<Tracked>(Number, Freed)); }
+    void add(int number, std::vector<int>& freed) { append(std::make_unique<Tracked>(number, freed)); }
 };
 
 TEST(OwningListTest, ClearFreesEachObjectOnceInOrder)
 {
-    std::vector<int> Freed;
-    TrackedList List;
-    for (int Number : { 1, 2, 3 })
-        List.Add(Number, Freed);
-    EXPECT_EQ(List.Count(), 3);
+    std::vector<int> freed;
+    TrackedList list;
+    for (int number : { 1, 2, 3 })
+        list.add(number, freed);
+    EXPECT_EQ(list.count(), 3);
 
-    List.Clear();
-    EXPECT_EQ(Freed, (std::vector<int> { 1, 2, 3 }));
-    EXPECT_EQ(List.Count(), 0);
+    list.clear();
+    EXPECT_EQ(freed, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(list.count(), 0);
 
-    List.Clear();
-    EXPECT_EQ(Freed.size(), 3u);
+    list.clear();
+    EXPECT_EQ(freed.size(), 3u);
 }
 
 TEST(OwningListTest, DestroyingTheListFreesItsObjects)
 {
-    std::vector<int> Freed;
+    std::vector<int> freed;
     {
-        TrackedList List;
-        List.Add(7, Freed);
-        List.Add(8, Freed);
+        TrackedList list;
+        list.add(7, freed);
+        list.add(8, freed);
     }
-    EXPECT_EQ(Freed, (std::vector<int> { 7, 8 }));
+    EXPECT_EQ(freed, (std::vector<int> { 7, 8 }));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "PathUtils.h"
 #include "Error.h"
-#include "uPathUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +15,11 @@ TEST(PathUtilsTest, RemoveExtAndNameWithoutExt)
 {
     struct Case
     {
-        QString Path;
-        QString WithoutExt;
-        QString Name;
+        QString path;
+        QString withoutExt;
+        QString name;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "a.b.ini", "a.b", "a.b" },
         { "C:\\x.y\\file", "C:\\x.y\\file", "file" },
         { "/x.y/file", "/x.y/file", "file" },
@@ -31,23 +31,23 @@ TEST(PathUtilsTest, RemoveExtAndNameWithoutExt)
         { "/folder/", "/folder/", "" },
         { "", "", "" },
     };
-    for (const Case& C : Cases) {
-        EXPECT_EQ(RemoveExt(C.Path), C.WithoutExt) << C.Path.toStdString();
-        EXPECT_EQ(NameWithoutExt(C.Path), C.Name) << C.Path.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(removeExt(c.path), c.withoutExt) << c.path.toStdString();
+        EXPECT_EQ(nameWithoutExt(c.path), c.name) << c.path.toStdString();
     }
 }
 
 TEST(PathUtilsTest, ParentFolderAndExpandFileName)
 {
-    const QString Current = QDir::currentPath();
-    const QString CurrentParent = QFileInfo(Current).absolutePath();
+    const QString current = QDir::currentPath();
+    const QString currentParent = QFileInfo(current).absolutePath();
     struct Case
     {
-        QString Path;
-        QString Parent;
-        QString Expanded;
+        QString path;
+        QString parent;
+        QString expanded;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         { "/a/b/c", "/a/b/", "/a/b/c" },
         { "/a/b/c/", "/a/b/", "/a/b/c/" },
         { "/a\\b\\c", "/a/b/", "/a/b/c" },
@@ -55,110 +55,110 @@ TEST(PathUtilsTest, ParentFolderAndExpandFileName)
         { "/a", "/", "/a" },
         { "/", "/", "/" },
         { "/../x", "/", "/x" },
-        { "rel/sub", Current + "/rel/", Current + "/rel/sub" },
-        { "", (CurrentParent.endsWith('/') ? CurrentParent : CurrentParent + "/"), Current },
+        { "rel/sub", current + "/rel/", current + "/rel/sub" },
+        { "", (currentParent.endsWith('/') ? currentParent : currentParent + "/"), current },
     };
-    for (const Case& C : Cases) {
-        EXPECT_EQ(ParentFolder(C.Path), C.Parent) << C.Path.toStdString();
-        EXPECT_EQ(ExpandFileName(C.Path), C.Expanded) << C.Path.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(parentFolder(c.path), c.parent) << c.path.toStdString();
+        EXPECT_EQ(expandFileName(c.path), c.expanded) << c.path.toStdString();
     }
 }
 
 TEST(PathUtilsTest, ForceFolderCreatesTheMissingFoldersOfAPath)
 {
-    QTemporaryDir Root;
-    const QString Base = Root.path();
+    QTemporaryDir root;
+    const QString base = root.path();
 
-    EXPECT_TRUE(ForceFolder(Base + "/x/y/z"));
-    EXPECT_TRUE(QFileInfo(Base + "/x/y/z").isDir());
-    EXPECT_TRUE(ForceFolder(Base + "/x/y/z/"));
+    EXPECT_TRUE(forceFolder(base + "/x/y/z"));
+    EXPECT_TRUE(QFileInfo(base + "/x/y/z").isDir());
+    EXPECT_TRUE(forceFolder(base + "/x/y/z/"));
 
     // "\" separates folders like "/".
-    EXPECT_TRUE(ForceFolder(Base + "\\p\\q"));
-    EXPECT_TRUE(QFileInfo(Base + "/p/q").isDir());
+    EXPECT_TRUE(forceFolder(base + "\\p\\q"));
+    EXPECT_TRUE(QFileInfo(base + "/p/q").isDir());
 
-    EXPECT_FALSE(ForceFolder(QString()));
-    EXPECT_FALSE(ForceFolder("   "));
+    EXPECT_FALSE(forceFolder(QString()));
+    EXPECT_FALSE(forceFolder("   "));
 }
 
 TEST(PathUtilsTest, ForceFolderFailsWhereAFileStandsInTheWay)
 {
-    QTemporaryDir Root;
-    QFile Blocker(Root.path() + "/file");
-    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
+    QTemporaryDir root;
+    QFile blocker(root.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
 
-    EXPECT_FALSE(ForceFolder(Root.path() + "/file"));
-    EXPECT_FALSE(ForceFolder(Root.path() + "/file/sub/deeper"));
-    EXPECT_TRUE(QFileInfo(Root.path() + "/file").isFile());
+    EXPECT_FALSE(forceFolder(root.path() + "/file"));
+    EXPECT_FALSE(forceFolder(root.path() + "/file/sub/deeper"));
+    EXPECT_TRUE(QFileInfo(root.path() + "/file").isFile());
 }
 
 TEST(PathUtilsTest, CheckFileNameReportsUnusableNames)
 {
-    QTemporaryDir Root;
-    QFile Blocker(Root.path() + "/file");
-    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
+    QTemporaryDir root;
+    QFile blocker(root.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
 
     struct Case
     {
-        QString Name;
-        QString Message;
+        QString name;
+        QString message;
     };
-    const QString Blocked = Root.path() + "/file/sub/Log.log";
-    const Case Cases[] = {
+    const QString blocked = root.path() + "/file/sub/Log.log";
+    const Case cases[] = {
         { "", "Empty string is not valid file name." },
         { " \t ", "Empty string is not valid file name." },
-        { Blocked, "The path of file \"" + Blocked + "\" does not exist, and fail to create it." },
+        { blocked, "The path of file \"" + blocked + "\" does not exist, and fail to create it." },
     };
-    for (const Case& C : Cases) {
+    for (const Case& c : cases) {
         try {
-            CheckFileName(C.Name);
-            ADD_FAILURE() << "no error for \"" << C.Name.toStdString() << "\"";
-        } catch (const Error& Failure) {
-            EXPECT_EQ(Failure.Text(), C.Message);
+            checkFileName(c.name);
+            ADD_FAILURE() << "no error for \"" << c.name.toStdString() << "\"";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.text(), c.message);
         }
     }
 }
 
 TEST(PathUtilsTest, CheckFileNameCreatesTheFolderButNotTheFile)
 {
-    QTemporaryDir Root;
-    const QString Name = Root.path() + "/a/b/Log.log";
-    EXPECT_NO_THROW(CheckFileName(Name));
-    EXPECT_TRUE(QFileInfo(Root.path() + "/a/b").isDir());
-    EXPECT_FALSE(QFileInfo::exists(Name));
+    QTemporaryDir root;
+    const QString name = root.path() + "/a/b/Log.log";
+    EXPECT_NO_THROW(checkFileName(name));
+    EXPECT_TRUE(QFileInfo(root.path() + "/a/b").isDir());
+    EXPECT_FALSE(QFileInfo::exists(name));
 }
 
 TEST(PathUtilsTest, SameFileFollowsLinksAndSeparatorsButNeverMatchesAnEmptyName)
 {
-    QTemporaryDir Dir;
-    const QString Root = Dir.path();
-    ASSERT_TRUE(QDir(Root).mkpath("sub"));
-    QFile File(Root + "/sub/a.tlo");
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.close();
-    ASSERT_TRUE(QFile::link(Root + "/sub", Root + "/link"));
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("sub"));
+    QFile file(root + "/sub/a.tlo");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(root + "/sub", root + "/link"));
 
     struct Case
     {
-        QString A;
-        QString B;
-        bool Same;
+        QString a;
+        QString b;
+        bool same;
     };
-    const Case Cases[] = {
-        { Root + "/sub/a.tlo", Root + "/sub/../sub/a.tlo", true },
-        { Root + "/sub/a.tlo", Root + "/link/a.tlo", true }, // both exist: through the link
-        { Root + "/sub", Root + "/sub/", true },
-        { Root + "/sub", Root + "\\sub", true }, // either separator, as everywhere here
-        { Root + "/sub/new.tlo", Root + "/sub/./new.tlo", true }, // not made yet: by its full path
-        { Root + "/sub/new.tlo", Root + "/sub/a.tlo", false },
-        { Root + "/sub/a.tlo", Root + "/sub/A.tlo", false },
+    const Case cases[] = {
+        { root + "/sub/a.tlo", root + "/sub/../sub/a.tlo", true },
+        { root + "/sub/a.tlo", root + "/link/a.tlo", true }, // both exist: through the link
+        { root + "/sub", root + "/sub/", true },
+        { root + "/sub", root + "\\sub", true }, // either separator, as everywhere here
+        { root + "/sub/new.tlo", root + "/sub/./new.tlo", true }, // not made yet: by its full path
+        { root + "/sub/new.tlo", root + "/sub/a.tlo", false },
+        { root + "/sub/a.tlo", root + "/sub/A.tlo", false },
         { "", "", false },
-        { Root + "/sub/a.tlo", "", false },
+        { root + "/sub/a.tlo", "", false },
     };
-    for (const Case& C : Cases)
-        EXPECT_EQ(SameFile(C.A, C.B), C.Same) << C.A.toStdString() << " | " << C.B.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(sameFile(c.a, c.b), c.same) << c.a.toStdString() << " | " << c.b.toStdString();
 }
 
 } // namespace

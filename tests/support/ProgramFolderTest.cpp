@@ -13,66 +13,66 @@ namespace {
 
 TEST(ProgramFolderTest, HomeVariableWinsAndEndsWithSlash)
 {
-    TestHome Home;
-    EXPECT_EQ(ProgramFolder(), Home.Path());
+    TestHome home;
+    EXPECT_EQ(programFolder(), home.path());
 }
 
 TEST(ProgramFolderTest, MissingHomeFolderIsCreated)
 {
-    TestHome Home;
-    const QString Nested = Home.Path() + QStringLiteral("a/b");
-    qputenv("TUMBALO_HOME", Nested.toUtf8());
-    EXPECT_EQ(ProgramFolder(), Nested + QLatin1Char('/'));
-    EXPECT_TRUE(QFileInfo(Nested).isDir());
+    TestHome home;
+    const QString nested = home.path() + QStringLiteral("a/b");
+    qputenv("TUMBALO_HOME", nested.toUtf8());
+    EXPECT_EQ(programFolder(), nested + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(nested).isDir());
 }
 
 TEST(ProgramFolderTest, WithoutHomeVariableTheExecutablesWritableFolderIsUsed)
 {
-    TestHome Home;
+    TestHome home;
     qunsetenv("TUMBALO_HOME");
     // The test program's own folder is the build folder, which is writable.
-    EXPECT_EQ(ProgramFolder(), QFileInfo(ProgramPath()).absolutePath() + QLatin1Char('/'));
+    EXPECT_EQ(programFolder(), QFileInfo(programPath()).absolutePath() + QLatin1Char('/'));
 }
 
 // A program in <prefix>/bin beside an installation's data folder, as the package lays it out.
 class InstalledLayout
 {
 public:
-    explicit InstalledLayout(const QString& Prefix)
-        : FPrefix(Prefix)
+    explicit InstalledLayout(const QString& prefix)
+        : m_prefix(prefix)
     {
-        QDir().mkpath(Prefix + "/bin");
+        QDir().mkpath(prefix + "/bin");
     }
-    void Add(const QString& File)
+    void add(const QString& file)
     {
-        QDir().mkpath(QFileInfo(FPrefix + "/" + File).absolutePath());
-        QFile Touch(FPrefix + "/" + File);
-        ASSERT_TRUE(Touch.open(QIODevice::WriteOnly));
+        QDir().mkpath(QFileInfo(m_prefix + "/" + file).absolutePath());
+        QFile touch(m_prefix + "/" + file);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
     }
-    QString Program() const { return FPrefix + "/bin/tumbalo"; }
-    QString Data() const { return QDir(FPrefix + "/bin/" TUMBALO_DATA_FROM_BIN).absolutePath() + "/"; }
+    QString program() const { return m_prefix + "/bin/tumbalo"; }
+    QString data() const { return QDir(m_prefix + "/bin/" TUMBALO_DATA_FROM_BIN).absolutePath() + "/"; }
 
 private:
-    QString FPrefix;
+    QString m_prefix;
 };
 
 TEST(ProgramFolderTest, AnInstalledProgramKeepsItsFilesInTheUsersDataFolder)
 {
-    TestHome Home;
+    TestHome home;
     qunsetenv("TUMBALO_HOME");
-    InstalledLayout Build(Home.Path() + "build");
-    EXPECT_EQ(InstalledDataFolder(Build.Program()), QString());
-    EXPECT_EQ(ProgramFolderFor(Build.Program()), Home.Path() + "build/bin/");
+    InstalledLayout build(home.path() + "build");
+    EXPECT_EQ(installedDataFolder(build.program()), QString());
+    EXPECT_EQ(programFolderFor(build.program()), home.path() + "build/bin/");
 
     // Its bin folder is writable here, as /usr/bin is for root: still no place for lists.
-    InstalledLayout Installed(Home.Path() + "usr");
-    Installed.Add("share/applications/" TUMBALO_APP_ID ".desktop");
-    EXPECT_EQ(InstalledDataFolder(Installed.Program()), QString()) << "a desktop entry alone is no installation";
-    Installed.Add("share/mime/packages/" TUMBALO_APP_ID ".xml");
-    EXPECT_EQ(InstalledDataFolder(Installed.Program()), Installed.Data());
-    const QString UserData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    EXPECT_EQ(ProgramFolderFor(Installed.Program()), QDir::cleanPath(UserData) + "/");
-    EXPECT_TRUE(QFileInfo(UserData).isDir());
+    InstalledLayout installed(home.path() + "usr");
+    installed.add("share/applications/" TUMBALO_APP_ID ".desktop");
+    EXPECT_EQ(installedDataFolder(installed.program()), QString()) << "a desktop entry alone is no installation";
+    installed.add("share/mime/packages/" TUMBALO_APP_ID ".xml");
+    EXPECT_EQ(installedDataFolder(installed.program()), installed.data());
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(programFolderFor(installed.program()), QDir::cleanPath(userData) + "/");
+    EXPECT_TRUE(QFileInfo(userData).isDir());
 }
 
 } // namespace

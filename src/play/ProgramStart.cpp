@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramStart.h"
+
+#include "Clipboard.h"
+#include "Clock.h"
+#include "CommandLineArgs.h"
+#include "Error.h"
+#include "EspeakSpeechEngine.h"
+#include "InstanceChannel.h"
+#include "KeyboardHandOver.h"
+#include "Language.h"
+#include "PlayWindow.h"
+#include "QtFileDialogs.h"
+#include "QtMessageBoxes.h"
+#include "QtSoundDevice.h"
+#include "TerminationSignals.h"
+#include "WaylandKeyboardLock.h"
+#include "X11KeyboardLock.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <malloc.h>
+
+using namespace InstanceChannel;
+
+namespace {
+
+// Allocations from this size on are mapped on their own (see runProgram).
+constexpr int LargeAllocation = 1 << 20;
+
+bool isOneOf(const char* argument, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (std::strcmp(argument, name) == 0)
+            return true;
+    return false;
+}
+
+bool hasEnvironment(const char* name)
+{
+    return !qEnvironmentVariableIsEmpty(name);
+}
+
+} // namespace
+
+CommandLineRequest commandLineRequest(int argc, char* argv[])
+{
+    if (argc < 2)
+        return CommandLineRequest::Start;
+    if (isOneOf(argv[1], { "--help", "-h", "-?" }))
+        return CommandLineRequest::Help;
+    if (isOneOf(argv[1], { "--version", "-v" }))
+        return CommandLineRequest::Version;
+    return CommandLineRequest::Start;
+}
+
+bool hasDesktopSession(int argc, char* argv[])
+{
+    if (hasEnvironment("QT_QPA_PLATFORM") || hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (isOneOf(argv[i], { "-platform", "--platform" }))
+            return true;
+    return false;
+}
+
+QString commandLineUsage()
+{
+    return QCoreApplication::translate("ProgramStart",
+        "用法: tumbalo [词表.tlo] [/IniFileName=文件]\n"
+        "      tumbalo --help | --version\n"
+        "\n"
+        "给幼儿玩的程序: 每按一个键、点一下鼠标、转一下滚轮或自动播放每走一步,\n"
+        "就显示并读出词表的下一个词条。打开 词表.tlo, 没有给出时打开一个新的未命名词表;\n"
+        "如果另一个正在运行的 tumbalo 已经打开了 词表.tlo, 就把那个调到前面。\n"
+        "F1 显示按键说明, F2 打开编辑器, Esc 结束程序。\n"
+        "\n"
+        "  -h, --help     显示本说明\n"
+        "  -v, --version  显示程序的版本\n"
+        "\n"
+        "环境变量:\n"
+        "  TUMBALO_LANG   界面语言: zh(中文)、en(英文)、语言环境名或 auto;\n"
+        "                 没有设置时按编辑器里的选择, 再按桌面的语言环境\n"
+        "  TUMBALO_HOME   存放工作文件和新词表的文件夹\n");
+}
+
+bool sameTextAscii(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a.at(i);
+        char y = b.at(i);
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QString startFileArgument()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    return arguments.size() > 1 ? arguments.at(1) : QString();
+}
+
+bool isPlayWindow(const QString& window)
+{
+    return sameTextAscii(classNameOf(window).toUtf8(), PlayWindowClassName.toUtf8());
+}
+
+void activateCopy(std::uint32_t handle, const QString& folder)
+{
+    if (handle == 0)
+        return;
+    sendRestore(windowName(folder, handle), AnswerTimeoutMs);
+}
+
+bool findRunningCopy(bool restore, const QString& fileName, const QString& folder)
+{
+    const OpenListQuery block = makeCopyData(restore ? 1 : 0, fileName);
+    const QString own = windowName(folder, ownHandle());
+    std::uint32_t answer = 0;
+    for (const QString& window : topLevelWindows(folder)) {
+        if (!isPlayWindow(window))
+            continue;
+        // Asking our own socket would wait for an answer this very thread has to give.
+        if (window == own)
+            continue;
+        answer = sendCopyData(window, block, AnswerTimeoutMs);
+        if (answer == ownHandle())
+            answer = 0; // a copy never counts itself
+        if (answer != 0)
+            break;
+    }
+    const bool found = answer != 0;
+    if (restore && found)
+        activateCopy(answer, folder);
+    return found;
+}
+
+bool handOffToRunningCopy(const QString& folder)
+{
+    const QString name = startFileArgument();
+    if (name.isEmpty() || !QFileInfo(name).isFile())
+        return false;
+    return findRunningCopy(true, name, folder);
+}
+
+int runProgram(int argc, char* argv[])
+{
+    // Questions about the program are answered without a window; a start without any display
+    // says so in one line instead of ending in the platform plugin's abort. Both in the
+    // language the windows would show.
+    const CommandLineRequest request = commandLineRequest(argc, argv);
+    const bool desktop = hasDesktopSession(argc, argv);
+    if (request != CommandLineRequest::Start || !desktop) {
+        QCoreApplication answering(argc, argv);
+        installTranslations();
+        switch (request) {
+        case CommandLineRequest::Help:
+            std::fputs(commandLineUsage().toUtf8().constData(), stdout);
+            return 0;
+        case CommandLineRequest::Version:
+            std::fputs(QCoreApplication::translate("ProgramStart", "tumbalo 版本 %1\n")
+                           .arg(QStringLiteral(TUMBALO_VERSION))
+                           .toUtf8()
+                           .constData(),
+                stdout);
+            return 0;
+        case CommandLineRequest::Start:
+            break;
+        }
+        std::fputs(QCoreApplication::translate(
+                       "ProgramStart", "tumbalo: 需要桌面会话才能运行(DISPLAY 和 WAYLAND_DISPLAY 都没有设置)\n")
+                       .toUtf8()
+                       .constData(),
+            stderr);
+        return 1;
+    }
+
+    makeCommandLineArgs(argc, argv);
+    // Pictures decoded for a large screen take tens of megabytes each, one after the other.
+    // The C library would serve them from its heap once the first has been freed, and keep
+    // what they leave there; mapped on their own, each goes back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, LargeAllocation);
+    // On a Wayland desktop the program runs natively, where the compositor can lock its
+    // shortcuts for it; under XWayland neither lock would hold.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tumbalo"));
+    installTranslations();
+    QApplication::setApplicationVersion(QStringLiteral(TUMBALO_VERSION));
+    // Desktops match the window to the installed desktop entry, and so to its icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TUMBALO_APP_ID));
+
+    const QString folder = defaultFolder();
+    if (handOffToRunningCopy(folder))
+        return 0;
+
+    try {
+        QtMessageBoxes boxes;
+        QtFileDialogs dialogs;
+        SystemClipboard board;
+        // The lock of the platform the program runs on.
+        std::unique_ptr<KeyboardLock> lockOfPlatform;
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            lockOfPlatform = std::make_unique<WaylandKeyboardLock>(
+                [&boxes](const QString& text) { boxes.showWarning(text, QObject::tr("警告")); });
+        else
+            lockOfPlatform = std::make_unique<X11KeyboardLock>();
+        KeyboardLock& lock = *lockOfPlatform;
+        PlayServices services;
+        services.tickClock = &SystemClock::instance();
+        services.speech = std::make_unique<EspeakSpeechEngine>();
+        services.sound = std::make_unique<QtSoundDevice>();
+        services.boxes = &boxes;
+        services.dialogs = &dialogs;
+        services.board = &board;
+        services.lock = &lock;
+
+        PlayWindow window(std::move(services));
+        boxes.setParent(&window);
+        dialogs.setParent(&window);
+
+        // From here on other copies may ask this one about its file, bring it to the front and
+        // take the keyboard from it or give it back.
+        KeyboardHandOver handOver(lock, folder);
+        InstanceServer server([&window](const OpenListQuery& block) { return window.wmCopyData(block); },
+            [&window, &handOver] {
+                window.restoreFromOtherCopy();
+                // After the answer: the copy that asked waits for it and cannot answer now.
+                QTimer::singleShot(0, &window, [&handOver] { handOver.takeFromOthers(); });
+            });
+        server.setActivateHandler([&window, &handOver](bool active) {
+            return handOver.onActivateApp(active, [&window] { window.restoreFromOtherCopy(); });
+        });
+        if (!server.listen(folder))
+            std::fputs(
+                QCoreApplication::translate("ProgramStart", "tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)\n")
+                    .arg(folder)
+                    .toUtf8()
+                    .constData(),
+                stderr);
+
+        // The end of a session writes the list back as Esc does: a termination signal or the
+        // session manager's request closes the window, and a quit that comes some other way
+        // still writes it once.
+        TerminationSignals Signals;
+        QObject::connect(&Signals, &TerminationSignals::received, &window, [&window] { window.endSession(); });
+#if QT_CONFIG(sessionmanager)
+        QObject::connect(
+            &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.endSession(); });
+#endif
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.writeBackOnQuit(); });
+
+        const QString startFile = startFileArgument();
+        window.associateFileType(startFile);
+        window.showWithStartFile(startFile);
+        handOver.takeFromOthers();
+        const int result = app.exec();
+        handOver.giveBack();
+        return result == 0 ? 0 : 1;
+    } catch (const std::exception& failure) {
+        QtMessageBoxes().showError(errorText(failure));
+        return 1;
+    }
+}
