@@ -106,7 +106,7 @@ public:
         const QString folder = createWorkDir(&created);
         if (!created)
             throw Error(QStringLiteral("Cannot make the working folder \"%1\"").arg(folder));
-        m_data = std::make_unique<WordList>(folder, WordListServices { &m_boxes, nullptr, nullptr });
+        m_data = std::make_unique<WordList>(folder);
     }
 
     WordList& data() { return *m_data; }
@@ -115,10 +115,8 @@ public:
     // as its ".~lo" backup; an unchanged list is left alone.
     void saveIfModified()
     {
-        if (!m_data->saveIfModified(false))
-            throw Error(m_boxes.lastError.isEmpty()
-                    ? QStringLiteral("The list was not saved to %1").arg(m_data->fileName())
-                    : m_boxes.lastError);
+        if (!m_data->saveChanges())
+            throw Error(QStringLiteral("The list was not saved to %1").arg(m_data->fileName()));
     }
 
     StandardErrorBoxes& boxes() { return m_boxes; }

@@ -834,6 +834,14 @@
 <context>
     <name>WordPresenter</name>
     <message>
+        <source>The current file has been modified, do you want to save it?</source>
+        <translation>The current file has been modified, do you want to save it?</translation>
+    </message>
+    <message>
+        <source>Tumbalo(*.tlo)|*.tlo</source>
+        <translation>Tumbalo(*.tlo)|*.tlo</translation>
+    </message>
+    <message>
         <source>媒体设备初始化失败</source>
         <translation>媒体设备初始化失败</translation>
     </message>
@@ -1176,14 +1184,6 @@
 </context>
 <context>
     <name>WordList</name>
-    <message>
-        <source>The current file has been modified, do you want to save it?</source>
-        <translation>The current file has been modified, do you want to save it?</translation>
-    </message>
-    <message>
-        <source>Tumbalo(*.tlo)|*.tlo</source>
-        <translation>Tumbalo(*.tlo)|*.tlo</translation>
-    </message>
     <message>
         <source>Fail to initial data.</source>
         <translation>Fail to initial data.</translation>

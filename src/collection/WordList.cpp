@@ -28,8 +28,8 @@ QString withSeparator(const QString& dir)
 
 // --- Creation and the table ----------------------------------------------------------------
 
-WordList::WordList(const QString& dir, WordListServices services, bool ownsDataDir)
-    : m_services(services)
+WordList::WordList(const QString& dir, Clipboard* clipboard, bool ownsDataDir)
+    : m_clipboard(clipboard)
     , m_ownsDataDir(ownsDataDir)
 {
     m_dataDir = withSeparator(dir);
@@ -37,18 +37,12 @@ WordList::WordList(const QString& dir, WordListServices services, bool ownsDataD
     m_dataSet = std::make_unique<DataTable>();
     m_media = std::make_unique<MediaStore>(m_dataDir);
     m_record = std::make_unique<LearningRecord>(m_dataDir);
-    m_beforeSaveNotifier = std::make_unique<Notifier>();
-    m_beforeSaveNotifier->setWordList(this);
-    m_afterOpenNotifier = std::make_unique<Notifier>();
-    m_afterOpenNotifier->setWordList(this);
     initData();
 }
 
 WordList::~WordList()
 {
     m_media->stopUnpacking();
-    m_afterOpenNotifier.reset();
-    m_beforeSaveNotifier.reset();
     m_deleteList.clear();
     m_dataSet.reset();
     if (m_ownsDataDir)
@@ -283,12 +277,12 @@ QString WordList::trimBlanks(const QString& text)
 
 QImage WordList::pastePhoto()
 {
-    const QStringList files = m_services.board ? m_services.board->fileNames() : QStringList();
+    const QStringList files = m_clipboard ? m_clipboard->fileNames() : QStringList();
     if (!files.isEmpty()) {
         storePhotoFile(files.first());
         return m_media->loadPhoto(currentRowId());
     }
-    const QImage picture = m_services.board ? m_services.board->image() : QImage();
+    const QImage picture = m_clipboard ? m_clipboard->image() : QImage();
     if (!picture.isNull())
         storePhoto(picture);
     m_modified = true;

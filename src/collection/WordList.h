@@ -5,44 +5,37 @@
 #include "FileLock.h"
 #include "LearningRecord.h"
 #include "MediaStore.h"
-#include "Notifier.h"
 #include "PictureFiles.h"
 #include "Progress.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 class Clipboard;
-class FileDialogs;
-class MessageBoxes;
-
-// The platform services a collection may need: the confirmation before unsaved changes are
-// dropped and the message of a failed save (Boxes), the name dialog of an untitled list
-// (Dialogs), pictures and pasted lines (Board). A missing service behaves as a user who
-// cancels: no answer, no name, an empty clipboard.
-struct WordListServices
-{
-    MessageBoxes* boxes = nullptr;
-    FileDialogs* dialogs = nullptr;
-    Clipboard* board = nullptr;
-};
 
 // One word list while the program runs: the table of entries and, beside it, a working folder
 // that holds the entries' pictures and clips (named after their RowID), the encrypted list
 // file and the windows' state files. Everything in the working folder travels in the word
 // archive.
 //
-// Ownership: the collection owns its table, its media store, its two notifiers and its working
-// folder, which it deletes when it is destroyed (unless it was made only to read somebody
-// else's folder, see OwnsDataDir). The main collection belongs to the presenter; import and
-// export make short-lived ones. The working folder comes from createWorkDir (uWorkFolders.h).
+// The list asks the user nothing: whoever offers a choice (unsaved changes, a name for an
+// untitled list, a failed save) asks before or after calling it, and the list's errors are
+// raised as Error. The windows keep their own state files in the working folder; they write
+// them when the list is about to be saved (aboutToSave) and read them again whenever a list
+// was opened (opened).
+//
+// Ownership: the collection owns its table, its media store and its working folder, which it deletes when it is
+// destroyed (unless it was made only to read somebody else's folder, see OwnsDataDir). The main collection belongs to
+// the presenter; import and export make short-lived ones. The working folder comes from createWorkDir (uWorkFolders.h).
 //
 // Media presence: whether an entry has a picture or a clip is whether its file exists; the
 // media store (MediaStore) keeps that knowledge in memory, rebuilt from the folder after every
@@ -58,8 +51,10 @@ struct WordListServices
 // collection that opens a list for writing holds its lock for as long as the list stays open;
 // another writer waits a short while (ListLockWaitMs) and then fails with a message that
 // names the holder, leaving everything as it was.
-class WordList
+class WordList : public QObject
 {
+    Q_OBJECT
+
 public:
     // The colour that stands for an entry without colour: the system's button face.
     static constexpr std::uint32_t ClBtnFace = 0xFF00000F;
@@ -68,8 +63,8 @@ public:
     // empty table when there is none. Raises AssertionError "<Dir> is not a valid path." when
     // Dir is not a folder. With OwnsDataDir false the folder is only read and is left in place
     // when the collection goes.
-    explicit WordList(const QString& dir, WordListServices services = {}, bool ownsDataDir = true);
-    ~WordList();
+    explicit WordList(const QString& dir, Clipboard* clipboard = nullptr, bool ownsDataDir = true);
+    ~WordList() override;
     WordList(const WordList&) = delete;
     WordList& operator=(const WordList&) = delete;
 
@@ -167,11 +162,10 @@ public:
     static constexpr int ListLockWaitMs = 3000;
 
     // Makes the archive Name this collection's list, or starts a new, empty list under that
-    // name when no such file exists. Asks first about unsaved changes (Cancel changes nothing).
+    // name when no such file exists. Unsaved changes are dropped: the caller settles them first.
     // A list that another writer holds raises Error before anything changes.
     // When Name cannot be read, the list that was open stays open, read again from its own
-    // file as last saved (its unsaved changes were saved or given up at the question), and the
-    // error goes to the caller.
+    // file as last saved, and the error goes to the caller.
     void openFile(const QString& name, ListAccess access = ListAccess::Write);
     // The ".~lo" backup beside the list Name.
     static QString backupNameOf(const QString& name);
@@ -179,10 +173,10 @@ public:
     // nothing is written, Name's lock is not taken.
     static bool listOpens(const QString& name);
     // Saves unsaved changes into fileName, with its ".~lo" backup (none when the list's own
-    // name is its backup's name); with Ask, asks first.
-    // Gives false when the caller must stop: the question was cancelled, no name was given,
-    // or the save failed (its message is shown and the unsaved work stays).
-    bool saveIfModified(bool ask, const Progress& progress = {});
+    // name is its backup's name). True when there was nothing to save or it was written;
+    // false, and nothing written, when the list needs a name first (see needsName). A failed
+    // write raises Error and the unsaved work stays.
+    bool saveChanges(const Progress& progress = {});
     // Writes the list into fileName as it is named now, asking nothing (an untitled name is
     // kept): an existing archive is first copied to its ".~lo" backup. False for a blank name;
     // a failed write raises Error and the changes stay unsaved. For callers that must not
@@ -207,13 +201,14 @@ public:
     // of the program saved under the same name since (two copies started untitled both get
     // "Untitle1.tlo"). Writing there would destroy that list.
     bool fileNameTakenByOther() const;
-    // Asks for a name when the list is untitled; false when none was given. A name taken by
-    // another copy meanwhile is given up for a new untitled one first, so it is asked for too.
-    bool ensureFileName();
+    // Whether the list must be given a name (setFileName) before it can be saved: it is
+    // untitled. A name taken by another copy meanwhile is given up for a new untitled one
+    // first, so it needs one too.
+    bool needsName();
+    // Names the list, for its next save; nothing is written now.
+    void setFileName(const QString& name) { m_fileName = name; }
     QString listFileName() const;
     void writeListFile();
-    // The save dialog for a word file or an export; the empty text when cancelled.
-    QString askSaveFileName(const QString& filter);
 
     // --- State -------------------------------------------------------------------------------
 
@@ -223,10 +218,29 @@ public:
     void setModified(bool value) { m_modified = value; }
     const QString& fileName() const { return m_fileName; }
     QStringList& deleteList() { return m_deleteList; }
-    Notifier& beforeSaveNotifier() { return *m_beforeSaveNotifier; }
-    Notifier& afterOpenNotifier() { return *m_afterOpenNotifier; }
-    const WordListServices& services() const { return m_services; }
+    Clipboard* clipboard() const { return m_clipboard; }
 
+    // For the slots of opened() and aboutToSave(): runs Work, and an exception it raises
+    // stops the opening or the save that sent the signal as if raised there, once every
+    // other slot has run (exceptions must not pass through the signal itself).
+    template <typename Work> void runListener(Work&& work) noexcept
+    {
+        try {
+            work();
+        } catch (...) {
+            if (!m_listenerFailure)
+                m_listenerFailure = std::current_exception();
+        }
+    }
+
+signals:
+    // A list was opened, or read again after another failed to open: its state files are
+    // there to read.
+    void opened();
+    // The list is about to be written: the windows' state files go into the working folder now.
+    void aboutToSave();
+
+public:
     // Text without blanks and control characters at both ends (everything up to U+0020).
     static QString trimBlanks(const QString& text);
     // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
@@ -326,6 +340,8 @@ private:
 
     // --- Word files --------------------------------------------------------------------------
 
+    // Sends Signal, then raises the first failure one of its slots reported (runListener).
+    void announce(void (WordList::*signal)());
     // Empties the table and the working folder.
     void clearData();
     // The lock of the list file Name for a write, waiting for another writer as long as this
@@ -341,8 +357,6 @@ private:
     bool unzipListTo(const QString& zipFile);
     // After a failed opening: the list this collection had open (its own file) read again.
     void reloadOwnFile();
-    // The archive library needs no registration; kept so callers read as they always have.
-    bool registerZipComponent();
     void loadListFile();
     QByteArray saveToXmlText();
 
@@ -370,17 +384,15 @@ private:
     void markGroup(std::vector<Duplicate>& group, const QString& key, std::vector<int>& rows, QStringList& keys);
     int deleteMarked(const std::vector<int>& rows, const QStringList& keys, const Progress& progress);
 
-    std::unique_ptr<Notifier> m_beforeSaveNotifier;
-    std::unique_ptr<Notifier> m_afterOpenNotifier;
     QStringList m_deleteList;
     std::unique_ptr<DataTable> m_dataSet;
     QString m_dataDir;
     qint32 m_lastRowId = 0;
     bool m_modified = false;
-    bool m_zipRegistered = false;
     QString m_fileName;
     bool m_ownsFileName = false; // m_fileName's file was opened or written by this collection
-    WordListServices m_services;
+    Clipboard* m_clipboard = nullptr;
+    std::exception_ptr m_listenerFailure; // the first failure of a slot, see runListener
     bool m_ownsDataDir = true;
     std::unique_ptr<MediaStore> m_media;
     std::unique_ptr<LearningRecord> m_record;

@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The word collection's list files: opening a word archive into the working folder, saving
 // the folder as an archive (with the list file brought up to date and a backup of the old
-// archive), the list's lock for writers, and the list's file name: untitled, taken by another
-// copy, asked for.
+// archive), the list's lock for writers, and the list's file name: untitled or taken by another
+// copy.
 
 #include "WordList.h"
 
 #include "Error.h"
-#include "FileDialogs.h"
 #include "ListFileCipher.h"
-#include "MessageBoxes.h"
 #include "PathUtils.h"
-#include "ProgramFolder.h"
 #include "WordArchive.h"
 #include "WorkFolders.h"
 
@@ -22,6 +19,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,10 +69,16 @@ bool WordList::holdsListLock(const QString& name) const
     return m_listLock.isLocked() && m_listLock.path() == listLockName(name);
 }
 
+void WordList::announce(void (WordList::*signal)())
+{
+    m_listenerFailure = nullptr;
+    emit(this->*signal)();
+    if (m_listenerFailure)
+        std::rethrow_exception(std::exchange(m_listenerFailure, nullptr));
+}
+
 void WordList::openFile(const QString& name, ListAccess access)
 {
-    if (!saveIfModified(true))
-        return;
     // Taken before anything changes: a list that another writer holds leaves this one open.
     FileLock lock;
     if (access == ListAccess::Write && QFileInfo(name).isFile())
@@ -84,7 +88,7 @@ void WordList::openFile(const QString& name, ListAccess access)
         try {
             if (unzipListTo(name)) {
                 initData();
-                m_afterOpenNotifier->notifyAll();
+                announce(&WordList::opened);
             }
         } catch (...) {
             // Whatever the broken archive left in the working folder goes, so that it cannot
@@ -110,7 +114,7 @@ void WordList::reloadOwnFile()
     try {
         if (unzipListTo(m_fileName)) {
             initData();
-            m_afterOpenNotifier->notifyAll();
+            announce(&WordList::opened);
         }
     } catch (...) {
         clearData();
@@ -141,28 +145,13 @@ bool WordList::listOpens(const QString& name)
     }
 }
 
-bool WordList::saveIfModified(bool ask, const Progress& progress)
+bool WordList::saveChanges(const Progress& progress)
 {
     if (!m_modified)
         return true;
-    if (ask) {
-        const auto answer = m_services.boxes ? m_services.boxes->confirm(QCoreApplication::translate(
-                                "WordList", "The current file has been modified, do you want to save it?"))
-                                             : MessageBoxes::Answer::Cancel;
-        if (answer == MessageBoxes::Answer::Cancel)
-            return false;
-        if (answer == MessageBoxes::Answer::No)
-            return true;
-    }
-    if (!ensureFileName())
+    if (needsName())
         return false;
-    try {
-        return writeBack(progress);
-    } catch (const std::exception& failure) {
-        if (m_services.boxes)
-            m_services.boxes->showError(errorText(failure));
-        return false;
-    }
+    return writeBack(progress);
 }
 
 bool WordList::writeBack(const Progress& progress)
@@ -183,12 +172,10 @@ bool WordList::saveToFile(const QString& name, const Progress& progress)
 {
     if (name.trimmed().isEmpty())
         return false;
-    if (!registerZipComponent())
-        return false;
     const FileLock lock = lockForWrite(name);
     const bool wasModified = m_modified;
     try {
-        m_beforeSaveNotifier->notifyAll();
+        announce(&WordList::aboutToSave);
         writeListFile();
         // Marks the learning record could not write when they were given go in now.
         if (!m_record->flush())
@@ -249,16 +236,12 @@ void WordList::clearData()
 
 bool WordList::unzipTo(const QString& dir, const QString& zipFile)
 {
-    if (!registerZipComponent())
-        return false;
     WordArchive::unpackArchive(zipFile, dir);
     return true;
 }
 
 bool WordList::unzipListTo(const QString& zipFile)
 {
-    if (!registerZipComponent())
-        return false;
     // The list file and the settings now, the pictures and clips behind the first screen.
     auto reader = std::make_unique<ArchiveReader>(zipFile, m_dataDir);
     QList<int> later;
@@ -297,12 +280,6 @@ QStringList WordList::takeDamagedMediaWords()
     return words;
 }
 
-bool WordList::registerZipComponent()
-{
-    m_zipRegistered = true;
-    return true;
-}
-
 bool WordList::isUntitled() const
 {
     if (m_fileName.isEmpty() || QFileInfo(m_fileName).isFile())
@@ -316,17 +293,11 @@ bool WordList::fileNameTakenByOther() const
     return !m_ownsFileName && !m_fileName.isEmpty() && QFileInfo(m_fileName).isFile();
 }
 
-bool WordList::ensureFileName()
+bool WordList::needsName()
 {
     if (fileNameTakenByOther())
         m_fileName = newUntitledName();
-    if (!isUntitled())
-        return true;
-    const QString name = askSaveFileName(QCoreApplication::translate("WordList", "Tumbalo(*.tlo)|*.tlo"));
-    if (name.isEmpty())
-        return false;
-    m_fileName = name;
-    return true;
+    return isUntitled();
 }
 
 QString WordList::listFileName() const
@@ -356,11 +327,4 @@ void WordList::writeListFile()
 QByteArray WordList::saveToXmlText()
 {
     return m_dataSet->saveToXml();
-}
-
-QString WordList::askSaveFileName(const QString& filter)
-{
-    if (!m_services.dialogs)
-        return {};
-    return m_services.dialogs->getSaveFileName(filter, QStringLiteral("tlo"), programFolder(), m_fileName);
 }

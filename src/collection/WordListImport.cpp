@@ -343,7 +343,7 @@ int WordList::insertLines(const QStringList& lines, const Progress& progress)
 
 QString WordList::getClipboardText() const
 {
-    return m_services.board ? m_services.board->text() : QString();
+    return m_clipboard ? m_clipboard->text() : QString();
 }
 
 QStringList WordList::splitLines(const QString& text)

@@ -57,7 +57,6 @@ const char* const ExportFilter = QT_TRANSLATE_NOOP("EditorWindow", "Tumbalo(*.tl
 const char* const PictureFilterName = QT_TRANSLATE_NOOP("EditorWindow", "图片");
 const char* const AllFilesFilterName = QT_TRANSLATE_NOOP("EditorWindow", "所有文件");
 // Listener name on the collection's notifiers.
-const QString ListenerName = QStringLiteral("GridSetting");
 // The language list's items: following the desktop, Chinese, English.
 const QStringList LanguageCodes { QString(), QStringLiteral("zh"), QStringLiteral("en") };
 // The voice list: first the choice that lets the voice follow the text, then the voices in
@@ -150,13 +149,6 @@ EditorWindow::~EditorWindow()
     // still there: what the adult typed goes into its entry, and a box losing the focus on the
     // way finds the whole window.
     hide();
-    // A collection that stays calls the editor no more.
-    if (WordList* collection = wordList()) {
-        for (Notifier* notifier : { &collection->beforeSaveNotifier(), &collection->afterOpenNotifier() }) {
-            if (NotifyItem* listener = notifier->find(ListenerName))
-                listener->setCallback({}, nullptr);
-        }
-    }
     deleteClipDialog();
 }
 
@@ -335,9 +327,15 @@ void EditorWindow::setWordPresenter(WordPresenter* presenter)
             self->fillVoiceList();
     });
     // The grid's state goes into every saved archive and comes back with every opening.
-    WordList& collection = m_presenter->wordList();
-    collection.beforeSaveNotifier().addListener(ListenerName, &EditorWindow::saveGridSetting, this);
-    collection.afterOpenNotifier().addListener(ListenerName, &EditorWindow::loadGridSetting, this);
+    for (const QMetaObject::Connection& connection : std::as_const(m_listConnections))
+        disconnect(connection);
+    WordList* list = &m_presenter->wordList();
+    m_listConnections = {
+        connect(list, &WordList::aboutToSave, this,
+            [this, list] { list->runListener([this, list] { saveGridSetting(list); }); }),
+        connect(list, &WordList::opened, this,
+            [this, list] { list->runListener([this, list] { loadGridSetting(list); }); }),
+    };
     scheduleRecordView();
     updateCaption();
 }
@@ -678,7 +676,7 @@ void EditorWindow::exportEntries()
 {
     if (!m_presenter)
         return;
-    const QString fileName = wordList()->askSaveFileName(tr(ExportFilter));
+    const QString fileName = m_presenter->askSaveFileName(tr(ExportFilter));
     if (WordList::trimBlanks(fileName).isEmpty())
         return;
     runListCommand(
@@ -700,16 +698,16 @@ void EditorWindow::exportEntries()
 
 void EditorWindow::save()
 {
-    WordList* collection = wordList();
-    if (!collection)
+    WordPresenter* presenter = m_presenter;
+    if (!presenter)
         return;
     runListCommand(
         tr("Saving..."), false,
         // An untitled list asks for its name before the progress dialog comes up.
-        [collection] { return collection->modified() && collection->ensureFileName(); },
-        [collection](const Progress& progress) {
+        [presenter] { return presenter->wordList().modified() && presenter->ensureFileName(); },
+        [presenter](const Progress& progress) {
             // A list of many photos takes a while: the dialog shows how far the writing is.
-            collection->saveIfModified(false, progress);
+            presenter->saveIfModified(false, progress);
             return 0;
         },
         {});

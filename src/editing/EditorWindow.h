@@ -246,7 +246,7 @@ private:
     QString offerBackupCopy(const QString& fileName);
     QString askFolderName();
 
-    // --- Listeners "GridSetting": before every save, after every opening -----------------------
+    // --- The grid's state: written before every save, read after every opening -------------
 
     void saveGridSetting(WordList* collection);
     void loadGridSetting(WordList* collection);
@@ -270,6 +270,7 @@ private:
     QString m_pendingVoiceName; // a list's voice read before the voices were listed
 
     EditorServices m_services;
+    QList<QMetaObject::Connection> m_listConnections; // to the presenter's list
     std::unique_ptr<ColorDialogs> m_ownColors;
     std::unique_ptr<ProgressRunner> m_ownProgress;
 

@@ -58,7 +58,6 @@ constexpr int DefaultFontSize = 160;
 constexpr int DefaultInterval = 2000;
 // Font face names are kept to this many characters.
 constexpr int MaxFontNameLength = 31;
-const QString ListenerName = QStringLiteral("MainFormSetting");
 // A word fitted into the window is never drawn smaller than this, in points.
 constexpr int MinFittedFontSize = 8;
 // The notice of an empty view, in points.
@@ -174,7 +173,7 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
     cleanWorkRoot();
     // The presenter with its word view; it makes the empty word list.
     m_presenter = std::make_unique<WordPresenter>(std::move(services.speech), std::move(services.sound), m_clock,
-        WordListServices { services.boxes, services.dialogs, services.board });
+        PresenterServices { services.boxes, services.dialogs, services.board });
     // The editor's grid shows the presenter's view. Its listeners "GridSetting" come first, so
     // they run before the window's own.
     m_editor->setWordPresenter(m_presenter.get());
@@ -192,9 +191,9 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
     replaceLogHandler(std::move(log));
 
     // The window's settings travel with each word list.
-    WordList& data = m_presenter->wordList();
-    data.beforeSaveNotifier().addListener(ListenerName, &PlayWindow::saveSettings, this);
-    data.afterOpenNotifier().addListener(ListenerName, &PlayWindow::reloadSettings, this);
+    WordList* list = &m_presenter->wordList();
+    connect(list, &WordList::aboutToSave, this, [this, list] { list->runListener([this] { saveSettings(); }); });
+    connect(list, &WordList::opened, this, [this, list] { list->runListener([this] { reloadSettings(); }); });
 }
 
 PlayWindow::~PlayWindow()
@@ -281,7 +280,7 @@ bool PlayWindow::mayClose()
     data.setModified(true);
     if (data.isEmpty()) {
         // Nothing to write.
-    } else if (!m_sessionEnding && data.ensureFileName()) { // a cancelled name dialog closes all the same
+    } else if (!m_sessionEnding && m_presenter->ensureFileName()) { // a cancelled name dialog closes all the same
         // The window (with the covers of the other monitors and the keyboard) goes at once; a
         // list of many photos takes seconds to write, and the program ends once it is written.
         leaveScreen();
@@ -334,7 +333,7 @@ bool PlayWindow::offerSaveElsewhere(QString reason)
             + tr("词表没有保存! 要换一个文件名保存吗?");
         switch (m_boxes->confirm(question, tr("错误"))) {
         case MessageBoxes::Answer::Yes: {
-            const QString name = data.askSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
+            const QString name = m_presenter->askSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
             if (name.isEmpty())
                 return false; // the adult changed their mind: back to the window
             // The window is there while the adult chooses: it tells how far the writing is.
@@ -573,7 +572,6 @@ void PlayWindow::handleKey(int key, Qt::KeyboardModifiers shift)
         m_textMayLeave = !m_textMayLeave;
         placeLabel(m_wordLabel->x(), m_wordLabel->y());
         break;
-        break;
     case VkF12:
         setFullShow(!m_fullShow);
         break;
@@ -688,7 +686,7 @@ void PlayWindow::loadAutoRunInterval()
     m_editor->setInterval(autoRunInterval());
 }
 
-void PlayWindow::reloadSettings(WordList*)
+void PlayWindow::reloadSettings()
 {
     if (m_editor->isVisible())
         return;
@@ -696,7 +694,7 @@ void PlayWindow::reloadSettings(WordList*)
     loadAutoRunInterval();
 }
 
-void PlayWindow::saveSettings(WordList*)
+void PlayWindow::saveSettings()
 {
     SettingsFile::writeString(QStringLiteral("FontSize"), QString::number(labelFontSize()));
     SettingsFile::writeString(QStringLiteral("FontName"), labelFontName());

@@ -60,9 +60,9 @@ struct PlayServices
 //
 // Settings. The window's display (full screen, windowed size, font face and size) and the
 // automatic-play interval are stored with each word list: written before every save of the
-// list (saveSettings) and applied after every opening of an archive while the editor is
-// hidden (reloadSettings), both as the list's listeners "MainFormSetting", which run after
-// the editor's "GridSetting". A list opened from the editor is applied when the editor closes.
+// list (saveSettings, on the list's aboutToSave) and applied after every opening of an archive
+// while the editor is hidden (reloadSettings, on its opened), after the editor's grid state. A
+// list opened from the editor is applied when the editor closes.
 //
 // Monitors. While full screen, the window covers the monitor it is on (at start the one under
 // the pointer) and a cover of its own each other monitor (see ScreenCovers), so a child who
@@ -188,13 +188,13 @@ public:
     // The timer's interval from "autoRunInterval" (2000 when missing or not a number), shown in
     // the editor as well; whether automatic play is on does not change.
     void loadAutoRunInterval();
-    // Listener "MainFormSetting" after an archive was opened: the settings above, unless the
-    // editor is shown (showEditor applies them when it closes).
-    void reloadSettings(WordList* data = nullptr);
-    // Listener "MainFormSetting" before the list is saved: font size and face, full screen and,
+    // After an archive was opened: the settings above, unless the editor is shown (showEditor
+    // applies them when it closes).
+    void reloadSettings();
+    // Before the list is saved: font size and face, full screen and,
     // only when windowed, the window's size (without its frame, as full screen restores it),
     // the current word and the interval.
-    void saveSettings(WordList* data = nullptr);
+    void saveSettings();
     // Whether Esc, F1, F2, F10 and F12 act only with Ctrl held, so a child hammering the
     // keyboard cannot leave, minimise or open the editor. Off unless the list's settings say
     // "adultKeysNeedCtrl=True"; switched in the editor.

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "Error.h"
+#include "FileDialogs.h"
 #include "LogHandler.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
@@ -53,17 +54,17 @@ private:
 } // namespace
 
 WordPresenter::WordPresenter(std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
-    const Clock& tickClock, WordListServices services)
+    const Clock& tickClock, PresenterServices services)
     : WordPresenter(std::make_unique<WordView>(), nullptr, std::move(voice), std::move(player), tickClock, services)
 { }
 
 WordPresenter::WordPresenter(WordView* view, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
-    const Clock& tickClock, WordListServices services)
+    const Clock& tickClock, PresenterServices services)
     : WordPresenter(nullptr, view, std::move(voice), std::move(player), tickClock, services)
 { }
 
 WordPresenter::WordPresenter(std::unique_ptr<WordView> ownView, WordView* view, std::unique_ptr<SpeechEngine> voice,
-    std::unique_ptr<SoundDevice> player, const Clock& tickClock, WordListServices services)
+    std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services)
     : m_ownView(std::move(ownView))
     , m_clock(tickClock)
     , m_services(services)
@@ -100,7 +101,7 @@ void WordPresenter::createWordList()
     // From here on every setting is read from and written to the list's working folder, so the
     // settings are packed into each word archive and come back with it.
     GlobalIniFileName = dir + QStringLiteral("Tumbalo.ini");
-    m_wordList = std::make_unique<WordList>(dir, m_services);
+    m_wordList = std::make_unique<WordList>(dir, m_services.board);
     m_view->setWordList(m_wordList.get());
 }
 
@@ -308,6 +309,8 @@ bool WordPresenter::openWordList(const QString& fileName)
 {
     if (WordList::trimBlanks(fileName).isEmpty())
         return false;
+    if (!saveIfModified(true))
+        return true; // the adult chose to stay with the list
     {
         Reattach reattach(m_view);
         logHandler().run(
@@ -315,6 +318,48 @@ bool WordPresenter::openWordList(const QString& fileName)
     }
     m_wordList->locateWord(getFirstWord());
     return true;
+}
+
+bool WordPresenter::saveIfModified(bool ask, const Progress& progress)
+{
+    if (!m_wordList->modified())
+        return true;
+    if (ask) {
+        const auto answer = m_services.boxes ? m_services.boxes->confirm(QCoreApplication::translate(
+                                "WordPresenter", "The current file has been modified, do you want to save it?"))
+                                             : MessageBoxes::Answer::Cancel;
+        if (answer == MessageBoxes::Answer::Cancel)
+            return false;
+        if (answer == MessageBoxes::Answer::No)
+            return true;
+    }
+    if (!ensureFileName())
+        return false;
+    try {
+        return m_wordList->saveChanges(progress);
+    } catch (const std::exception& failure) {
+        if (m_services.boxes)
+            m_services.boxes->showError(errorText(failure));
+        return false;
+    }
+}
+
+bool WordPresenter::ensureFileName()
+{
+    if (!m_wordList->needsName())
+        return true;
+    const QString name = askSaveFileName(QCoreApplication::translate("WordPresenter", "Tumbalo(*.tlo)|*.tlo"));
+    if (name.isEmpty())
+        return false;
+    m_wordList->setFileName(name);
+    return true;
+}
+
+QString WordPresenter::askSaveFileName(const QString& filter)
+{
+    if (!m_services.dialogs)
+        return {};
+    return m_services.dialogs->getSaveFileName(filter, QStringLiteral("tlo"), programFolder(), m_wordList->fileName());
 }
 
 QString WordPresenter::getFirstWord() const

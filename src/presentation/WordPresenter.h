@@ -13,7 +13,10 @@
 #include <functional>
 #include <memory>
 
+class Clipboard;
 class Clock;
+class FileDialogs;
+class MessageBoxes;
 class SoundDevice;
 class SpeechEngine;
 class WordView;
@@ -40,6 +43,18 @@ class WordView;
 // Errors: what the child sets off (speakCurrent, playClip, stopClip) swallows every failure of
 // the speech and sound services silently; recording reports through the message boxes with the
 // program's own texts; the rest raises Error to the window that asked.
+// The platform services the presenter asks the user through: the confirmation before unsaved
+// changes are dropped and the messages of a failed save or recording (boxes), the name dialog
+// of an untitled list (dialogs), and the clipboard the list takes pictures and lines from
+// (board). A missing service behaves as a user who cancels: no answer, no name, an empty
+// clipboard.
+struct PresenterServices
+{
+    MessageBoxes* boxes = nullptr;
+    FileDialogs* dialogs = nullptr;
+    Clipboard* board = nullptr;
+};
+
 class WordPresenter
 {
 public:
@@ -48,11 +63,11 @@ public:
     // messages and the collection's questions, file dialogs and clipboard for the collection)
     // must outlive the presenter.
     WordPresenter(std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player, const Clock& tickClock,
-        WordListServices services = {});
+        PresenterServices services = {});
     // The presenter walks View, which the caller owns (a presenter studied without an editor).
     // View must not be missing (an AssertionError before anything is made).
     WordPresenter(WordView* view, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
-        const Clock& tickClock, WordListServices services = {});
+        const Clock& tickClock, PresenterServices services = {});
     ~WordPresenter();
     WordPresenter(const WordPresenter&) = delete;
     WordPresenter& operator=(const WordPresenter&) = delete;
@@ -136,6 +151,18 @@ public:
     bool openWordList(const QString& fileName);
     QString getFirstWord() const;
 
+    // Saves the list's unsaved changes into its file, with its ".~lo" backup. With Ask, asks
+    // first ("The current file has been modified, do you want to save it?": No keeps the
+    // changes unsaved and goes on, Cancel stops); an untitled list asks for its name. Gives
+    // false when the caller must stop: the question was cancelled, no name was given, or the
+    // save failed (its message is shown and the unsaved work stays).
+    bool saveIfModified(bool ask, const Progress& progress = {});
+    // Asks for a name when the list needs one (WordList::needsName); false when none was given.
+    bool ensureFileName();
+    // The save dialog for a word file or an export, starting from the list's own name; the
+    // empty text when cancelled or without a dialog service.
+    QString askSaveFileName(const QString& filter);
+
     // Writes the shown entries to fileName (nothing for a blank name): with the extension
     // ".tlo" (any letter case) the whole list as a word archive when every entry is shown,
     // else the shown entries (exportRows); with any other extension their words as text
@@ -182,7 +209,7 @@ public:
 
 private:
     WordPresenter(std::unique_ptr<WordView> ownView, WordView* view, std::unique_ptr<SpeechEngine> voice,
-        std::unique_ptr<SoundDevice> player, const Clock& tickClock, WordListServices services);
+        std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services);
     void createWordList();
     // True when the view focuses a row, which is then the table's current record.
     bool hasCurrent();
@@ -201,5 +228,5 @@ private:
     std::unique_ptr<SoundDevice> m_player;
     std::unique_ptr<WordList> m_wordList;
     const Clock& m_clock;
-    WordListServices m_services;
+    PresenterServices m_services;
 };

@@ -280,10 +280,7 @@ TEST_F(LearningRecordTest, AKilledWriterLeavesOnlyWholeLines)
 class LearningRecordListTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<WordList> makeCollection()
-    {
-        return std::make_unique<WordList>(createWorkDir(), WordListServices { &m_boxes, nullptr, nullptr });
-    }
+    std::unique_ptr<WordList> makeCollection() { return std::make_unique<WordList>(createWorkDir(), nullptr); }
     static qint32 add(WordList& data, const QString& word)
     {
         data.dataSet().append();

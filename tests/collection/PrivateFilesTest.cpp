@@ -59,7 +59,7 @@ TEST_P(PrivateFilesTest, WorkingFoldersRecordAndLogAreTheOwnersAlone)
         photo.fill(Qt::red);
         data.storePhoto(photo);
         data.markWordRead();
-        ASSERT_TRUE(data.saveIfModified(false));
+        ASSERT_TRUE(data.saveChanges());
         EXPECT_EQ(modeOf(workRoot()), 0700u);
         EXPECT_EQ(modeOf(dir), 0700u);
         EXPECT_EQ(modeOf(dir + "Learning.log"), 0600u);

@@ -48,7 +48,7 @@ protected:
         bool created = false;
         const QString dir = createWorkDir(&created);
         ASSERT_TRUE(created);
-        m_data = std::make_unique<WordList>(dir, WordListServices { &m_boxes, &m_dialogs, &m_board });
+        m_data = std::make_unique<WordList>(dir, &m_board);
     }
 
     // An archive holding only a list file with the packet Plain.
@@ -95,7 +95,7 @@ TEST_F(WordListFieldsTest, AListWithFieldsOfOtherTypesSurvivesOpenEditAndSave)
     table.post();
     m_data->markPicRead();
     EXPECT_EQ(add("cow"), 8);
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(m_data->saveChanges());
     m_data->openFile(name);
 
     ASSERT_EQ(table.recordCount(), 3);

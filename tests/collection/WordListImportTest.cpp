@@ -61,7 +61,7 @@ protected:
         bool created = false;
         const QString dir = createWorkDir(&created);
         EXPECT_TRUE(created);
-        return std::make_unique<WordList>(dir, WordListServices { nullptr, nullptr, &m_board });
+        return std::make_unique<WordList>(dir, &m_board);
     }
 
     QString logName() const { return m_home.path() + "Log.log"; }

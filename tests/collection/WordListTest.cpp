@@ -58,10 +58,29 @@ protected:
         bool created = false;
         const QString dir = createWorkDir(&created);
         EXPECT_TRUE(created);
-        return std::make_unique<WordList>(dir, services());
+        return std::make_unique<WordList>(dir, &m_board);
     }
 
-    WordListServices services() { return { &m_boxes, &m_dialogs, &m_board }; }
+    // Saves Data's unsaved changes as the windows do, without their boxes: a failure is kept
+    // in saveError.
+    bool saveChanges()
+    {
+        try {
+            saveError.clear();
+            return m_data->saveChanges();
+        } catch (const Error& failure) {
+            saveError = failure.text();
+            return false;
+        }
+    }
+
+    // Sends each of Target's signals to Log's slots as the windows' slots take them.
+    template <typename Save, typename Open> void listen(WordList& target, Save save, Open open)
+    {
+        QObject::connect(
+            &target, &WordList::aboutToSave, [&target, save] { target.runListener([&] { save(&target); }); });
+        QObject::connect(&target, &WordList::opened, [&target, open] { target.runListener([&] { open(&target); }); });
+    }
 
     // Appends an entry and posts it; gives its RowID.
     qint32 add(WordList& target, const QString& word, const QVariant& color = {}, const QString& category = {})
@@ -97,12 +116,12 @@ protected:
         }
     }
 
-    // Saves Data under the name the save dialog is given, as an untitled list does.
+    // Saves Data under Name, as an untitled list is once it was given one.
     bool saveAs(const QString& name)
     {
-        m_dialogs.saveAnswers.push_back(name);
+        m_data->setFileName(name);
         m_data->setModified(true);
-        return m_data->saveIfModified(false);
+        return saveChanges();
     }
 
     // Starts Data as a new untitled list, as the program does at start.
@@ -122,6 +141,7 @@ protected:
     TestHome m_home;
     FakeMessageBoxes m_boxes;
     FakeFileDialogs m_dialogs;
+    QString saveError; // the message of the last failed saveChanges
     FakeClipboard m_board;
     std::unique_ptr<WordList> m_data;
 };
@@ -415,8 +435,9 @@ TEST_F(WordListTest, ArchiveRoundTripKeepsEntriesMediaAndStateFiles)
             log->append("open:" + QString::fromUtf8(readFile(source->dataDir() + "Grid.Flt")));
         }
     } window { &events };
-    m_data->beforeSaveNotifier().addListener("GridSetting", &Listener::save, &window);
-    m_data->afterOpenNotifier().addListener("GridSetting", &Listener::open, &window);
+    listen(
+        *m_data, [&window](WordList* source) { window.save(source); },
+        [&window](WordList* source) { window.open(source); });
 
     startUntitled();
     GlobalIniFileName = m_data->dataDir() + "Tumbalo.ini";
@@ -438,8 +459,9 @@ TEST_F(WordListTest, ArchiveRoundTripKeepsEntriesMediaAndStateFiles)
     EXPECT_EQ(events, QStringList { "save" });
 
     auto other = makeCollection();
-    other->beforeSaveNotifier().addListener("GridSetting", &Listener::save, &window);
-    other->afterOpenNotifier().addListener("GridSetting", &Listener::open, &window);
+    listen(
+        *other, [&window](WordList* source) { window.save(source); },
+        [&window](WordList* source) { window.open(source); });
     other->openFile(name, WordList::ListAccess::Read);
     EXPECT_EQ(events, (QStringList { "save", "open:grid filter" }));
     EXPECT_EQ(words(*other), (QStringList { "cat", "海海", "<&\"'>" }));
@@ -517,58 +539,6 @@ TEST_F(WordListTest, UntitledNames)
     }
 }
 
-TEST_F(WordListTest, SaveQuestionAnswers)
-{
-    const QString name = m_home.path() + "Words.tlo";
-    m_data->openFile(name);
-    add("cat");
-
-    m_boxes.answers = { MessageBoxes::Answer::No };
-    EXPECT_TRUE(m_data->saveIfModified(true));
-    EXPECT_TRUE(m_data->modified());
-    EXPECT_FALSE(QFileInfo::exists(name));
-    ASSERT_EQ(m_boxes.boxes.size(), 1);
-    EXPECT_EQ(m_boxes.boxes[0].text, "The current file has been modified, do you want to save it?");
-
-    m_boxes.answers = { MessageBoxes::Answer::Cancel };
-    EXPECT_FALSE(m_data->saveIfModified(true));
-    EXPECT_FALSE(QFileInfo::exists(name));
-
-    // Cancel on opening another list changes nothing.
-    m_boxes.answers = { MessageBoxes::Answer::Cancel };
-    m_data->openFile(m_home.path() + "Other.tlo");
-    EXPECT_EQ(m_data->fileName(), name);
-    EXPECT_EQ(words(*m_data), QStringList { "cat" });
-
-    m_boxes.answers = { MessageBoxes::Answer::Yes };
-    EXPECT_TRUE(m_data->saveIfModified(true));
-    EXPECT_TRUE(QFileInfo::exists(name));
-    EXPECT_FALSE(m_data->modified());
-}
-
-TEST_F(WordListTest, UntitledListAsksForANameAndCancelWritesNothing)
-{
-    const QString untitled = newUntitledName();
-    m_data->openFile(untitled);
-    add("cat");
-
-    EXPECT_FALSE(m_data->saveIfModified(false));
-    ASSERT_EQ(m_dialogs.calls.size(), 1);
-    EXPECT_EQ(m_dialogs.calls[0].filter, "Tumbalo(*.tlo)|*.tlo");
-    EXPECT_EQ(m_dialogs.calls[0].defaultExt, "tlo");
-    EXPECT_EQ(m_dialogs.calls[0].initialFolder, m_home.path());
-    EXPECT_EQ(m_dialogs.calls[0].proposedName, untitled);
-    EXPECT_EQ(m_data->fileName(), untitled);
-    EXPECT_TRUE(m_data->modified());
-
-    const QString chosen = m_home.path() + "Chosen.tlo";
-    m_dialogs.saveAnswers = { chosen };
-    EXPECT_TRUE(m_data->saveIfModified(false));
-    EXPECT_EQ(m_data->fileName(), chosen);
-    EXPECT_TRUE(QFileInfo::exists(chosen));
-    EXPECT_FALSE(QFileInfo::exists(untitled));
-}
-
 TEST_F(WordListTest, SavingOverAnArchiveKeepsABackupOfTheOldOne)
 {
     const QString name = m_home.path() + "Words.tlo";
@@ -576,12 +546,12 @@ TEST_F(WordListTest, SavingOverAnArchiveKeepsABackupOfTheOldOne)
     writeFile(backup, "older backup");
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     EXPECT_EQ(readFile(backup), "older backup") << "no archive yet, so no new backup";
     const QByteArray firstArchive = readFile(name);
 
     add("dog");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     EXPECT_EQ(readFile(backup), firstArchive);
     EXPECT_NE(readFile(name), firstArchive);
 }
@@ -591,37 +561,36 @@ TEST_F(WordListTest, FailedSaveReportsFalseShowsWhyAndKeepsTheWork)
     const QString name = m_home.path() + "Words.tlo";
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     const QByteArray saved = readFile(name);
 
-    // A listener that fails stops the save before anything is written.
-    struct Failing
-    {
-        void save(WordList*) { throw Error("Unable to write to Grid.ini"); }
-    } window;
-    m_data->beforeSaveNotifier().addListener("GridSetting", &Failing::save, &window);
+    // A listener that fails stops the save before anything is written; the other listeners
+    // still write their files.
+    QStringList calls;
+    const auto failing = QObject::connect(m_data.get(), &WordList::aboutToSave, [&] {
+        m_data->runListener([&] {
+            calls << "grid";
+            throw Error("Unable to write to Grid.ini");
+        });
+    });
+    QObject::connect(m_data.get(), &WordList::aboutToSave, [&] { m_data->runListener([&] { calls << "window"; }); });
     add("dog");
-    EXPECT_FALSE(m_data->saveIfModified(false));
+    EXPECT_FALSE(saveChanges());
     EXPECT_TRUE(m_data->modified());
-    ASSERT_FALSE(m_boxes.boxes.isEmpty());
-    EXPECT_EQ(m_boxes.boxes.last().type, FakeMessageBoxes::Kind::Error);
-    EXPECT_EQ(m_boxes.boxes.last().text, "Unable to write to Grid.ini");
+    EXPECT_EQ(saveError, "Unable to write to Grid.ini");
+    EXPECT_EQ(calls, (QStringList { "grid", "window" }));
     EXPECT_EQ(readFile(name), saved);
 
     // So does an archive that cannot be written; the list file was brought up to date, yet
     // the changes still count as unsaved.
-    struct Quiet
-    {
-        void save(WordList*) { }
-    } calm;
-    m_data->beforeSaveNotifier().addListener("GridSetting", &Quiet::save, &calm);
+    QObject::disconnect(failing);
     const QString blocked = m_home.path() + "blocked/Words.tlo";
     writeFile(m_home.path() + "blocked", "a file where a folder should be");
     EXPECT_THROW(m_data->saveToFile(blocked), Error);
     EXPECT_TRUE(m_data->modified());
 
     // An unchanged list still saves when asked again (nothing lost on the way).
-    EXPECT_TRUE(m_data->saveIfModified(false));
+    EXPECT_TRUE(saveChanges());
     auto other = makeCollection();
     other->openFile(name, WordList::ListAccess::Read);
     EXPECT_EQ(words(*other), (QStringList { "cat", "dog" }));
@@ -856,31 +825,24 @@ TEST_F(WordListTest, AListNamedLikeItsBackupIsNeverRemovedBySaving)
     const QString name = m_home.path() + "Words.~lo";
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     const QByteArray saved = readFile(name);
 
     // A save that fails leaves the list whole.
-    struct Failing
-    {
-        void save(WordList*) { throw Error("Unable to write to Grid.ini"); }
-    } window;
-    m_data->beforeSaveNotifier().addListener("GridSetting", &Failing::save, &window);
+    const auto failing = QObject::connect(m_data.get(), &WordList::aboutToSave,
+        [&] { m_data->runListener([] { throw Error("Unable to write to Grid.ini"); }); });
     add("dog");
-    EXPECT_FALSE(m_data->saveIfModified(false));
+    EXPECT_FALSE(saveChanges());
     EXPECT_EQ(readFile(name), saved);
 
     // So does one the user made read-only.
-    struct Quiet
-    {
-        void save(WordList*) { }
-    } calm;
-    m_data->beforeSaveNotifier().addListener("GridSetting", &Quiet::save, &calm);
+    QObject::disconnect(failing);
     ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner));
-    EXPECT_FALSE(m_data->saveIfModified(false));
+    EXPECT_FALSE(saveChanges());
     EXPECT_EQ(readFile(name), saved);
 
     ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_TRUE(m_data->saveIfModified(false));
+    EXPECT_TRUE(saveChanges());
     auto other = makeCollection();
     other->openFile(name, WordList::ListAccess::Read);
     EXPECT_EQ(words(*other), (QStringList { "cat", "dog" }));
@@ -895,7 +857,7 @@ TEST_F(WordListTest, ExportsOntoTheListsOwnFileAreRefused)
     const QString name = m_home.path() + "Words.dat";
     m_data->openFile(name);
     const qint32 cat = add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     const QByteArray saved = readFile(name);
 
     struct Case
@@ -930,7 +892,7 @@ TEST_F(WordListTest, ASecondWriterOfAListWaitsThenFailsAndLosesNothing)
     const QString name = m_home.path() + "Shared.tlo";
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     const QByteArray saved = readFile(name);
 
     auto second = makeCollection();
@@ -956,7 +918,7 @@ TEST_F(WordListTest, ASecondWriterOfAListWaitsThenFailsAndLosesNothing)
 
     // Once the first has closed the list, the second gets it; no lock file stays behind.
     m_data->openFile(m_home.path() + "Next.tlo");
-    ASSERT_TRUE(second->saveIfModified(false));
+    ASSERT_TRUE(second->saveChanges());
     second->openFile(name);
     EXPECT_EQ(words(*second), QStringList { "cat" });
     second.reset();
@@ -970,7 +932,7 @@ TEST_F(WordListTest, TheNextWriterRemovesLeftoversOfKilledSaves)
     const QString name = m_home.path() + "Words.tlo";
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     m_data->openFile(m_home.path() + "Other.tlo");
 
     const QStringList leftovers { "Words.tlo.tmp0123abcd", "Words.tlo.tmp0123abcd.Ab3xYz", "Words.~lo.tmp89abcdef" };
@@ -1003,7 +965,7 @@ TEST_F(WordListTest, ALockFileOfADeadProcessGoesWithTheNextWriter)
     const QString lockFile = m_home.path() + ".Words.tlo.lock";
     m_data->openFile(name);
     add("cat");
-    ASSERT_TRUE(m_data->saveIfModified(false));
+    ASSERT_TRUE(saveChanges());
     m_data->openFile(m_home.path() + "Other.tlo");
     writeFile(lockFile, "process 999999 (tumbalo)\n");
 

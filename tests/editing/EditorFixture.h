@@ -70,7 +70,7 @@ protected:
     {
         m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
         m_presenter = std::make_unique<WordPresenter>(
-            newSpeech(), newSound(), clock, WordListServices { &boxes, &dialogs, &board });
+            newSpeech(), newSound(), clock, PresenterServices { &boxes, &dialogs, &board });
         m_editor->setWordPresenter(m_presenter.get());
     }
 

@@ -473,7 +473,7 @@ TEST_F(EditorTest, NewListStartsWithoutTheLastListsSortAndFilters)
 {
     m_editor->openWordFile(m_home.path() + "first.tlo");
     addWords({ "cat", "dog" });
-    data().saveIfModified(false);
+    data().saveChanges();
     find<QLineEdit>("wordFilterEdit")->setText("o");
     find<QComboBox>("pictureFilterBox")->setCurrentIndex(2);
     find<QComboBox>("clipFilterBox")->setCurrentIndex(1);
@@ -543,11 +543,11 @@ TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
     const QString good = m_home.path() + "good.tlo";
     m_editor->openWordFile(good);
     add("cat");
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
     const QByteArray goodBytes = ReadBytes(good);
     m_editor->openWordFile(m_home.path() + "first.tlo");
     add("dog");
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
 
     const QString list = m_home.path() + "Words.tlo";
     const QString backup = m_home.path() + "Words.~lo";
@@ -776,7 +776,7 @@ TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
     SettingsFile::writeString("PhotoFilter", Case.photo);
     SettingsFile::writeString("AutoFilter", Case.Auto);
     SettingsFile::writeString("VoiceName", Case.voice);
-    data().afterOpenNotifier().notifyAll(); // as every opening does
+    emit data().opened(); // as every opening does
     EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), Case.photoIndex);
     EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), Case.audioIndex);
     EXPECT_EQ(view()->photoFilter(), Case.photoIndex);
@@ -799,12 +799,12 @@ TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
     const QString name = m_home.path() + "voice.tlo";
     m_editor->openWordFile(name);
     add("cat");
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
     EXPECT_EQ(SettingsFile::readString("VoiceName"), "");
     // A stored name that is the text of that choice names no voice: the list stays.
     voices->setCurrentIndex(1);
     SettingsFile::writeString("VoiceName", followText);
-    data().afterOpenNotifier().notifyAll();
+    emit data().opened();
     EXPECT_EQ(voices->currentIndex(), 1);
     EXPECT_EQ(speech->voice, speech->installed[0].name);
 
@@ -812,7 +812,7 @@ TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
     freeEditor();
     m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
     m_presenter = std::make_unique<WordPresenter>(
-        newSpeech(), newSound(), clock, WordListServices { &boxes, &dialogs, &board });
+        newSpeech(), newSound(), clock, PresenterServices { &boxes, &dialogs, &board });
     speech->voice = speech->installed[1].name;
     m_editor->setWordPresenter(m_presenter.get());
     EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), 2);
@@ -1067,7 +1067,7 @@ TEST_F(EditorTest, ExportOfShownRowsNeverReplacesTheListsOwnFile)
     const QString name = m_home.path() + "own.tlo";
     m_editor->openWordFile(name);
     addWords({ "cat", "dog" });
-    data().saveIfModified(false);
+    data().saveChanges();
     const QByteArray saved = ReadBytes(name);
     find<QLineEdit>("wordFilterEdit")->setText("cat");
     dialogs.saveAnswers.push_back(name);

@@ -145,7 +145,7 @@ TEST_F(GridStateTest, DamagedStateFilesInAnArchiveGiveDefaultsWithoutACrash)
     find<QLineEdit>("wordFilterEdit")->setText("a");
     WriteBytes(data().dataDir() + "Grid.ini", QByteArray("\x89PNG\r\n\x1a\n garbage [Column1", 26));
     WriteBytes(data().dataDir() + "Grid.Flt", QByteArray("[Criterion1]\nField=Word\nOperator=", 33));
-    data().afterOpenNotifier().notifyAll(); // as every opening does
+    emit data().opened(); // as every opening does
     settle();
     EXPECT_EQ(shownWords(), (QStringList { "b", "a" }));
     EXPECT_TRUE(grid()->layout().sortField.isEmpty());

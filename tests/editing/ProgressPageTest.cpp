@@ -162,7 +162,7 @@ TEST_F(ProgressPageTest, NeedsPracticeDecidesWhatTheChildSeesAndTravelsWithTheLi
 
     // Saved with the list, back with it.
     const QString name = data().fileName();
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
     EXPECT_EQ(SettingsFile::readString("PracticeFilter"), "1");
     freeEditor();
     makeEditor();

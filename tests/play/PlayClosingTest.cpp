@@ -104,7 +104,7 @@ TEST_F(PlayClosingTest, UnreadableStartFileOffersACopyOfItsBackup)
     const QString backup = m_home.path() + "Words.~lo";
     m_window->loadStartFile(m_home.path() + "Good.tlo");
     addWords(Words);
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
     ASSERT_TRUE(QFile::copy(m_home.path() + "Good.tlo", backup));
     const QString name = m_home.path() + "Words.tlo";
     writeFile(name, "");
@@ -161,11 +161,9 @@ TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
     // every question, and shows the notice while the list is written under another name.
     QLabel* Notice = m_window->findChild<QLabel*>("emptyNotice");
     QStringList seenAtSaves;
-    data().beforeSaveNotifier().findOrAdd("test").setCallback(
-        [&](WordList*) {
-            seenAtSaves << (!m_window->isVisible() ? "hidden" : Notice->isVisible() ? Notice->text() : "shown");
-        },
-        this);
+    QObject::connect(&data(), &WordList::aboutToSave, [&] {
+        seenAtSaves << (!m_window->isVisible() ? "hidden" : Notice->isVisible() ? Notice->text() : "shown");
+    });
     int hiddenAtQuestions = 0;
     boxes.whileShown = [&] { hiddenAtQuestions += m_window->isVisible() ? 0 : 1; };
 
@@ -217,8 +215,7 @@ TEST_F(PlayClosingTest, TheWindowGoesBeforeTheListIsWrittenOnClosing)
 {
     markedListAt(m_home.path() + "List.tlo");
     QList<bool> visibleWhileSaving;
-    data().beforeSaveNotifier().findOrAdd("test").setCallback(
-        [&](WordList*) { visibleWhileSaving << m_window->isVisible(); }, this);
+    QObject::connect(&data(), &WordList::aboutToSave, [&] { visibleWhileSaving << m_window->isVisible(); });
     key(Qt::Key_Escape);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_EQ(visibleWhileSaving, QList<bool> { false });

@@ -6,8 +6,8 @@
 #include "ClipDialog.h"
 #include "EditorWindow.h"
 #include "FileAssociation.h"
+#include "FileFixtures.h"
 #include "LogHandler.h"
-#include "Notifier.h"
 #include "PlayFixture.h"
 #include "SettingsFile.h"
 #include "WordView.h"
@@ -78,12 +78,11 @@ TEST_F(PlayTiesTest, EditorIsMadeBeforeThePresenterAndFreedAfterIt)
     EXPECT_EQ(editor->findChild<ClipDialog*>("ClipDialog")->wordPresenter(), &m_window->presenter());
     EXPECT_EQ(logHandler().fileName(), m_home.path() + "Log.log");
 
-    // The editor's listeners run before the window's, on both notifiers.
-    for (Notifier* notifier : { &data().beforeSaveNotifier(), &data().afterOpenNotifier() }) {
-        ASSERT_EQ(notifier->count(), 2);
-        EXPECT_EQ(notifier->items(0).name(), "GridSetting");
-        EXPECT_EQ(notifier->items(1).name(), "MainFormSetting");
-    }
+    // The editor and the window both keep their state with the list: before a save the grid's
+    // layout and the window's settings go into the working folder.
+    emit data().aboutToSave();
+    EXPECT_TRUE(QFileInfo::exists(data().dataDir() + "Grid.ini"));
+    EXPECT_TRUE(fixtures::readFile(data().dataDir() + "Tumbalo.ini").contains("FontSize="));
 
     // Freed: the presenter (and the working folder), then the editor, then the lock.
     const QString workDir = data().dataDir();
@@ -400,7 +399,7 @@ TEST_F(PlayTiesTest, ClosingWritesAnUnchangedNamedListWithItsBackup)
     const QString name = m_home.path() + "Kept.tlo";
     m_window->loadStartFile(name);
     addWords({ "one", "two" });
-    ASSERT_TRUE(data().saveIfModified(false));
+    ASSERT_TRUE(data().saveChanges());
     const QByteArray saved = readAll(name);
     ASSERT_FALSE(data().modified());
     EXPECT_TRUE(m_window->close());

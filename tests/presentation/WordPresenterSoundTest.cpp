@@ -51,7 +51,7 @@ TEST_F(WordPresenterSound, RecordsAClipPlaysItBackAndSpeaksEntriesWithoutOne)
     auto device = std::make_unique<QtSoundDevice>();
     QtSoundDevice* player = device.get();
     WordPresenter word(&view, std::make_unique<EspeakSpeechEngine>(), std::move(device), SystemClock::instance(),
-        WordListServices { &boxes });
+        PresenterServices { &boxes });
     addEntry(word.wordList(), { "cat" });
     addEntry(word.wordList(), { "dog" });
 

@@ -58,7 +58,7 @@ protected:
         m_speech = speechEngine.get();
         m_sound = soundDevice.get();
         return std::make_unique<WordPresenter>(onView, std::move(speechEngine), std::move(soundDevice), m_ticks,
-            WordListServices { &m_boxes, &m_dialogs, &m_board });
+            PresenterServices { &m_boxes, &m_dialogs, &m_board });
     }
 
     WordList& data() { return m_presenter->wordList(); }
@@ -102,6 +102,79 @@ protected:
     std::unique_ptr<WordPresenter> m_presenter;
 };
 
+// --- Saving: the questions the windows' saves ask -------------------------------------------
+
+TEST_F(WordPresenterTest, SaveQuestionAnswers)
+{
+    const QString name = m_home.path() + "Words.tlo";
+    data().openFile(name);
+    add({ "cat" });
+
+    m_boxes.answers = { MessageBoxes::Answer::No };
+    EXPECT_TRUE(m_presenter->saveIfModified(true));
+    EXPECT_TRUE(data().modified());
+    EXPECT_FALSE(QFileInfo::exists(name));
+    ASSERT_EQ(m_boxes.boxes.size(), 1);
+    EXPECT_EQ(m_boxes.boxes[0].text, "The current file has been modified, do you want to save it?");
+
+    m_boxes.answers = { MessageBoxes::Answer::Cancel };
+    EXPECT_FALSE(m_presenter->saveIfModified(true));
+    EXPECT_FALSE(QFileInfo::exists(name));
+
+    // Cancel on opening another list changes nothing.
+    m_boxes.answers = { MessageBoxes::Answer::Cancel };
+    EXPECT_TRUE(m_presenter->openWordList(m_home.path() + "Other.tlo"));
+    EXPECT_EQ(data().fileName(), name);
+    EXPECT_EQ(walk(0, true), QStringList { "cat" });
+
+    m_boxes.answers = { MessageBoxes::Answer::Yes };
+    EXPECT_TRUE(m_presenter->saveIfModified(true));
+    EXPECT_TRUE(QFileInfo::exists(name));
+    EXPECT_FALSE(data().modified());
+}
+
+TEST_F(WordPresenterTest, UntitledListAsksForANameAndCancelWritesNothing)
+{
+    const QString untitled = newUntitledName();
+    data().openFile(untitled);
+    add({ "cat" });
+
+    EXPECT_FALSE(m_presenter->saveIfModified(false));
+    ASSERT_EQ(m_dialogs.calls.size(), 1);
+    EXPECT_EQ(m_dialogs.calls[0].filter, "Tumbalo(*.tlo)|*.tlo");
+    EXPECT_EQ(m_dialogs.calls[0].defaultExt, "tlo");
+    EXPECT_EQ(m_dialogs.calls[0].initialFolder, m_home.path());
+    EXPECT_EQ(m_dialogs.calls[0].proposedName, untitled);
+    EXPECT_EQ(data().fileName(), untitled);
+    EXPECT_TRUE(data().modified());
+
+    const QString chosen = m_home.path() + "Chosen.tlo";
+    m_dialogs.saveAnswers = { chosen };
+    EXPECT_TRUE(m_presenter->saveIfModified(false));
+    EXPECT_EQ(data().fileName(), chosen);
+    EXPECT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(untitled));
+}
+
+TEST_F(WordPresenterTest, FailedSaveShowsWhyAndKeepsTheWork)
+{
+    const QString name = m_home.path() + "Words.tlo";
+    data().openFile(name);
+    add({ "cat" });
+    ASSERT_TRUE(m_presenter->saveIfModified(false));
+    const QByteArray saved = fixtures::readFile(name);
+
+    QObject::connect(&data(), &WordList::aboutToSave,
+        [this] { data().runListener([] { throw Error("Unable to write to Grid.ini"); }); });
+    add({ "dog" });
+    EXPECT_FALSE(m_presenter->saveIfModified(false));
+    EXPECT_TRUE(data().modified());
+    ASSERT_FALSE(m_boxes.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.boxes.last().type, FakeMessageBoxes::Kind::Error);
+    EXPECT_EQ(m_boxes.boxes.last().text, "Unable to write to Grid.ini");
+    EXPECT_EQ(fixtures::readFile(name), saved);
+}
+
 TEST_F(WordPresenterTest, CreationPointsTheSettingsAtAFreshWorkingFolderAndShowsItsTable)
 {
     const QString dir = m_home.path() + "Temp/Temp1/";
@@ -127,7 +200,7 @@ TEST_F(WordPresenterTest, WithoutAViewGivenItMakesItsOwnAndFreesIt)
 {
     m_presenter.reset();
     auto own = std::make_unique<WordPresenter>(
-        std::make_unique<FakeSpeech>(), std::make_unique<FakeSound>(), m_ticks, WordListServices { &m_boxes });
+        std::make_unique<FakeSpeech>(), std::make_unique<FakeSound>(), m_ticks, PresenterServices { &m_boxes });
     QPointer<WordView> made(own->view());
     ASSERT_FALSE(made.isNull());
     EXPECT_NE(made.data(), &m_view);
