@@ -425,17 +425,28 @@ void PlayWindow::writeBackOnQuit()
 
 void PlayWindow::showWord()
 {
-    paintWord();
-    speakWord(false);
+    showEntry(m_presenter->currentEntry());
+}
+
+void PlayWindow::showEntry(const WordEntry& entry)
+{
+    paintEntry(entry);
+    if (m_speak)
+        m_presenter->speak(entry);
 }
 
 void PlayWindow::paintWord()
 {
-    m_wordLabel->setText(m_presenter->getWordText());
+    paintEntry(m_presenter->currentEntry());
+}
+
+void PlayWindow::paintEntry(const WordEntry& entry)
+{
+    m_wordLabel->setText(entry.word);
     fitLabel();
     updateEmptyNotice();
-    updatePicture();
-    m_backColor = m_presenter->getBackColor();
+    showPicture(entry.pictureFile);
+    m_backColor = entry.backColor;
     QPalette colors = palette();
     colors.setColor(QPalette::Window, colorFromValue(m_backColor, QApplication::palette()));
     setPalette(colors);
@@ -446,14 +457,12 @@ void PlayWindow::paintWord()
 
 void PlayWindow::showNextWord()
 {
-    m_presenter->next();
-    showWord();
+    showEntry(m_presenter->next());
 }
 
 void PlayWindow::showPriorWord()
 {
-    m_presenter->prior();
-    showWord();
+    showEntry(m_presenter->prior());
 }
 
 void PlayWindow::speakWord(bool force)
@@ -471,11 +480,15 @@ void PlayWindow::cycleWordColor()
 
 void PlayWindow::updatePicture()
 {
+    showPicture(m_presenter->currentEntry().pictureFile);
+}
+
+void PlayWindow::showPicture(const QString& fileName)
+{
     QImage original;
     QImage scaled;
-    if (m_showPicture && m_presenter->hasPicture()) {
-        // A picture decoded ahead is used as it is; otherwise the presenter decodes it now.
-        const QString fileName = m_presenter->wordList().photoFileName();
+    if (m_showPicture && !fileName.isEmpty()) {
+        // A picture decoded ahead is used as it is; otherwise it is decoded now.
         if (!m_pictureCache->find(fileName, m_picture->size(), original, scaled))
             original = PictureBox::readToFit(fileName, m_picture->size());
     }

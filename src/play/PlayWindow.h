@@ -3,6 +3,7 @@
 
 #include "InstanceChannel.h"
 #include "Progress.h"
+#include "WordEntry.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -153,12 +154,16 @@ public:
 
     // --- Operations ----------------------------------------------------------------------------
 
+    // The current entry painted and, unless speaking is off, spoken.
     void showWord();
+    void showEntry(const WordEntry& entry);
     void showNextWord();
     void showPriorWord();
     void speakWord(bool force);
     void cycleWordColor();
+    // The current entry's picture, decoded afresh when it is not decoded ahead.
     void updatePicture();
+    void showPicture(const QString& fileName);
     void placeLabel(int x, int y);
     int clampPosition(int value, int limit) const;
     void setFullShow(bool value);
@@ -293,6 +298,7 @@ private:
     void placeWindowed();
     // The current entry on screen now, without speaking it.
     void paintWord();
+    void paintEntry(const WordEntry& entry);
     // The editor opened a word file while shown: the play window shows that list at once; a
     // new list keeps the display settings in effect.
     void editorOpenedWordFile(bool newList);

@@ -117,25 +117,43 @@ bool WordPresenter::hasCurrent()
     return m_view && m_view->focusedRow() >= 0;
 }
 
-void WordPresenter::next()
+WordEntry WordPresenter::next()
 {
-    if (isGridEmpty())
-        return;
-    const int count = m_view->rowCount();
-    const int row = m_view->focusedRow();
-    m_view->setFocusedRow(row < 0 || row >= count - 1 ? 0 : row + 1);
+    if (!isGridEmpty()) {
+        const int count = m_view->rowCount();
+        const int row = m_view->focusedRow();
+        m_view->setFocusedRow(row < 0 || row >= count - 1 ? 0 : row + 1);
+    }
+    return currentEntry();
 }
 
-void WordPresenter::prior()
+WordEntry WordPresenter::prior()
 {
-    if (isGridEmpty())
-        return;
-    const int count = m_view->rowCount();
-    const int row = m_view->focusedRow();
-    m_view->setFocusedRow(row <= 0 ? count - 1 : row - 1);
+    if (!isGridEmpty()) {
+        const int count = m_view->rowCount();
+        const int row = m_view->focusedRow();
+        m_view->setFocusedRow(row <= 0 ? count - 1 : row - 1);
+    }
+    return currentEntry();
 }
 
 // --- The current entry -----------------------------------------------------------------------
+
+static_assert(WordEntry::NoColor == WordList::ClBtnFace);
+
+WordEntry WordPresenter::currentEntry()
+{
+    WordEntry entry;
+    if (!hasCurrent())
+        return entry;
+    entry.word = m_wordList->currentWord();
+    entry.backColor = m_wordList->currentBackColor();
+    if (m_wordList->hasPhoto())
+        entry.pictureFile = m_wordList->photoFileName();
+    if (m_wordList->hasAudio())
+        entry.clipFile = m_wordList->audioFileName();
+    return entry;
+}
 
 QString WordPresenter::getWordText()
 {
@@ -170,18 +188,18 @@ QImage WordPresenter::displayPicture()
 
 // --- Speaking --------------------------------------------------------------------------------
 
-void WordPresenter::speakCurrent()
+void WordPresenter::speak(const WordEntry& entry)
 {
-    if (getWordText().isEmpty())
+    if (entry.isEmpty())
         return;
     if (!m_voice->speaking() && ticksBetween(m_lastSpeakTick, m_clock.tickCount()) > SpeechGuard) {
         try {
             stopClip();
-            if (hasClip()) {
-                playClipFile(m_wordList->audioFileName());
+            if (!entry.clipFile.isEmpty()) {
+                playClipFile(entry.clipFile);
             } else {
                 m_utterance = Utterance::Child;
-                m_voice->speak(getWordText());
+                m_voice->speak(entry.word);
             }
         } catch (const std::exception&) {
             // The child sees no message; the next request tries again.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Progress.h"
+#include "WordEntry.h"
 #include "WordList.h"
 
 #include <QImage>
@@ -75,16 +76,20 @@ public:
     // --- Walking -----------------------------------------------------------------------------
 
     // The next row of the view, the first after the last (or when nothing is focused); nothing
-    // moves when the view shows no rows.
-    void next();
+    // moves when the view shows no rows. Gives the entry then current.
+    WordEntry next();
     // The previous row, the last before the first (or when nothing is focused).
-    void prior();
+    WordEntry prior();
     bool isGridEmpty() const;
     // The millisecond clock the presenter's guards run on; the clip window times recordings
     // with it.
     const Clock& tickClock() const { return m_clock; }
 
     // --- The current entry -------------------------------------------------------------------
+
+    // The current entry as a value: its word, colour, and the files of its picture and clip
+    // (whether they are there is asked of the disk now). Empty without an entry.
+    WordEntry currentEntry();
 
     // The Word without blanks and control characters at both ends; empty without an entry.
     QString getWordText();
@@ -108,7 +113,9 @@ public:
     //
     // A word being spoken is let finish: a new entry shown meanwhile does not cut it off, and
     // its own request falls inside the guard.
-    void speakCurrent();
+    void speakCurrent() { speak(currentEntry()); }
+    // The same for Entry, as the play window shows it.
+    void speak(const WordEntry& entry);
     // Starts speaking the current word by text-to-speech, cutting off a word still being
     // spoken (a clip is stopped first). Errors seen at once reach the caller; a failure while
     // speaking is shown through the message boxes.

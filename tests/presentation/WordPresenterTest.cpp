@@ -18,6 +18,7 @@
 #include "WorkFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -305,6 +306,31 @@ TEST_F(WordPresenterTest, CurrentEntryTextColourAndPicture)
     data().noteMediaFile(data().currentRowId(), true);
     EXPECT_TRUE(m_presenter->hasPicture());
     EXPECT_TRUE(m_presenter->displayPicture().isNull());
+}
+
+// The play window takes the entry once per key: what walking gives is what is current, with
+// the files that are there now.
+TEST_F(WordPresenterTest, WalkingHandsOutTheCurrentEntryAsAValue)
+{
+    EXPECT_EQ(m_presenter->currentEntry(), WordEntry {}) << "no rows: no entry";
+    EXPECT_EQ(m_presenter->next(), WordEntry {});
+    EXPECT_TRUE(m_presenter->prior().isEmpty());
+
+    add({ " cat ", true, m_home.path() + "bark.wav", 0x00112233 });
+    add({ "dog" });
+    const WordEntry cat { "cat", 0x00112233, data().photoFileNameOf(m_view.rowIdAt(0)),
+        data().audioFileNameOf(m_view.rowIdAt(0)) };
+    const WordEntry dog { "dog", WordEntry::NoColor, {}, {} };
+    EXPECT_EQ(m_presenter->currentEntry(), dog);
+    EXPECT_EQ(m_presenter->next(), cat);
+    EXPECT_EQ(m_presenter->currentEntry(), cat);
+    EXPECT_EQ(m_presenter->prior(), dog);
+
+    // A picture removed outside the program is no longer handed out.
+    m_presenter->next();
+    ASSERT_TRUE(QFile::remove(cat.pictureFile));
+    EXPECT_TRUE(m_presenter->currentEntry().pictureFile.isEmpty());
+    EXPECT_EQ(m_presenter->currentEntry().clipFile, cat.clipFile);
 }
 
 TEST_F(WordPresenterTest, AHiddenCurrentEntryLeavesTheFirstShownRowCurrent)
