@@ -182,8 +182,8 @@ public:
     // a failed write raises Error and the changes stay unsaved. For callers that must not
     // wait for an answer, or that offer their own way out of a failure.
     bool writeBack(const Progress& progress = {});
-    // Writes the working folder as an archive to Name: the before-save listeners write their
-    // files, the list file is brought up to date, then the folder is packed, with the pictures
+    // Writes the working folder as an archive to Name: aboutToSave() lets the windows write
+    // their files, the list file is brought up to date, then the folder is packed, with the pictures
     // and clips that did not change copied from the opened list's archive as they are stored
     // there (damaged ones too; see WordArchive::packFolder). False for a blank name; a
     // failure raises Error and leaves an existing archive of that name intact.

@@ -56,7 +56,6 @@ const char* const ExportFilter = QT_TRANSLATE_NOOP("EditorWindow", "Tumbalo(*.tl
 // The picture dialog's two filters: the pictures this program reads, and every file.
 const char* const PictureFilterName = QT_TRANSLATE_NOOP("EditorWindow", "图片");
 const char* const AllFilesFilterName = QT_TRANSLATE_NOOP("EditorWindow", "所有文件");
-// Listener name on the collection's notifiers.
 // The language list's items: following the desktop, Chinese, English.
 const QStringList LanguageCodes { QString(), QStringLiteral("zh"), QStringLiteral("en") };
 // The voice list: first the choice that lets the voice follow the text, then the voices in

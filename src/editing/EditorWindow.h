@@ -81,7 +81,7 @@ public:
 
     // Once, right after both exist: shows the presenter's word view in the grid, hands the
     // presenter to the audio clip window, fills the voice list and selects the voice in use,
-    // and adds the listeners "GridSetting".
+    // and keeps the grid's state with the list (its aboutToSave() and opened()).
     void setWordPresenter(WordPresenter* presenter);
     WordPresenter* wordPresenter() const { return m_presenter; }
     // The word view the grid shows: the presenter's (nullptr before setWordPresenter).

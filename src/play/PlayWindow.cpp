@@ -174,8 +174,8 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
     // The presenter with its word view; it makes the empty word list.
     m_presenter = std::make_unique<WordPresenter>(std::move(services.speech), std::move(services.sound), m_clock,
         PresenterServices { services.boxes, services.dialogs, services.board });
-    // The editor's grid shows the presenter's view. Its listeners "GridSetting" come first, so
-    // they run before the window's own.
+    // The editor's grid shows the presenter's view. It connects to the list first, so its
+    // state files are written and read before the window's own.
     m_editor->setWordPresenter(m_presenter.get());
     connect(m_editor.get(), &EditorWindow::wordFileOpened, this, &PlayWindow::editorOpenedWordFile);
 

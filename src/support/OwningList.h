@@ -6,7 +6,7 @@
 #include <vector>
 
 // A list of objects that frees the objects it holds when it is cleared or destroyed.
-// Descendants (the parameter lists, the notifiers) append to List directly; the items keep
+// Descendants (the parameter lists) append to List directly; the items keep
 // their insertion order.
 template <typename T> class OwningList
 {
