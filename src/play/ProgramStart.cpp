@@ -90,32 +90,10 @@ QString commandLineUsage()
         "  TUMBALO_HOME   存放工作文件和新词表的文件夹\n");
 }
 
-bool sameTextAscii(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a.at(i);
-        char y = b.at(i);
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 QString startFileArgument()
 {
     const QStringList arguments = QCoreApplication::arguments();
     return arguments.size() > 1 ? arguments.at(1) : QString();
-}
-
-bool isPlayWindow(const QString& window)
-{
-    return sameTextAscii(classNameOf(window).toUtf8(), PlayWindowClassName.toUtf8());
 }
 
 void activateCopy(std::uint32_t handle, const QString& folder)
