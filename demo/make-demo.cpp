@@ -12,7 +12,7 @@
 // missing or unreadable drawing among them) go to standard error with exit status 1.
 
 #include "Error.h"
-#include "SettingsFile.h"
+#include "ListSettings.h"
 #include "WordList.h"
 
 #include <QColor>
@@ -138,7 +138,6 @@ void makeDemo(const QString& wordsFile, const QString& outFile)
     if (!folder.isValid())
         throw Error(QStringLiteral("Cannot make a working folder: %1").arg(folder.errorString()));
     const QString dir = folder.path() + QLatin1Char('/');
-    GlobalIniFileName = dir + QStringLiteral("Tumbalo.ini");
     WordList data(dir, {}, false);
     for (const TDemoEntry& entry : entries) {
         DataTable& table = data.dataSet();
@@ -154,12 +153,12 @@ void makeDemo(const QString& wordsFile, const QString& outFile)
 
     // A label large enough to read across the room, full screen as the child should see it; F12
     // gives a window of 960 x 720.
-    SettingsFile::writeString(QStringLiteral("FontSize"), QStringLiteral("96"));
-    SettingsFile::writeString(QStringLiteral("IsFullShow"), QStringLiteral("True"));
-    SettingsFile::writeString(QStringLiteral("MainFormWidth"), QStringLiteral("960"));
-    SettingsFile::writeString(QStringLiteral("MainFormHeight"), QStringLiteral("720"));
-    SettingsFile::writeString(QStringLiteral("FirstWord"), entries.isEmpty() ? QString() : entries.first().word);
-    SettingsFile::writeString(QStringLiteral("AutoRunInterval"), QStringLiteral("2000"));
+    ListSettings settings = data.settings();
+    settings.setFontSize(96);
+    settings.setFullShow(true);
+    settings.setWindowedSize({ 960, 720 });
+    settings.setFirstWord(entries.isEmpty() ? QString() : entries.first().word);
+    settings.setAutoRunInterval(2000);
 
     QFile::remove(outFile);
     data.setModified(true);

@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString named = params->paramValue(QStringLiteral("IniFileName"));
     const QString expected = named.isEmpty() ? removeExt(params->exeFileName()) + QStringLiteral(".ini") : named;
     auto previous = replaceCommandLineArgs(std::move(params));
-    check(SettingsFile::getIniFileName() == expected, "the settings file is not the one named");
-    check(SettingsFile::getSectionName() == nameWithoutExt(expected), "the settings section");
+    const SettingsFile store;
+    check(store.fileName() == expected, "the settings file is not the one named");
+    check(store.sectionName() == nameWithoutExt(expected), "the settings section");
     replaceCommandLineArgs(std::move(previous));
     return 0;
 }

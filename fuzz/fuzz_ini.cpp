@@ -21,11 +21,18 @@ const QStringList Keys { QStringLiteral("FirstWord"), QStringLiteral("VoiceName"
     QStringLiteral("AutoRunInterval"), QStringLiteral("MainFormWidth"), QStringLiteral("MainFormHeight"),
     QStringLiteral("Other Key") };
 
+// The store on the scratch folder's "Tumbalo.ini".
+const SettingsFile& store()
+{
+    static const SettingsFile file(Fuzz::scratchFolder() + QStringLiteral("Tumbalo.ini"));
+    return file;
+}
+
 QMap<QString, QString> readAll()
 {
     QMap<QString, QString> values;
     for (const QString& key : Keys) {
-        const QString value = SettingsFile::readString(key);
+        const QString value = store().readString(key);
         check(value.size() <= SettingsFile::MaxValueLength, "a value longer than the store gives");
         check(value == value.trimmed(), "a value with blanks around it");
         check(value.isEmpty() || !value.back().isHighSurrogate(), "a value cut inside a character");
@@ -42,7 +49,7 @@ QStringList otherSectionLines(const QByteArray& file)
     for (const QString& line : splitIniLines(decodeText(file))) {
         const IniLine parsed = parseIniLine(line);
         if (parsed.kind == IniLine::Kind::Section)
-            own = parsed.name.compare(SettingsFile::getSectionName(), Qt::CaseInsensitive) == 0;
+            own = parsed.name.compare(store().sectionName(), Qt::CaseInsensitive) == 0;
         if (!own)
             lines.append(line);
     }
@@ -53,7 +60,7 @@ QStringList otherSectionLines(const QByteArray& file)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GlobalIniFileName = Fuzz::scratchFolder() + QStringLiteral("Tumbalo.ini");
+    store();
     return 0;
 }
 
@@ -65,20 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input = Fuzz::bytes(data, size - 1);
     const QString& key = Keys.at(data[size - 1] % Keys.size());
     const QString value = decodeText(input.left(40));
-    Fuzz::writeFile(GlobalIniFileName, input);
+    Fuzz::writeFile(store().fileName(), input);
 
     QMap<QString, QString> values = readAll();
     const QStringList others = otherSectionLines(input);
-    SettingsFile::writeString(key, value);
+    store().writeString(key, value);
     QString oneLine = value;
     oneLine.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     values[key] = oneLine.trimmed().left(SettingsFile::MaxValueLength);
     check(readAll() == values, "writing one key changed what the store reads");
 
-    const QByteArray written = Fuzz::readFile(GlobalIniFileName);
+    const QByteArray written = Fuzz::readFile(store().fileName());
     check(otherSectionLines(written) == others, "writing a key changed the lines of other sections");
-    SettingsFile::writeString(key, value);
-    check(Fuzz::readFile(GlobalIniFileName) == written, "writing the same value again changed the file");
+    store().writeString(key, value);
+    check(Fuzz::readFile(store().fileName()) == written, "writing the same value again changed the file");
     return 0;
 }

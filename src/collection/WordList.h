@@ -4,6 +4,7 @@
 #include "DataTable.h"
 #include "FileLock.h"
 #include "LearningRecord.h"
+#include "ListSettings.h"
 #include "MediaStore.h"
 #include "PictureFiles.h"
 #include "Progress.h"
@@ -213,6 +214,8 @@ public:
     // --- State -------------------------------------------------------------------------------
 
     const QString& dataDir() const { return m_dataDir; }
+    // The settings in the working folder, which travel with the list.
+    ListSettings settings() const { return ListSettings(m_dataDir); }
     qint32 lastRowId() const { return m_lastRowId; }
     bool modified() const { return m_modified; }
     void setModified(bool value) { m_modified = value; }

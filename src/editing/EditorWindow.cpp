@@ -11,6 +11,7 @@
 #include "FileDialogs.h"
 #include "FontFallback.h"
 #include "Language.h"
+#include "ListSettings.h"
 #include "MessageBoxes.h"
 #include "PathUtils.h"
 #include "PictureFiles.h"
@@ -18,7 +19,6 @@
 #include "ProgressRunner.h"
 #include "QtColorDialogs.h"
 #include "QtProgressRunner.h"
-#include "SettingsFile.h"
 #include "WindowPlace.h"
 #include "WordList.h"
 #include "WordPresenter.h"
@@ -65,13 +65,6 @@ constexpr int FirstVoiceItem = 1;
 // The state files in the list's working folder.
 const QString GridLayoutFile = QStringLiteral("Grid.ini");
 const QString GridFilterFile = QStringLiteral("Grid.Flt");
-
-// A filter list's index as stored: 0, 1 or 2; anything else is 0 ("全部").
-int filterIndexSetting(const QString& key)
-{
-    const int value = SettingsFile::readInteger(key, 0);
-    return value >= 0 && value <= 2 ? value : 0;
-}
 
 // A button that stands for an action: its caption, its enabled state and its click.
 void bindButton(QPushButton* button, QAction* action)
@@ -1045,12 +1038,10 @@ void EditorWindow::saveGridSetting(WordList* collection)
 
 void EditorWindow::saveFilterSetting(WordList* collection)
 {
-    SettingsFile::writeString(
-        QStringLiteral("PhotoFilter"), QString::number(std::max(0, m_ui->pictureFilterBox->currentIndex())));
-    SettingsFile::writeString(
-        QStringLiteral("AutoFilter"), QString::number(std::max(0, m_ui->clipFilterBox->currentIndex())));
-    SettingsFile::writeString(QStringLiteral("PracticeFilter"),
-        m_ui->practiceFilterCheck->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ListSettings settings = collection->settings();
+    settings.setPictureFilter(std::max(0, m_ui->pictureFilterBox->currentIndex()));
+    settings.setClipFilter(std::max(0, m_ui->clipFilterBox->currentIndex()));
+    settings.setPracticeFilter(m_ui->practiceFilterCheck->isChecked());
     GridSettings::saveFilter(collection->dataDir() + GridFilterFile, gridFilter());
 }
 
@@ -1058,13 +1049,13 @@ void EditorWindow::saveVoiceSetting()
 {
     // A voice's name; no name while the voice follows the text. Before the voices are listed,
     // the name the list was read with stands.
+    ListSettings settings = wordList()->settings();
     if (!m_voicesListed) {
-        SettingsFile::writeString(QStringLiteral("VoiceName"), m_pendingVoiceName);
+        settings.setVoiceName(m_pendingVoiceName);
         return;
     }
     const int item = m_ui->voiceBox->currentIndex();
-    SettingsFile::writeString(
-        QStringLiteral("VoiceName"), item >= FirstVoiceItem ? m_ui->voiceBox->currentText() : QString());
+    settings.setVoiceName(item >= FirstVoiceItem ? m_ui->voiceBox->currentText() : QString());
 }
 
 void EditorWindow::fillVoiceList()
@@ -1105,18 +1096,18 @@ void EditorWindow::loadFilterSetting(WordList* collection)
     if (const std::optional<GridFilter> filter = GridSettings::loadFilter(collection->dataDir() + GridFilterFile))
         applyGridFilter(*filter);
     m_loadingSettings = true;
-    m_ui->pictureFilterBox->setCurrentIndex(filterIndexSetting(QStringLiteral("PhotoFilter")));
-    m_ui->clipFilterBox->setCurrentIndex(filterIndexSetting(QStringLiteral("AutoFilter")));
-    m_ui->practiceFilterCheck->setChecked(SettingsFile::readInteger(QStringLiteral("PracticeFilter"), 0) == 1);
+    const ListSettings settings = collection->settings();
+    m_ui->pictureFilterBox->setCurrentIndex(settings.pictureFilter());
+    m_ui->clipFilterBox->setCurrentIndex(settings.clipFilter());
+    m_ui->practiceFilterCheck->setChecked(settings.practiceFilter());
     m_loadingSettings = false;
     refreshFilter();
 }
 
 void EditorWindow::loadVoiceSetting()
 {
-    const QString name = m_voicesListed && !m_pendingVoiceName.isEmpty()
-        ? std::exchange(m_pendingVoiceName, QString())
-        : SettingsFile::readString(QStringLiteral("VoiceName"));
+    const QString name = m_voicesListed && !m_pendingVoiceName.isEmpty() ? std::exchange(m_pendingVoiceName, QString())
+                                                                         : wordList()->settings().voiceName();
     if (name.isEmpty())
         return;
     if (!m_voicesListed) {

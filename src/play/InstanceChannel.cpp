@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstanceChannel.h"
 
+#include "Text.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -137,6 +139,11 @@ QString classNameOf(const QString& windowName)
     const QString name = QFileInfo(windowName).fileName();
     const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
     return (dash < 0 ? name : name.left(dash)).left(224);
+}
+
+bool isPlayWindow(const QString& window)
+{
+    return sameTextAscii(classNameOf(window).toUtf8(), PlayWindowClassName.toUtf8());
 }
 
 QStringList topLevelWindows(const QString& folder)

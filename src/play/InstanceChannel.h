@@ -39,6 +39,10 @@ constexpr std::uint32_t WmActivateapp = 0x001C;
 // The class name of the play window, which names every copy's socket.
 inline const QString PlayWindowClassName = QStringLiteral("TFrmTumbalo");
 
+// True when the socket Window belongs to a play window: its class name equals
+// PlayWindowClassName without regard to the case of ASCII letters.
+bool isPlayWindow(const QString& window);
+
 // Requests carry at most this much data; a longer one is refused unanswered.
 constexpr std::uint32_t MaxDataLength = 64 * 1024;
 

@@ -3,7 +3,6 @@
 
 #include "InstanceChannel.h"
 #include "KeyboardLock.h"
-#include "ProgramStart.h"
 
 #include <utility>
 

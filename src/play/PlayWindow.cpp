@@ -9,16 +9,16 @@
 #include "FontFallback.h"
 #include "HelpWindow.h"
 #include "KeyboardLock.h"
+#include "ListSettings.h"
 #include "LogHandler.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
 #include "ProgramFolder.h"
-#include "ProgramStart.h"
 #include "Progress.h"
 #include "ScreenCovers.h"
-#include "SettingsFile.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
+#include "Text.h"
 #include "VirtualKeys.h"
 #include "WindowFocus.h"
 #include "WindowPlace.h"
@@ -678,24 +678,22 @@ void PlayWindow::editorOpenedWordFile(bool newList)
 
 void PlayWindow::loadDisplaySettings()
 {
+    const ListSettings settings = m_presenter->wordList().settings();
     // Full screen unless the list says "False".
-    const QString fullShow = SettingsFile::readString(QStringLiteral("IsFullShow"));
-    setFullShow(fullShow.compare(QStringLiteral("False"), Qt::CaseInsensitive) != 0);
+    setFullShow(settings.isFullShow());
     // The font face, and the face in effect for the editor's font list.
-    setLabelFontName(SettingsFile::readString(QStringLiteral("FontName")));
+    setLabelFontName(settings.fontName());
     m_editor->setFontName(labelFontName());
     // The font size, without bounds.
-    setLabelFontSize(SettingsFile::readInteger(QStringLiteral("FontSize"), DefaultFontSize));
+    setLabelFontSize(settings.fontSize(DefaultFontSize));
     // Whether the adult's keys need Ctrl: only "True" (any letter case) switches it on.
-    setAdultKeysNeedCtrl(SettingsFile::readString(QStringLiteral("AdultKeysNeedCtrl"))
-                             .compare(QStringLiteral("True"), Qt::CaseInsensitive)
-        == 0);
+    setAdultKeysNeedCtrl(settings.adultKeysNeedCtrl());
     m_editor->setAdultKeysNeedCtrl(m_adultKeysNeedCtrl);
 }
 
 void PlayWindow::loadAutoRunInterval()
 {
-    setAutoRunInterval(SettingsFile::readInteger(QStringLiteral("AutoRunInterval"), DefaultInterval));
+    setAutoRunInterval(m_presenter->wordList().settings().autoRunInterval(DefaultInterval));
     m_editor->setInterval(autoRunInterval());
 }
 
@@ -709,20 +707,18 @@ void PlayWindow::reloadSettings()
 
 void PlayWindow::saveSettings()
 {
-    SettingsFile::writeString(QStringLiteral("FontSize"), QString::number(labelFontSize()));
-    SettingsFile::writeString(QStringLiteral("FontName"), labelFontName());
-    SettingsFile::writeString(
-        QStringLiteral("IsFullShow"), m_fullShow ? QStringLiteral("True") : QStringLiteral("False"));
+    ListSettings settings = m_presenter->wordList().settings();
+    settings.setFontSize(labelFontSize());
+    settings.setFontName(labelFontName());
+    settings.setFullShow(m_fullShow);
     if (!m_fullShow) {
         // The size setFullShow gives back, the window without its frame: a list saved and
         // opened again keeps its window, rather than growing by the frame every time.
-        SettingsFile::writeString(QStringLiteral("MainFormWidth"), QString::number(width()));
-        SettingsFile::writeString(QStringLiteral("MainFormHeight"), QString::number(height()));
+        settings.setWindowedSize(size());
     }
-    SettingsFile::writeString(QStringLiteral("FirstWord"), m_presenter->getWordText());
-    SettingsFile::writeString(QStringLiteral("AutoRunInterval"), QString::number(autoRunInterval()));
-    SettingsFile::writeString(
-        QStringLiteral("AdultKeysNeedCtrl"), m_adultKeysNeedCtrl ? QStringLiteral("True") : QStringLiteral("False"));
+    settings.setFirstWord(m_presenter->getWordText());
+    settings.setAutoRunInterval(autoRunInterval());
+    settings.setAdultKeysNeedCtrl(m_adultKeysNeedCtrl);
 }
 
 void PlayWindow::setAdultKeysNeedCtrl(bool value)
@@ -937,8 +933,7 @@ void PlayWindow::placeWindowed()
 
 QSize PlayWindow::storedWindowedSize() const
 {
-    return { SettingsFile::readInteger(QStringLiteral("MainFormWidth"), DefaultWindowedWidth),
-        SettingsFile::readInteger(QStringLiteral("MainFormHeight"), DefaultWindowedHeight) };
+    return m_presenter->wordList().settings().windowedSize({ DefaultWindowedWidth, DefaultWindowedHeight });
 }
 
 // --- Qt events -------------------------------------------------------------------------------

@@ -90,32 +90,10 @@ QString commandLineUsage()
         "  TUMBALO_HOME   存放工作文件和新词表的文件夹\n");
 }
 
-bool sameTextAscii(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a.at(i);
-        char y = b.at(i);
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 QString startFileArgument()
 {
     const QStringList arguments = QCoreApplication::arguments();
     return arguments.size() > 1 ? arguments.at(1) : QString();
-}
-
-bool isPlayWindow(const QString& window)
-{
-    return sameTextAscii(classNameOf(window).toUtf8(), PlayWindowClassName.toUtf8());
 }
 
 void activateCopy(std::uint32_t handle, const QString& folder)
@@ -147,6 +125,107 @@ bool findRunningCopy(bool restore, const QString& fileName, const QString& folde
         activateCopy(answer, folder);
     return found;
 }
+
+namespace {
+
+// The lock of the platform the program runs on.
+std::unique_ptr<KeyboardLock> platformLock(QtMessageBoxes& boxes)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::make_unique<WaylandKeyboardLock>(
+            [&boxes](const QString& text) { boxes.showWarning(text, QObject::tr("警告")); });
+    return std::make_unique<X11KeyboardLock>();
+}
+
+// The running program: the services of the play window, the play window, and what lets other
+// copies and the session reach it. The members are made in the order they are declared and go
+// in the reverse order, so everything that reaches the window goes before it, and the window
+// before the services it was given.
+class Program
+{
+public:
+    Program(QApplication& app, const QString& folder);
+
+    // Shows the window with the start file and runs until it closes; the exit code.
+    int run();
+
+private:
+    PlayServices makeServices();
+    void onRestore();
+
+    QtMessageBoxes m_boxes;
+    QtFileDialogs m_dialogs;
+    SystemClipboard m_board;
+    std::unique_ptr<KeyboardLock> m_lock;
+    PlayWindow m_window;
+    // From here on other copies may ask this one about its file, bring it to the front and
+    // take the keyboard from it or give it back.
+    KeyboardHandOver m_handOver;
+    InstanceServer m_server;
+    // The end of a session writes the list back as Esc does.
+    TerminationSignals m_signals;
+};
+
+Program::Program(QApplication& app, const QString& folder)
+    : m_lock(platformLock(m_boxes))
+    , m_window(makeServices())
+    , m_handOver(*m_lock, folder)
+    , m_server([this](const OpenListQuery& block) { return m_window.wmCopyData(block); }, [this] { onRestore(); })
+{
+    m_boxes.setParent(&m_window);
+    m_dialogs.setParent(&m_window);
+
+    m_server.setActivateHandler(
+        [this](bool active) { return m_handOver.onActivateApp(active, [this] { m_window.restoreFromOtherCopy(); }); });
+    if (!m_server.listen(folder))
+        std::fputs(QCoreApplication::translate("ProgramStart", "tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)\n")
+                       .arg(folder)
+                       .toUtf8()
+                       .constData(),
+            stderr);
+
+    // A termination signal or the session manager's request closes the window, and a quit
+    // that comes some other way still writes the list once.
+    QObject::connect(&m_signals, &TerminationSignals::received, &m_window, [this] { m_window.endSession(); });
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &m_window, [this](QSessionManager&) { m_window.endSession(); });
+#endif
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &m_window, [this] { m_window.writeBackOnQuit(); });
+}
+
+PlayServices Program::makeServices()
+{
+    PlayServices services;
+    services.tickClock = &SystemClock::instance();
+    services.speech = std::make_unique<EspeakSpeechEngine>();
+    services.sound = std::make_unique<QtSoundDevice>();
+    services.boxes = &m_boxes;
+    services.dialogs = &m_dialogs;
+    services.board = &m_board;
+    services.lock = m_lock.get();
+    return services;
+}
+
+void Program::onRestore()
+{
+    m_window.restoreFromOtherCopy();
+    // After the answer: the copy that asked waits for it and cannot answer now.
+    QTimer::singleShot(0, &m_window, [this] { m_handOver.takeFromOthers(); });
+}
+
+int Program::run()
+{
+    const QString startFile = startFileArgument();
+    m_window.associateFileType(startFile);
+    m_window.showWithStartFile(startFile);
+    m_handOver.takeFromOthers();
+    const int result = QApplication::exec();
+    m_handOver.giveBack();
+    return result == 0 ? 0 : 1;
+}
+
+} // namespace
 
 bool handOffToRunningCopy(const QString& folder)
 {
@@ -209,68 +288,8 @@ int runProgram(int argc, char* argv[])
         return 0;
 
     try {
-        QtMessageBoxes boxes;
-        QtFileDialogs dialogs;
-        SystemClipboard board;
-        // The lock of the platform the program runs on.
-        std::unique_ptr<KeyboardLock> lockOfPlatform;
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            lockOfPlatform = std::make_unique<WaylandKeyboardLock>(
-                [&boxes](const QString& text) { boxes.showWarning(text, QObject::tr("警告")); });
-        else
-            lockOfPlatform = std::make_unique<X11KeyboardLock>();
-        KeyboardLock& lock = *lockOfPlatform;
-        PlayServices services;
-        services.tickClock = &SystemClock::instance();
-        services.speech = std::make_unique<EspeakSpeechEngine>();
-        services.sound = std::make_unique<QtSoundDevice>();
-        services.boxes = &boxes;
-        services.dialogs = &dialogs;
-        services.board = &board;
-        services.lock = &lock;
-
-        PlayWindow window(std::move(services));
-        boxes.setParent(&window);
-        dialogs.setParent(&window);
-
-        // From here on other copies may ask this one about its file, bring it to the front and
-        // take the keyboard from it or give it back.
-        KeyboardHandOver handOver(lock, folder);
-        InstanceServer server([&window](const OpenListQuery& block) { return window.wmCopyData(block); },
-            [&window, &handOver] {
-                window.restoreFromOtherCopy();
-                // After the answer: the copy that asked waits for it and cannot answer now.
-                QTimer::singleShot(0, &window, [&handOver] { handOver.takeFromOthers(); });
-            });
-        server.setActivateHandler([&window, &handOver](bool active) {
-            return handOver.onActivateApp(active, [&window] { window.restoreFromOtherCopy(); });
-        });
-        if (!server.listen(folder))
-            std::fputs(
-                QCoreApplication::translate("ProgramStart", "tumbalo: 其他正在运行的 tumbalo 无法联系到这一个(%1)\n")
-                    .arg(folder)
-                    .toUtf8()
-                    .constData(),
-                stderr);
-
-        // The end of a session writes the list back as Esc does: a termination signal or the
-        // session manager's request closes the window, and a quit that comes some other way
-        // still writes it once.
-        TerminationSignals Signals;
-        QObject::connect(&Signals, &TerminationSignals::received, &window, [&window] { window.endSession(); });
-#if QT_CONFIG(sessionmanager)
-        QObject::connect(
-            &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.endSession(); });
-#endif
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.writeBackOnQuit(); });
-
-        const QString startFile = startFileArgument();
-        window.associateFileType(startFile);
-        window.showWithStartFile(startFile);
-        handOver.takeFromOthers();
-        const int result = app.exec();
-        handOver.giveBack();
-        return result == 0 ? 0 : 1;
+        Program program(app, folder);
+        return program.run();
     } catch (const std::exception& failure) {
         QtMessageBoxes().showError(errorText(failure));
         return 1;

@@ -40,13 +40,6 @@ bool handOffToRunningCopy(const QString& folder);
 // Gives whether a copy had the file open.
 bool findRunningCopy(bool restore, const QString& fileName, const QString& folder);
 
-// True when the socket Window belongs to a play window: its class name equals "PlayWindow"
-// without regard to the case of ASCII letters.
-bool isPlayWindow(const QString& window);
-
 // Asks the copy with Handle in Folder to restore itself and bring its last active window (a
 // modal help or editor window, else the play window) to the front. Handle 0 does nothing.
 void activateCopy(std::uint32_t handle, const QString& folder);
-
-// Text equality without regard to the case of ASCII letters; other characters must match.
-bool sameTextAscii(const QByteArray& a, const QByteArray& b);

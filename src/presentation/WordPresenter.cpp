@@ -7,7 +7,6 @@
 #include "LogHandler.h"
 #include "MessageBoxes.h"
 #include "ProgramFolder.h"
-#include "SettingsFile.h"
 #include "SoundDevice.h"
 #include "SpeechEngine.h"
 #include "WaveFile.h"
@@ -98,9 +97,6 @@ WordPresenter::~WordPresenter()
 void WordPresenter::createWordList()
 {
     const QString dir = createWorkDir();
-    // From here on every setting is read from and written to the list's working folder, so the
-    // settings are packed into each word archive and come back with it.
-    GlobalIniFileName = dir + QStringLiteral("Tumbalo.ini");
     m_wordList = std::make_unique<WordList>(dir, m_services.board);
     m_view->setWordList(m_wordList.get());
 }
@@ -382,7 +378,7 @@ QString WordPresenter::askSaveFileName(const QString& filter)
 
 QString WordPresenter::getFirstWord() const
 {
-    const QString word = SettingsFile::readString(QStringLiteral("FirstWord"));
+    const QString word = m_wordList->settings().firstWord();
     return word.isEmpty() ? DefaultFirstWord : word;
 }
 

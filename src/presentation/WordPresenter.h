@@ -31,9 +31,9 @@ class WordView;
 // Ownership: the presenter owns the word collection, the speech engine, the sound device (its
 // hidden player and recorder) and the word view it walks, which the editor's grid shows (a
 // view given by the caller instead is only walked, and must outlive the presenter). Creating
-// it makes a fresh working folder, points the settings store at that folder's "Tumbalo.ini"
-// (so every setting travels with the word list) and shows the new, empty collection in the
-// view. Destroying it takes the collection off the view, frees its own view (so whoever shows
+// it makes a fresh working folder, whose "Tumbalo.ini" holds the list's settings (so every
+// setting travels with the word list, see ListSettings), and shows the new, empty collection
+// in the view. Destroying it takes the collection off the view, frees its own view (so whoever shows
 // it lets go of the presenter before the rest goes), then the collection (which deletes the
 // working folder), then the engine, then the player.
 //

@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-QString GlobalIniFileName;
-
 namespace {
 
 // The file's lines without their line ends; an empty list for a missing file. Ok turns false
@@ -95,27 +93,29 @@ void checkKey(const QString& key)
 
 } // namespace
 
-QString SettingsFile::getIniFileName()
+SettingsFile::SettingsFile(const QString& fileName)
+    : m_fileName(fileName.isEmpty() ? defaultFileName() : fileName)
+{ }
+
+QString SettingsFile::defaultFileName()
 {
-    if (!GlobalIniFileName.isEmpty())
-        return GlobalIniFileName;
     const QString named = commandLineArgs().paramValue(QStringLiteral("IniFileName"));
     if (!named.isEmpty())
         return named;
     return removeExt(commandLineArgs().exeFileName()) + QStringLiteral(".ini");
 }
 
-QString SettingsFile::getSectionName()
+QString SettingsFile::sectionName() const
 {
-    return nameWithoutExt(getIniFileName());
+    return nameWithoutExt(m_fileName);
 }
 
-QString SettingsFile::readString(const QString& key)
+QString SettingsFile::readString(const QString& key) const
 {
     checkKey(key);
     bool ok = true;
-    const QStringList lines = readLines(getIniFileName(), ok);
-    const qsizetype header = findSection(lines, getSectionName());
+    const QStringList lines = readLines(m_fileName, ok);
+    const qsizetype header = findSection(lines, sectionName());
     if (header < 0)
         return QString();
     const qsizetype end = sectionEnd(lines, header);
@@ -126,18 +126,18 @@ QString SettingsFile::readString(const QString& key)
     return QString();
 }
 
-int SettingsFile::readInteger(const QString& key, int Default)
+int SettingsFile::readInteger(const QString& key, int fallback) const
 {
     bool ok = false;
     const int value = readString(key).toInt(&ok);
-    return ok ? value : Default;
+    return ok ? value : fallback;
 }
 
-void SettingsFile::writeString(const QString& key, const QString& value)
+void SettingsFile::writeString(const QString& key, const QString& value) const
 {
     checkKey(key);
-    const QString fileName = getIniFileName();
-    const QString section = getSectionName();
+    const QString& fileName = m_fileName;
+    const QString section = sectionName();
     const auto fail = [&fileName]() {
         throw Error(QCoreApplication::translate("SettingsFile", "Unable to write to %1").arg(fileName));
     };

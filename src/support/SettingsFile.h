@@ -3,16 +3,11 @@
 
 #include <QString>
 
-// The settings file in use once the word collection exists: its working folder's
-// "Tumbalo.ini". Empty until the presenter sets it; while empty, the settings file comes from
-// the command line or sits beside the program (see SettingsFile::getIniFileName).
-extern QString GlobalIniFileName;
-
 // The settings store: text values under keys in one section of an INI file, the section being
-// named after the file ("Tumbalo" for "Tumbalo.ini"). Every call resolves the file name again,
-// reads or writes the file and lets it go, so nothing is cached and a value written is read
-// back at once. Keys are compared without regard to letter case; values come back trimmed and
-// at most 2047 characters long. Lines of other sections are kept as they are.
+// named after the file ("Tumbalo" for "Tumbalo.ini"). Every call reads or writes the file and
+// lets it go, so nothing is cached and a value written is read back at once, also through
+// another store on the same file. Keys are compared without regard to letter case; values come
+// back trimmed and at most 2047 characters long. Lines of other sections are kept as they are.
 //
 // Files are UTF-8 text with CR LF line ends; a file that is not valid UTF-8 is read as
 // GB18030 (settings written by older copies). A write replaces the whole file at once, through
@@ -20,27 +15,33 @@ extern QString GlobalIniFileName;
 class SettingsFile
 {
 public:
-    SettingsFile() = delete;
-
     // The longest value readString gives back.
     static constexpr int MaxValueLength = 2047;
 
-    // GlobalIniFileName when set; else the command line's named value "IniFileName", unchanged;
-    // else the program's path with its extension replaced by ".ini".
-    static QString getIniFileName();
+    // The store in the file fileName; without a name, in defaultFileName().
+    explicit SettingsFile(const QString& fileName = QString());
+
+    // The file a store without a name of its own uses: the command line's named value
+    // "IniFileName", unchanged; else the program's path with its extension replaced by ".ini".
+    static QString defaultFileName();
+
+    const QString& fileName() const { return m_fileName; }
 
     // The settings file's name without folder and extension.
-    static QString getSectionName();
+    QString sectionName() const;
 
     // The value under Key; the empty text when the file, the section or the key is missing.
-    static QString readString(const QString& key);
+    QString readString(const QString& key) const;
 
-    // The value under Key read as a whole number, or Default when it is missing or is no
+    // The value under Key read as a whole number, or Fallback when it is missing or is no
     // number (blanks around it aside).
-    static int readInteger(const QString& key, int Default);
+    int readInteger(const QString& key, int fallback) const;
 
     // Stores Value under Key, creating the file, the section and the key's line as needed.
     // Line breaks in Value become blanks, since a value is one line. Fails with an Error
     // "Unable to write to <file>" when the file cannot be written.
-    static void writeString(const QString& key, const QString& value);
+    void writeString(const QString& key, const QString& value) const;
+
+private:
+    QString m_fileName;
 };

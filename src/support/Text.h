@@ -25,6 +25,9 @@ bool isPlainText(const QString& text);
 // True when Bytes are valid UTF-8 as a whole (an empty array is).
 bool isValidUtf8(const QByteArray& bytes);
 
+// Text equality without regard to the case of ASCII letters; other characters must match.
+bool sameTextAscii(const QByteArray& a, const QByteArray& b);
+
 // One line of text for a line-based file: a backslash becomes \\, line feed, carriage return
 // and tab become \n, \r and \t, other control characters \xNN.
 QString escapeText(const QString& value);

@@ -51,7 +51,6 @@ class WordListTest : public ::testing::Test
 {
 protected:
     void SetUp() override { m_data = makeCollection(); }
-    void TearDown() override { GlobalIniFileName.clear(); }
 
     std::unique_ptr<WordList> makeCollection()
     {
@@ -440,8 +439,7 @@ TEST_F(WordListTest, ArchiveRoundTripKeepsEntriesMediaAndStateFiles)
         [&window](WordList* source) { window.open(source); });
 
     startUntitled();
-    GlobalIniFileName = m_data->dataDir() + "Tumbalo.ini";
-    SettingsFile::writeString("FirstWord", "海海");
+    m_data->settings().file().writeString("FirstWord", "海海");
     add("cat", 0x00FF00);
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(Qt::green);

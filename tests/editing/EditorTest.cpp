@@ -705,9 +705,9 @@ TEST_F(EditorTest, SaveWritesTheGridStateFilesAndSettingsIntoTheArchive)
     const std::optional<GridFilter> filter = GridSettings::loadFilter(dir + "Grid.Flt");
     ASSERT_TRUE(filter);
     EXPECT_EQ(*filter, (GridFilter { true, "%o%", "o" }));
-    EXPECT_EQ(SettingsFile::readString("PhotoFilter"), "0");
-    EXPECT_EQ(SettingsFile::readString("AutoFilter"), "2");
-    EXPECT_EQ(SettingsFile::readString("VoiceName"), speech->installed[1].name);
+    EXPECT_EQ(data().settings().file().readString("PhotoFilter"), "0");
+    EXPECT_EQ(data().settings().file().readString("AutoFilter"), "2");
+    EXPECT_EQ(data().settings().file().readString("VoiceName"), speech->installed[1].name);
 
     // Another window on the same file finds it all again.
     freeEditor();
@@ -773,9 +773,9 @@ TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
     const SettingsCase& Case = GetParam();
     find<QComboBox>("voiceBox")->setCurrentIndex(1); // the engine's first voice
     find<QComboBox>("pictureFilterBox")->setCurrentIndex(1);
-    SettingsFile::writeString("PhotoFilter", Case.photo);
-    SettingsFile::writeString("AutoFilter", Case.Auto);
-    SettingsFile::writeString("VoiceName", Case.voice);
+    data().settings().file().writeString("PhotoFilter", Case.photo);
+    data().settings().file().writeString("AutoFilter", Case.Auto);
+    data().settings().file().writeString("VoiceName", Case.voice);
     emit data().opened(); // as every opening does
     EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), Case.photoIndex);
     EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), Case.audioIndex);
@@ -800,10 +800,10 @@ TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
     m_editor->openWordFile(name);
     add("cat");
     ASSERT_TRUE(data().saveChanges());
-    EXPECT_EQ(SettingsFile::readString("VoiceName"), "");
+    EXPECT_EQ(data().settings().file().readString("VoiceName"), "");
     // A stored name that is the text of that choice names no voice: the list stays.
     voices->setCurrentIndex(1);
-    SettingsFile::writeString("VoiceName", followText);
+    data().settings().file().writeString("VoiceName", followText);
     emit data().opened();
     EXPECT_EQ(voices->currentIndex(), 1);
     EXPECT_EQ(speech->voice, speech->installed[0].name);

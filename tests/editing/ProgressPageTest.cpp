@@ -163,7 +163,7 @@ TEST_F(ProgressPageTest, NeedsPracticeDecidesWhatTheChildSeesAndTravelsWithTheLi
     // Saved with the list, back with it.
     const QString name = data().fileName();
     ASSERT_TRUE(data().saveChanges());
-    EXPECT_EQ(SettingsFile::readString("PracticeFilter"), "1");
+    EXPECT_EQ(data().settings().file().readString("PracticeFilter"), "1");
     freeEditor();
     makeEditor();
     m_editor->show();

@@ -192,11 +192,11 @@ TEST_F(PlayWindowTestKeys, SwitchTravelsWithTheListAndShowsInTheHelp)
 
     m_window->setAdultKeysNeedCtrl(true);
     m_window->saveSettings();
-    EXPECT_EQ(SettingsFile::readString("AdultKeysNeedCtrl"), "True");
+    EXPECT_EQ(data().settings().file().readString("AdultKeysNeedCtrl"), "True");
     m_window->setAdultKeysNeedCtrl(false);
     m_window->loadDisplaySettings();
     EXPECT_TRUE(m_window->adultKeysNeedCtrl());
-    SettingsFile::writeString("AdultKeysNeedCtrl", "");
+    data().settings().file().writeString("AdultKeysNeedCtrl", "");
     m_window->loadDisplaySettings();
     EXPECT_FALSE(m_window->adultKeysNeedCtrl()) << "a list without the setting leaves the keys free";
 }

@@ -5,6 +5,7 @@
 
 #include "InstanceChannel.h"
 #include "ProgramStart.h"
+#include "Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -211,9 +211,9 @@ TEST_P(WindowedPlaceTest, StoredSizeIsPlacedInTheMiddleOfTheScreen)
     const PlaceCase& Case = GetParam();
     const QRect area = m_window->screen()->availableGeometry();
     m_window->move(area.right() - 50, area.bottom() - 50); // where the design size left it
-    SettingsFile::writeString("MainFormWidth", Case.width);
-    SettingsFile::writeString("MainFormHeight", Case.height);
-    SettingsFile::writeString("IsFullShow", "False");
+    data().settings().file().writeString("MainFormWidth", Case.width);
+    data().settings().file().writeString("MainFormHeight", Case.height);
+    data().settings().file().writeString("IsFullShow", "False");
     m_window->loadDisplaySettings();
     const QRect frame = m_window->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();

@@ -4,8 +4,8 @@
 
 #include "ColorValue.h"
 #include "PictureBox.h"
-#include "ProgramStart.h"
 #include "QtFileDialogs.h"
+#include "Text.h"
 #include "VirtualKeys.h"
 
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include "FakeServices.h"
 #include "PlayWindow.h"
 #include "QtSoundDevice.h"
-#include "SettingsFile.h"
 #include "TestHome.h"
 #include "WordList.h"
 #include "WordPresenter.h"
@@ -79,11 +78,7 @@ std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 
 class PlaySession : public ::testing::Test, protected FakeServices
 {
 protected:
-    void TearDown() override
-    {
-        m_window.reset();
-        GlobalIniFileName.clear();
-    }
+    void TearDown() override { m_window.reset(); }
 
     void makeWindow()
     {

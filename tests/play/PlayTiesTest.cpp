@@ -115,10 +115,10 @@ class DisplaySettingsTest : public PlayFixture, public ::testing::WithParamInter
 TEST_P(DisplaySettingsTest, FullScreenSizeAndFontFromTheList)
 {
     const DisplayCase& Case = GetParam();
-    SettingsFile::writeString("IsFullShow", Case.isFullShow);
-    SettingsFile::writeString("MainFormWidth", Case.width);
-    SettingsFile::writeString("MainFormHeight", Case.height);
-    SettingsFile::writeString("FontSize", Case.fontSize);
+    data().settings().file().writeString("IsFullShow", Case.isFullShow);
+    data().settings().file().writeString("MainFormWidth", Case.width);
+    data().settings().file().writeString("MainFormHeight", Case.height);
+    data().settings().file().writeString("FontSize", Case.fontSize);
     m_window->reloadSettings();
     EXPECT_EQ(m_window->fullShow(), Case.fullShow);
     if (Case.fullShow)
@@ -223,7 +223,7 @@ TEST_F(PlayTiesTest, TheStartFilesDisplayIsInForceWhenTheWindowFirstShows)
 
 TEST_F(PlayTiesTest, IntervalZeroNeverTicks)
 {
-    SettingsFile::writeString("AutoRunInterval", "0");
+    data().settings().file().writeString("AutoRunInterval", "0");
     m_window->reloadSettings();
     EXPECT_EQ(m_window->autoRunInterval(), 0);
     EXPECT_EQ(m_window->editor()->getInterval(), 0);
@@ -236,8 +236,8 @@ TEST_F(PlayTiesTest, IntervalZeroNeverTicks)
 
 TEST_F(PlayTiesTest, NothingIsAppliedWhileTheEditorIsShown)
 {
-    SettingsFile::writeString("IsFullShow", "False");
-    SettingsFile::writeString("AutoRunInterval", "900");
+    data().settings().file().writeString("IsFullShow", "False");
+    data().settings().file().writeString("AutoRunInterval", "900");
     m_window->editor()->show();
     m_window->reloadSettings();
     EXPECT_FALSE(m_window->fullShow());
@@ -269,24 +269,24 @@ TEST_F(PlayTiesTest, SaveWritesTheWindowsSettings)
     m_window->setAutoRunInterval(2500);
     m_window->resize(410, 330);
     m_window->saveSettings();
-    EXPECT_EQ(SettingsFile::readString("FontSize"), "90");
-    EXPECT_EQ(SettingsFile::readString("FontName"), m_window->labelFontName());
-    EXPECT_EQ(SettingsFile::readString("IsFullShow"), "False");
-    EXPECT_EQ(SettingsFile::readString("MainFormWidth"), "410");
-    EXPECT_EQ(SettingsFile::readString("MainFormHeight"), "330");
-    EXPECT_EQ(SettingsFile::readString("FirstWord"), "one");
-    EXPECT_EQ(SettingsFile::readString("AutoRunInterval"), "2500");
+    EXPECT_EQ(data().settings().file().readString("FontSize"), "90");
+    EXPECT_EQ(data().settings().file().readString("FontName"), m_window->labelFontName());
+    EXPECT_EQ(data().settings().file().readString("IsFullShow"), "False");
+    EXPECT_EQ(data().settings().file().readString("MainFormWidth"), "410");
+    EXPECT_EQ(data().settings().file().readString("MainFormHeight"), "330");
+    EXPECT_EQ(data().settings().file().readString("FirstWord"), "one");
+    EXPECT_EQ(data().settings().file().readString("AutoRunInterval"), "2500");
 
     // In full screen the windowed size stays as it was in the file.
-    SettingsFile::writeString("MainFormWidth", "333");
-    SettingsFile::writeString("MainFormHeight", "222");
+    data().settings().file().writeString("MainFormWidth", "333");
+    data().settings().file().writeString("MainFormHeight", "222");
     m_window->setFullShow(true);
     m_window->editor()->findChild<QLineEdit*>("wordFilterEdit")->setText("zzz"); // no entry shown: no first word
     m_window->saveSettings();
-    EXPECT_EQ(SettingsFile::readString("IsFullShow"), "True");
-    EXPECT_EQ(SettingsFile::readString("MainFormWidth"), "333");
-    EXPECT_EQ(SettingsFile::readString("MainFormHeight"), "222");
-    EXPECT_EQ(SettingsFile::readString("FirstWord"), "");
+    EXPECT_EQ(data().settings().file().readString("IsFullShow"), "True");
+    EXPECT_EQ(data().settings().file().readString("MainFormWidth"), "333");
+    EXPECT_EQ(data().settings().file().readString("MainFormHeight"), "222");
+    EXPECT_EQ(data().settings().file().readString("FirstWord"), "");
 }
 
 // --- F2 ----------------------------------------------------------------------------------------
@@ -370,9 +370,9 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
         add("sun");
         QCoreApplication::processEvents(); // the editor catches up with the new entry
         editor->findChild<QPushButton*>("saveButton")->click();
-        StoredFullShow = SettingsFile::readString("IsFullShow");
-        StoredFontSize = SettingsFile::readString("FontSize");
-        StoredInterval = SettingsFile::readString("AutoRunInterval");
+        StoredFullShow = data().settings().file().readString("IsFullShow");
+        StoredFontSize = data().settings().file().readString("FontSize");
+        StoredInterval = data().settings().file().readString("AutoRunInterval");
     });
     press(Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(shownAfterNew, "");

@@ -814,8 +814,8 @@ TEST_F(PlayWindowTest, F12LeavesFullScreenForTheStoredOrDefaultSize)
 
     // The list's stored size is read anew at each switch; a value that is no number gives
     // the default for that side.
-    SettingsFile::writeString("MainFormWidth", "520");
-    SettingsFile::writeString("MainFormHeight", "big");
+    data().settings().file().writeString("MainFormWidth", "520");
+    data().settings().file().writeString("MainFormHeight", "big");
     quiet();
     key(Qt::Key_F12);
     EXPECT_TRUE(m_window->fullShow());

@@ -8,7 +8,6 @@
 #include "FakeMessageBoxes.h"
 #include "ProgramFolder.h"
 #include "QtSoundDevice.h"
-#include "SettingsFile.h"
 #include "TestHome.h"
 #include "WordFixtures.h"
 #include "WordPresenter.h"
@@ -38,8 +37,6 @@ template <typename Predicate> bool waitFor(Predicate condition, int milliseconds
 class WordPresenterSound : public ::testing::Test
 {
 protected:
-    void TearDown() override { GlobalIniFileName.clear(); }
-
     TestHome m_home;
 };
 

@@ -46,11 +46,7 @@ protected:
         m_presenter = makePresenter(&m_view);
     }
 
-    void TearDown() override
-    {
-        m_presenter.reset();
-        GlobalIniFileName.clear();
-    }
+    void TearDown() override { m_presenter.reset(); }
 
     std::unique_ptr<WordPresenter> makePresenter(WordView* onView)
     {
@@ -86,7 +82,7 @@ protected:
         for (const QString& text : words)
             add({ text });
         if (!firstWord.isNull())
-            SettingsFile::writeString("FirstWord", firstWord);
+            data().settings().file().writeString("FirstWord", firstWord);
         const QString path = m_home.path() + name;
         EXPECT_TRUE(data().saveToFile(path));
         return path;
@@ -180,8 +176,8 @@ TEST_F(WordPresenterTest, CreationPointsTheSettingsAtAFreshWorkingFolderAndShows
 {
     const QString dir = m_home.path() + "Temp/Temp1/";
     EXPECT_EQ(data().dataDir(), dir);
-    EXPECT_EQ(GlobalIniFileName, dir + "Tumbalo.ini");
-    SettingsFile::writeString("FirstWord", "cat");
+    EXPECT_EQ(data().settings().file().fileName(), dir + "Tumbalo.ini");
+    data().settings().file().writeString("FirstWord", "cat");
     EXPECT_TRUE(QFileInfo::exists(dir + "Tumbalo.ini"));
     EXPECT_EQ(m_view.wordList(), &data());
     add({ "cat" });
@@ -760,7 +756,7 @@ TEST_F(WordPresenterTest, ExportingTheWholeListWritesItsArchiveAndKeepsItUnsaved
     ASSERT_TRUE(m_presenter->openWordList(m_home.path() + "mine.tlo"));
     add({ "cat", true });
     add({ "dog", false, m_home.path() + "bark.wav" });
-    SettingsFile::writeString("FirstWord", "dog");
+    data().settings().file().writeString("FirstWord", "dog");
     ASSERT_TRUE(data().modified());
 
     const QString exported = m_home.path() + "copy.TLO";
