@@ -104,7 +104,7 @@ bool decodeJpeg(std::FILE* file, const JpegTarget& target)
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     info.out_color_space = JCS_EXT_BGRX; // 0xffRRGGBB in memory, as Format_RGB32 has it
 #else
-    Info.out_color_space = JCS_EXT_XRGB;
+    info.out_color_space = JCS_EXT_XRGB;
 #endif
     info.scale_denom = 8;
     // Eighths of a power of two only: libjpeg has fast code for those, not for 3/8 or 6/8.

@@ -145,8 +145,8 @@ bool WaylandKeyboardLock::inhibit(QWidget* window)
     m_inhibitors.push_back({ window, surface, std::move(inhibitor) });
     return true;
 #else
-    (void)Window;
-    ReportUnlocked();
+    (void)window;
+    reportUnlocked();
     return false;
 #endif
 }

@@ -238,8 +238,8 @@ TEST_F(PlayWindowTest, HammeredKeyboardGivesExactlyTheGuardedActions)
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine, so the resident size grows by design;
     // its leak checker reports real leaks when the program ends.
-    (void)Before;
-    (void)After;
+    (void)before;
+    (void)after;
 #else
     EXPECT_LT(after - before, 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
 #endif
