@@ -113,7 +113,10 @@ TEST_F(EditorTest, OpensWideEnoughToShowItsColumnsWithoutScrollingSideways)
             m_editor->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
         }
-        QTest::qWait(50); // the scroll bars follow the geometry in a queued update
+        // The scroll bars follow the geometry in a queued update, later on a busy machine.
+        (void)QTest::qWaitFor(
+            [&] { return grid()->verticalScrollBar()->isVisible() && !grid()->horizontalScrollBar()->isVisible(); },
+            2000);
         EXPECT_LE(header->length(), grid()->viewport()->width()) << "status column " << statusWidth;
         EXPECT_FALSE(grid()->horizontalScrollBar()->isVisible()) << "status column " << statusWidth;
         EXPECT_TRUE(grid()->verticalScrollBar()->isVisible());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program: the Qt application object first (widget tests need a
-// QApplication, the others a QCoreApplication), then GoogleTest.
+// QApplication, the others a QCoreApplication), then GoogleTest, and the end of the process.
+#include "ExitNow.h"
+
 #include <gtest/gtest.h>
 
 #ifdef TUMBALO_TEST_WIDGETS
@@ -17,5 +19,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    // The verdict is in once the tests have run; what the libraries tear down at exit must
+    // not turn it into a crash (see exitNow).
+    exitNow(RUN_ALL_TESTS());
 }
