@@ -18,6 +18,7 @@
 #include "WordList.h"
 #include "WordPresenter.h"
 #include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -78,8 +79,9 @@ struct LargeEditor
     {
         editor = std::make_unique<EditorWindow>(EditorServices { nullptr, nullptr, nullptr, nullptr, &progress });
         progress.setParent(editor.get());
+        list = std::make_unique<WordList>(createWorkDir());
         word = std::make_unique<WordPresenter>(
-            std::make_unique<EspeakSpeechEngine>(), std::make_unique<QtSoundDevice>(), SystemClock::instance());
+            *list, std::make_unique<EspeakSpeechEngine>(), std::make_unique<QtSoundDevice>(), SystemClock::instance());
         editor->setWordPresenter(word.get());
         fileName = benchHome() + QStringLiteral("large.tlo");
         QFile::remove(fileName);
@@ -150,6 +152,7 @@ struct LargeEditor
 
     QtProgressRunner progress;
     std::unique_ptr<EditorWindow> editor;
+    std::unique_ptr<WordList> list;
     std::unique_ptr<WordPresenter> word;
     QString fileName;
     QLineEdit* box = nullptr;

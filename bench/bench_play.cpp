@@ -17,6 +17,7 @@
 #include "BenchPhotos.h"
 #include "BenchSupport.h"
 #include "Clock.h"
+#include "ListWindows.h"
 #include "PictureBox.h"
 #include "PlayWindow.h"
 #include "SoundDevice.h"
@@ -81,13 +82,13 @@ public:
     std::uint32_t now = 1000000;
 };
 
-std::unique_ptr<PlayWindow> makeWindow(SteppedClock& clock)
+std::unique_ptr<ListWindows> makeWindows(SteppedClock& clock)
 {
     PlayServices services;
     services.tickClock = &clock;
     services.speech = std::make_unique<SilentSpeech>();
     services.sound = std::make_unique<SilentSound>();
-    return std::make_unique<PlayWindow>(std::move(services));
+    return std::make_unique<ListWindows>(std::move(services));
 }
 
 // A 2-megapixel picture (1632 x 1224) with gradients and shapes, so that it compresses like a
@@ -196,7 +197,8 @@ void addPhoneEntries(PlayWindow& window, int count, const QList<QByteArray>& pho
 void keyToRepaint(benchmark::State& state, bool ahead, bool phone = false)
 {
     SteppedClock clock;
-    auto window = makeWindow(clock);
+    auto windows = makeWindows(clock);
+    PlayWindow* window = &windows->playWindow();
     if (phone) {
         // The photos' bytes go before memory is measured.
         QList<QByteArray> photos;
@@ -246,7 +248,7 @@ void keyToRepaint(benchmark::State& state, bool ahead, bool phone = false)
             const double cpuStart = threadCpuMs();
             const auto start = Steady::now();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QApplication::sendEvent(window.get(), &press); // showWord repaints before it returns
+            QApplication::sendEvent(window, &press); // showWord repaints before it returns
             const auto end = Steady::now();
             ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             cpuMs.push_back(threadCpuMs() - cpuStart);
@@ -284,7 +286,8 @@ QString startList()
     static const QString Name = [] {
         const QString file = benchHome() + QStringLiteral("Start5000.tlo");
         SteppedClock clock;
-        auto window = makeWindow(clock);
+        auto windows = makeWindows(clock);
+        PlayWindow* window = &windows->playWindow();
         addEntries(*window, 1, true);
         addEntries(*window, 4999, false);
         window->presenter().wordList().saveToFile(file);
@@ -320,7 +323,8 @@ void BM_StartUpToFirstFrame_5000Entries(benchmark::State& state)
         FirstFrame frame;
         frame.text = QStringLiteral("word 0");
         const auto start = Steady::now();
-        auto window = makeWindow(clock);
+        auto windows = makeWindows(clock);
+        PlayWindow* window = &windows->playWindow();
         frame.label = window->label();
         window->label()->installEventFilter(&frame);
         window->resize(1280, 800);
@@ -332,7 +336,7 @@ void BM_StartUpToFirstFrame_5000Entries(benchmark::State& state)
         state.SetIterationTime(seconds);
         ms.push_back(seconds * 1000);
         window->label()->removeEventFilter(&frame);
-        window.reset();
+        windows.reset();
     }
     percentiles(state, ms);
 }

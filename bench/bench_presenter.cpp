@@ -68,8 +68,8 @@ struct Presenter
     {
         auto speechEngine = std::make_unique<FirstSampleSpeech>();
         speech = speechEngine.get();
-        word
-            = std::make_unique<WordPresenter>(&view, std::move(speechEngine), std::make_unique<QtSoundDevice>(), ticks);
+        word = std::make_unique<WordPresenter>(
+            list, &view, std::move(speechEngine), std::make_unique<QtSoundDevice>(), ticks);
         DataTable& table = word->wordList().dataSet();
         for (const QString& text : words) {
             table.append();
@@ -92,6 +92,7 @@ struct Presenter
     }
 
     SteppingClock ticks;
+    WordList list { createWorkDir() };
     WordView view;
     FirstSampleSpeech* speech = nullptr;
     std::unique_ptr<WordPresenter> word;

@@ -10,14 +10,11 @@
 #include "HelpWindow.h"
 #include "KeyboardLock.h"
 #include "ListSettings.h"
-#include "LogHandler.h"
 #include "MessageBoxes.h"
 #include "PictureBox.h"
 #include "ProgramFolder.h"
 #include "Progress.h"
 #include "ScreenCovers.h"
-#include "SoundDevice.h"
-#include "SpeechEngine.h"
 #include "Text.h"
 #include "VirtualKeys.h"
 #include "WindowFocus.h"
@@ -83,11 +80,14 @@ void setTextColor(QLabel* label, std::uint32_t value)
 
 } // namespace
 
-PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
+PlayWindow::PlayWindow(WordPresenter& presenter, EditorWindow& editor, const Clock& tickClock, MessageBoxes* boxes,
+    KeyboardLock* lock, QWidget* parent)
     : QWidget(parent)
-    , m_clock(services.tickClock ? *services.tickClock : SystemClock::instance())
-    , m_boxes(services.boxes)
-    , m_lock(services.lock)
+    , m_presenter(presenter)
+    , m_editor(editor)
+    , m_clock(tickClock)
+    , m_boxes(boxes)
+    , m_lock(lock)
     , m_picture(new PictureBox(this))
     , m_wordLabel(new QLabel(this))
     , m_emptyNotice(new QLabel(this))
@@ -95,8 +95,6 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
     , m_pictureCache(new PictureCache(this))
     , m_pictureReload(new QTimer(this))
 {
-    TUMBALO_ASSERT(services.speech && services.sound, QStringLiteral("The play window needs speech and sound"));
-
     // The window and its controls at their design size, in the middle of the screen.
     setObjectName(QStringLiteral("PlayWindow"));
     m_picture->setObjectName(QStringLiteral("picture"));
@@ -165,19 +163,7 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
             setGeometry(screen()->geometry());
     });
 
-    // The editor window, hidden and without owner.
-    m_editor = std::make_unique<EditorWindow>(
-        EditorServices { services.boxes, services.dialogs, services.board, services.colors, services.progress });
-
-    // Working folders of earlier runs that were killed go before this run makes its own.
-    cleanWorkRoot();
-    // The presenter with its word view; it makes the empty word list.
-    m_presenter = std::make_unique<WordPresenter>(std::move(services.speech), std::move(services.sound), m_clock,
-        PresenterServices { services.boxes, services.dialogs, services.board });
-    // The editor's grid shows the presenter's view. It connects to the list first, so its
-    // state files are written and read before the window's own.
-    m_editor->setWordPresenter(m_presenter.get());
-    connect(m_editor.get(), &EditorWindow::wordFileOpened, this, &PlayWindow::editorOpenedWordFile);
+    connect(&m_editor, &EditorWindow::wordFileOpened, this, &PlayWindow::editorOpenedWordFile);
 
     // Show the empty list: an empty label on the button face, nothing spoken.
     showWord();
@@ -185,13 +171,9 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
     // The picture fills the client area.
     m_picture->setGeometry(rect());
 
-    // The program-wide log handler, beside the program.
-    auto log = std::make_unique<LogHandler>(m_boxes);
-    log->setFileName(programFolder() + QStringLiteral("Log.log"));
-    replaceLogHandler(std::move(log));
-
-    // The window's settings travel with each word list.
-    WordList* list = &m_presenter->wordList();
+    // The window's settings travel with each word list. The editor heard of the list first, so
+    // its state files are written and read before the window's own.
+    WordList* list = &m_presenter.wordList();
     connect(list, &WordList::aboutToSave, this, [this, list] { list->runListener([this] { saveSettings(); }); });
     connect(list, &WordList::opened, this, [this, list] { list->runListener([this] { reloadSettings(); }); });
 }
@@ -199,14 +181,9 @@ PlayWindow::PlayWindow(PlayServices services, QWidget* parent)
 PlayWindow::~PlayWindow()
 {
     m_autoPlayTimer->stop();
-    // The word list and its working folder, the voice and the player go before the editor, and
-    // the keyboard lock is let go once both are gone.
-    m_presenter.reset();
-    m_editor.reset();
     m_screenCovers.reset();
     if (m_lock)
         m_lock->endHook();
-    cleanWorkRoot();
 }
 
 // --- Event handlers --------------------------------------------------------------------------
@@ -276,11 +253,11 @@ void PlayWindow::onAutoPlayTick()
 
 bool PlayWindow::mayClose()
 {
-    WordList& data = m_presenter->wordList();
+    WordList& data = m_presenter.wordList();
     data.setModified(true);
     if (data.isEmpty()) {
         // Nothing to write.
-    } else if (!m_sessionEnding && m_presenter->ensureFileName()) { // a cancelled name dialog closes all the same
+    } else if (!m_sessionEnding && m_presenter.ensureFileName()) { // a cancelled name dialog closes all the same
         // The window (with the covers of the other monitors and the keyboard) goes at once; a
         // list of many photos takes seconds to write, and the program ends once it is written.
         leaveScreen();
@@ -327,13 +304,13 @@ bool PlayWindow::offerSaveElsewhere(QString reason)
 {
     if (!m_boxes)
         return false; // nobody to ask: the window and the unsaved list stay
-    WordList& data = m_presenter->wordList();
+    WordList& data = m_presenter.wordList();
     for (;;) {
         const QString question = (reason.isEmpty() ? QString() : reason + QStringLiteral("\n\n"))
             + tr("词表没有保存! 要换一个文件名保存吗?");
         switch (m_boxes->confirm(question, tr("错误"))) {
         case MessageBoxes::Answer::Yes: {
-            const QString name = m_presenter->askSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
+            const QString name = m_presenter.askSaveFileName(tr("Tumbalo(*.tlo)|*.tlo"));
             if (name.isEmpty())
                 return false; // the adult changed their mind: back to the window
             // The window is there while the adult chooses: it tells how far the writing is.
@@ -377,7 +354,7 @@ Progress PlayWindow::savingProgress()
 
 void PlayWindow::writeBackUnasked()
 {
-    WordList& data = m_presenter->wordList();
+    WordList& data = m_presenter.wordList();
     // Another copy may have saved under this list's name since (both started untitled): its
     // list is not written over.
     try {
@@ -425,19 +402,19 @@ void PlayWindow::writeBackOnQuit()
 
 void PlayWindow::showWord()
 {
-    showEntry(m_presenter->currentEntry());
+    showEntry(m_presenter.currentEntry());
 }
 
 void PlayWindow::showEntry(const WordEntry& entry)
 {
     paintEntry(entry);
     if (m_speak)
-        m_presenter->speak(entry);
+        m_presenter.speak(entry);
 }
 
 void PlayWindow::paintWord()
 {
-    paintEntry(m_presenter->currentEntry());
+    paintEntry(m_presenter.currentEntry());
 }
 
 void PlayWindow::paintEntry(const WordEntry& entry)
@@ -457,18 +434,18 @@ void PlayWindow::paintEntry(const WordEntry& entry)
 
 void PlayWindow::showNextWord()
 {
-    showEntry(m_presenter->next());
+    showEntry(m_presenter.next());
 }
 
 void PlayWindow::showPriorWord()
 {
-    showEntry(m_presenter->prior());
+    showEntry(m_presenter.prior());
 }
 
 void PlayWindow::speakWord(bool force)
 {
     if (force || m_speak)
-        m_presenter->speakCurrent();
+        m_presenter.speakCurrent();
 }
 
 void PlayWindow::cycleWordColor()
@@ -480,7 +457,7 @@ void PlayWindow::cycleWordColor()
 
 void PlayWindow::updatePicture()
 {
-    showPicture(m_presenter->currentEntry().pictureFile);
+    showPicture(m_presenter.currentEntry().pictureFile);
 }
 
 void PlayWindow::showPicture(const QString& fileName)
@@ -506,7 +483,7 @@ void PlayWindow::prefetchNextPicture()
     if (rows < 2 || row < 0)
         return;
     const qint32 rowId = view->rowIdAt((row + 1) % rows);
-    WordList& data = m_presenter->wordList();
+    WordList& data = m_presenter.wordList();
     if (data.hasPhotoOf(rowId))
         m_pictureCache->prefetch(data.photoFileNameOf(rowId), m_picture->size());
 }
@@ -596,9 +573,9 @@ void PlayWindow::handleKey(int key, Qt::KeyboardModifiers shift)
 
 void PlayWindow::handleWordKey(int key, Qt::KeyboardModifiers shift)
 {
-    if (m_presenter->getWordText().isEmpty())
+    if (m_presenter.getWordText().isEmpty())
         return;
-    WordList& data = m_presenter->wordList();
+    WordList& data = m_presenter.wordList();
     switch (key) {
     case VkReturn:
         speakWord(true);
@@ -648,13 +625,13 @@ void PlayWindow::handleWordKey(int key, Qt::KeyboardModifiers shift)
 
 void PlayWindow::showEditor()
 {
-    m_editor->setFileOpened(false);
-    m_editor->exec();
-    setAutoRunInterval(m_editor->getInterval());
-    setLabelFontName(m_editor->getFontName());
-    setAdultKeysNeedCtrl(m_editor->getAdultKeysNeedCtrl());
+    m_editor.setFileOpened(false);
+    m_editor.exec();
+    setAutoRunInterval(m_editor.getInterval());
+    setLabelFontName(m_editor.getFontName());
+    setAdultKeysNeedCtrl(m_editor.getAdultKeysNeedCtrl());
     // A list opened from the editor brings its own display settings and interval.
-    if (m_editor->fileOpened())
+    if (m_editor.fileOpened())
         reloadSettings();
     m_pictureCache->clear(); // pictures may have changed, or the whole list
     showWord();
@@ -664,42 +641,42 @@ void PlayWindow::editorOpenedWordFile(bool newList)
 {
     // Openings while the editor is hidden bring their settings through reloadSettings, and the
     // start file is shown by loadStartFile.
-    if (!m_editor->isVisible())
+    if (!m_editor.isVisible())
         return;
     // A new list brings no settings: it keeps the display the adult has (font, size, interval,
     // full screen, the adult keys), which its first save writes into it. A list opened
     // earlier in this visit has no settings left to bring either, as the new list took its
     // working folder.
     if (newList)
-        m_editor->setFileOpened(false);
+        m_editor.setFileOpened(false);
     m_pictureCache->clear();
     paintWord();
 }
 
 void PlayWindow::loadDisplaySettings()
 {
-    const ListSettings settings = m_presenter->wordList().settings();
+    const ListSettings settings = m_presenter.wordList().settings();
     // Full screen unless the list says "False".
     setFullShow(settings.isFullShow());
     // The font face, and the face in effect for the editor's font list.
     setLabelFontName(settings.fontName());
-    m_editor->setFontName(labelFontName());
+    m_editor.setFontName(labelFontName());
     // The font size, without bounds.
     setLabelFontSize(settings.fontSize(DefaultFontSize));
     // Whether the adult's keys need Ctrl: only "True" (any letter case) switches it on.
     setAdultKeysNeedCtrl(settings.adultKeysNeedCtrl());
-    m_editor->setAdultKeysNeedCtrl(m_adultKeysNeedCtrl);
+    m_editor.setAdultKeysNeedCtrl(m_adultKeysNeedCtrl);
 }
 
 void PlayWindow::loadAutoRunInterval()
 {
-    setAutoRunInterval(m_presenter->wordList().settings().autoRunInterval(DefaultInterval));
-    m_editor->setInterval(autoRunInterval());
+    setAutoRunInterval(m_presenter.wordList().settings().autoRunInterval(DefaultInterval));
+    m_editor.setInterval(autoRunInterval());
 }
 
 void PlayWindow::reloadSettings()
 {
-    if (m_editor->isVisible())
+    if (m_editor.isVisible())
         return;
     loadDisplaySettings();
     loadAutoRunInterval();
@@ -707,7 +684,7 @@ void PlayWindow::reloadSettings()
 
 void PlayWindow::saveSettings()
 {
-    ListSettings settings = m_presenter->wordList().settings();
+    ListSettings settings = m_presenter.wordList().settings();
     settings.setFontSize(labelFontSize());
     settings.setFontName(labelFontName());
     settings.setFullShow(m_fullShow);
@@ -716,7 +693,7 @@ void PlayWindow::saveSettings()
         // opened again keeps its window, rather than growing by the frame every time.
         settings.setWindowedSize(size());
     }
-    settings.setFirstWord(m_presenter->getWordText());
+    settings.setFirstWord(m_presenter.getWordText());
     settings.setAutoRunInterval(autoRunInterval());
     settings.setAdultKeysNeedCtrl(m_adultKeysNeedCtrl);
 }
@@ -753,8 +730,8 @@ void PlayWindow::loadStartFile(const QString& argument)
     // one, play goes on with a new untitled list, as at a start without a file, rather than
     // ending the program. What the adult adds can then be saved, and the file that could not
     // be read is never written over.
-    if (m_editor->openWordFileOrBackup(name).isEmpty())
-        m_editor->openWordFile(newUntitledName());
+    if (m_editor.openWordFileOrBackup(name).isEmpty())
+        m_editor.openWordFile(newUntitledName());
     showWord();
 }
 
@@ -781,7 +758,7 @@ std::uint32_t PlayWindow::wmCopyData(const InstanceChannel::OpenListQuery& block
     const QByteArray path = InstanceChannel::copyDataPath(block);
     if (path.isEmpty())
         return 0;
-    return sameTextAscii(path, m_presenter->wordList().fileName().toUtf8()) ? InstanceChannel::ownHandle() : 0;
+    return sameTextAscii(path, m_presenter.wordList().fileName().toUtf8()) ? InstanceChannel::ownHandle() : 0;
 }
 
 void PlayWindow::restoreFromOtherCopy()
@@ -799,7 +776,7 @@ void PlayWindow::restoreFromOtherCopy()
 
 WordView* PlayWindow::wordView() const
 {
-    return m_presenter->view();
+    return m_presenter.view();
 }
 
 void PlayWindow::setAutoRunInterval(int milliseconds)
@@ -897,7 +874,7 @@ void PlayWindow::updateEmptyNotice()
     if (empty) {
         const QString editorKey = m_adultKeysNeedCtrl ? QStringLiteral("Ctrl+F2") : QStringLiteral("F2");
         // A list with entries whose filter hides them all needs another word than an empty one.
-        m_emptyNotice->setText(m_presenter->wordList().isEmpty()
+        m_emptyNotice->setText(m_presenter.wordList().isEmpty()
                 ? tr("词表里还没有词。\n按 %1 打开编辑器，添加词语。").arg(editorKey)
                 : tr("没有符合编辑器筛选条件的词。\n按 %1 打开编辑器，修改筛选条件。").arg(editorKey));
         m_emptyNotice->setGeometry(rect());
@@ -933,7 +910,7 @@ void PlayWindow::placeWindowed()
 
 QSize PlayWindow::storedWindowedSize() const
 {
-    return m_presenter->wordList().settings().windowedSize({ DefaultWindowedWidth, DefaultWindowedHeight });
+    return m_presenter.wordList().settings().windowedSize({ DefaultWindowedWidth, DefaultWindowedHeight });
 }
 
 // --- Qt events -------------------------------------------------------------------------------
@@ -1058,7 +1035,7 @@ void PlayWindow::dropEvent(QDropEvent* event)
     m_pictureCache->clear();
     // The list's display settings come with it, as after every opening while the editor is hidden.
     try {
-        m_editor->openWordFile(name);
+        m_editor.openWordFile(name);
     } catch (const std::exception& failure) {
         // The list that was open stays open and playing.
         if (m_boxes)

@@ -13,41 +13,17 @@
 #include <cstdint>
 #include <memory>
 
-class Clipboard;
 class QMimeData;
 class Clock;
-class ColorDialogs;
-class FileDialogs;
 class KeyboardLock;
 class MessageBoxes;
-class ProgressRunner;
 class ScreenCovers;
-class SoundDevice;
-class SpeechEngine;
 class EditorWindow;
 class WordPresenter;
 class PictureBox;
 class PictureCache;
 class WordList;
 class WordView;
-
-// What the play window is given: the clock of the key guard (and of the presenter's speech
-// guard), the speech engine and the sound device (handed on to the presenter, which owns
-// them), the message boxes, file dialogs and clipboard of the word collection and the editor,
-// the editor's colour chooser and progress reporter (the Qt ones when missing), and the
-// keyboard lock. The clock and the services behind plain pointers must outlive the window.
-struct PlayServices
-{
-    const Clock* tickClock = nullptr;
-    std::unique_ptr<SpeechEngine> speech;
-    std::unique_ptr<SoundDevice> sound;
-    MessageBoxes* boxes = nullptr;
-    FileDialogs* dialogs = nullptr;
-    Clipboard* board = nullptr;
-    KeyboardLock* lock = nullptr;
-    ColorDialogs* colors = nullptr;
-    ProgressRunner* progress = nullptr;
-};
 
 // The play window, the program's main window and the only thing the child sees: the current
 // entry of the word list as a large label that follows the pointer, over the entry's picture
@@ -70,13 +46,10 @@ struct PlayServices
 // moves the pointer there plays on instead of reaching the desktop; windowed or minimised,
 // the other monitors are the desktop's again.
 //
-// Ownership: the window owns the editor window (hidden, a top-level window of its own, shown
-// modally on F2), the presenter (and through it the word list and its working folder), the
-// picture, the label and the automatic-play timer. The presenter owns the word view it walks,
-// which the editor's grid shows; the two may go in either order. The keyboard lock is
-// switched on while the window is made and off when it goes, after the presenter and the
-// editor are gone; the temporary folder of the word lists is removed last when no other copy
-// of the program runs. The window also puts the program-wide log handler in place.
+// Ownership: the window shows the presenter's current entry and opens the editor window on F2;
+// both are given to it (see ListWindows) and must outlive every event the window takes. It
+// owns the picture, the label, the automatic-play timer and the covers of the other monitors.
+// The keyboard lock is switched on while the window is made and off when it goes.
 class PlayWindow final : public QWidget
 {
     Q_OBJECT
@@ -101,7 +74,10 @@ public:
     // another clock than the last key's (see handleGuardedKey).
     static constexpr std::int32_t ClockStepToleranceMs = 5000;
 
-    explicit PlayWindow(PlayServices services, QWidget* parent = nullptr);
+    // The clock drives the key guard; the message boxes and the keyboard lock may be missing
+    // (no questions, no lock) and must outlive the window.
+    PlayWindow(WordPresenter& presenter, EditorWindow& editor, const Clock& tickClock, MessageBoxes* boxes,
+        KeyboardLock* lock, QWidget* parent = nullptr);
     ~PlayWindow() override;
 
     // --- Event handlers ------------------------------------------------------------------------
@@ -222,8 +198,8 @@ public:
 
     // --- State, for the ties and for tests -----------------------------------------------------
 
-    WordPresenter& presenter() { return *m_presenter; }
-    EditorWindow* editor() const { return m_editor.get(); }
+    WordPresenter& presenter() { return m_presenter; }
+    EditorWindow* editor() const { return &m_editor; }
     WordView* wordView() const;
     QLabel* label() const { return m_wordLabel; }
     PictureBox* picture() const { return m_picture; }
@@ -323,6 +299,8 @@ private:
     quint64 m_lastKeyTime = 0; // the time the last key event carried; 0: none
     std::uint32_t m_lastKeyLag = 0; // the tick clock less that time, as the last key came in
 
+    WordPresenter& m_presenter; // with the word view that the editor shows
+    EditorWindow& m_editor; // a window of its own, hidden until F2
     const Clock& m_clock;
     MessageBoxes* m_boxes;
     KeyboardLock* m_lock;
@@ -341,8 +319,6 @@ private:
     // Reads the picture again at the box's new size once resizing has come to rest: the box
     // holds it only as large as it was shown.
     QTimer* m_pictureReload; // Qt child
-    std::unique_ptr<EditorWindow> m_editor; // a window of its own, hidden until F2
-    std::unique_ptr<WordPresenter> m_presenter; // with the word view that the editor shows
     // Every other monitor while full screen; a click or the wheel there acts as on the word.
     std::unique_ptr<ScreenCovers> m_screenCovers;
 };

@@ -9,6 +9,7 @@
 #include "InstanceChannel.h"
 #include "KeyboardHandOver.h"
 #include "Language.h"
+#include "ListWindows.h"
 #include "PlayWindow.h"
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
@@ -137,10 +138,10 @@ std::unique_ptr<KeyboardLock> platformLock(QtMessageBoxes& boxes)
     return std::make_unique<X11KeyboardLock>();
 }
 
-// The running program: the services of the play window, the play window, and what lets other
-// copies and the session reach it. The members are made in the order they are declared and go
-// in the reverse order, so everything that reaches the window goes before it, and the window
-// before the services it was given.
+// The running program: the platform's services, the open list with its windows, and what lets
+// other copies and the session reach them. The members are made in the order they are declared
+// and go in the reverse order, so everything that reaches the windows goes before them, and
+// the windows before the services they were given.
 class Program
 {
 public:
@@ -157,7 +158,8 @@ private:
     QtFileDialogs m_dialogs;
     SystemClipboard m_board;
     std::unique_ptr<KeyboardLock> m_lock;
-    PlayWindow m_window;
+    ListWindows m_windows;
+    PlayWindow& m_window; // the main window, of the windows above
     // From here on other copies may ask this one about its file, bring it to the front and
     // take the keyboard from it or give it back.
     KeyboardHandOver m_handOver;
@@ -168,7 +170,8 @@ private:
 
 Program::Program(QApplication& app, const QString& folder)
     : m_lock(platformLock(m_boxes))
-    , m_window(makeServices())
+    , m_windows(makeServices())
+    , m_window(m_windows.playWindow())
     , m_handOver(*m_lock, folder)
     , m_server([this](const OpenListQuery& block) { return m_window.wmCopyData(block); }, [this] { onRestore(); })
 {

@@ -11,7 +11,6 @@
 #include "SpeechEngine.h"
 #include "WaveFile.h"
 #include "WordView.h"
-#include "WorkFolders.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,19 +51,22 @@ private:
 
 } // namespace
 
-WordPresenter::WordPresenter(std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
+WordPresenter::WordPresenter(WordList& list, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
     const Clock& tickClock, PresenterServices services)
-    : WordPresenter(std::make_unique<WordView>(), nullptr, std::move(voice), std::move(player), tickClock, services)
+    : WordPresenter(
+        list, std::make_unique<WordView>(), nullptr, std::move(voice), std::move(player), tickClock, services)
 { }
 
-WordPresenter::WordPresenter(WordView* view, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
-    const Clock& tickClock, PresenterServices services)
-    : WordPresenter(nullptr, view, std::move(voice), std::move(player), tickClock, services)
-{ }
-
-WordPresenter::WordPresenter(std::unique_ptr<WordView> ownView, WordView* view, std::unique_ptr<SpeechEngine> voice,
+WordPresenter::WordPresenter(WordList& list, WordView* view, std::unique_ptr<SpeechEngine> voice,
     std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services)
-    : m_ownView(std::move(ownView))
+    : WordPresenter(list, nullptr, view, std::move(voice), std::move(player), tickClock, services)
+{ }
+
+WordPresenter::WordPresenter(WordList& list, std::unique_ptr<WordView> ownView, WordView* view,
+    std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player, const Clock& tickClock,
+    PresenterServices services)
+    : m_wordList(list)
+    , m_ownView(std::move(ownView))
     , m_clock(tickClock)
     , m_services(services)
 {
@@ -78,7 +80,7 @@ WordPresenter::WordPresenter(std::unique_ptr<WordView> ownView, WordView* view, 
     m_player = std::move(player);
     m_voice = std::move(voice);
     m_voice->setFinishedHandler([this](const QString& failure) { speechFinished(failure); });
-    createWordList();
+    m_view->setWordList(&m_wordList);
 }
 
 WordPresenter::~WordPresenter()
@@ -86,19 +88,11 @@ WordPresenter::~WordPresenter()
     // A clip still playing would keep its temporary sound file beside the program.
     stopClip();
     m_voice->setFinishedHandler({});
-    if (m_view && m_view->wordList() == m_wordList.get())
+    if (m_view && m_view->wordList() == &m_wordList)
         m_view->setWordList(nullptr);
     m_ownView.reset();
-    m_wordList.reset();
     m_voice.reset();
     m_player.reset();
-}
-
-void WordPresenter::createWordList()
-{
-    const QString dir = createWorkDir();
-    m_wordList = std::make_unique<WordList>(dir, m_services.board);
-    m_view->setWordList(m_wordList.get());
 }
 
 // --- Walking ---------------------------------------------------------------------------------
@@ -142,33 +136,33 @@ WordEntry WordPresenter::currentEntry()
     WordEntry entry;
     if (!hasCurrent())
         return entry;
-    entry.word = m_wordList->currentWord();
-    entry.backColor = m_wordList->currentBackColor();
-    if (m_wordList->hasPhoto())
-        entry.pictureFile = m_wordList->photoFileName();
-    if (m_wordList->hasAudio())
-        entry.clipFile = m_wordList->audioFileName();
+    entry.word = m_wordList.currentWord();
+    entry.backColor = m_wordList.currentBackColor();
+    if (m_wordList.hasPhoto())
+        entry.pictureFile = m_wordList.photoFileName();
+    if (m_wordList.hasAudio())
+        entry.clipFile = m_wordList.audioFileName();
     return entry;
 }
 
 QString WordPresenter::getWordText()
 {
-    return hasCurrent() ? m_wordList->currentWord() : QString();
+    return hasCurrent() ? m_wordList.currentWord() : QString();
 }
 
 std::uint32_t WordPresenter::getBackColor()
 {
-    return hasCurrent() ? m_wordList->currentBackColor() : WordList::ClBtnFace;
+    return hasCurrent() ? m_wordList.currentBackColor() : WordList::ClBtnFace;
 }
 
 bool WordPresenter::hasClip()
 {
-    return hasCurrent() && m_wordList->hasAudio();
+    return hasCurrent() && m_wordList.hasAudio();
 }
 
 bool WordPresenter::hasPicture()
 {
-    return hasCurrent() && m_wordList->hasPhoto();
+    return hasCurrent() && m_wordList.hasPhoto();
 }
 
 QImage WordPresenter::displayPicture()
@@ -176,7 +170,7 @@ QImage WordPresenter::displayPicture()
     if (!hasPicture())
         return {};
     try {
-        return m_wordList->loadPhoto();
+        return m_wordList.loadPhoto();
     } catch (const std::exception&) {
         return {};
     }
@@ -233,7 +227,7 @@ void WordPresenter::playClip()
     try {
         stopClip();
         if (hasClip())
-            playClipFile(m_wordList->audioFileName());
+            playClipFile(m_wordList.audioFileName());
     } catch (const std::exception&) { }
 }
 
@@ -314,7 +308,7 @@ void WordPresenter::storeClip(const QString& fileName)
 {
     if (!hasCurrent())
         throw Error(QCoreApplication::translate("WordPresenter", "There is no entry shown to keep the clip with."));
-    m_wordList->storeAudio(fileName);
+    m_wordList.storeAudio(fileName);
 }
 
 // --- Word lists ------------------------------------------------------------------------------
@@ -328,15 +322,15 @@ bool WordPresenter::openWordList(const QString& fileName)
     {
         Reattach reattach(m_view);
         logHandler().run(
-            fileName, QStringLiteral("WordData.OpenFile"), [this](const QString& name) { m_wordList->openFile(name); });
+            fileName, QStringLiteral("WordData.OpenFile"), [this](const QString& name) { m_wordList.openFile(name); });
     }
-    m_wordList->locateWord(getFirstWord());
+    m_wordList.locateWord(getFirstWord());
     return true;
 }
 
 bool WordPresenter::saveIfModified(bool ask, const Progress& progress)
 {
-    if (!m_wordList->modified())
+    if (!m_wordList.modified())
         return true;
     if (ask) {
         const auto answer = m_services.boxes ? m_services.boxes->confirm(QCoreApplication::translate(
@@ -350,7 +344,7 @@ bool WordPresenter::saveIfModified(bool ask, const Progress& progress)
     if (!ensureFileName())
         return false;
     try {
-        return m_wordList->saveChanges(progress);
+        return m_wordList.saveChanges(progress);
     } catch (const std::exception& failure) {
         if (m_services.boxes)
             m_services.boxes->showError(errorText(failure));
@@ -360,12 +354,12 @@ bool WordPresenter::saveIfModified(bool ask, const Progress& progress)
 
 bool WordPresenter::ensureFileName()
 {
-    if (!m_wordList->needsName())
+    if (!m_wordList.needsName())
         return true;
     const QString name = askSaveFileName(QCoreApplication::translate("WordPresenter", "Tumbalo(*.tlo)|*.tlo"));
     if (name.isEmpty())
         return false;
-    m_wordList->setFileName(name);
+    m_wordList.setFileName(name);
     return true;
 }
 
@@ -373,12 +367,12 @@ QString WordPresenter::askSaveFileName(const QString& filter)
 {
     if (!m_services.dialogs)
         return {};
-    return m_services.dialogs->getSaveFileName(filter, QStringLiteral("tlo"), programFolder(), m_wordList->fileName());
+    return m_services.dialogs->getSaveFileName(filter, QStringLiteral("tlo"), programFolder(), m_wordList.fileName());
 }
 
 QString WordPresenter::getFirstWord() const
 {
-    const QString word = m_wordList->settings().firstWord();
+    const QString word = m_wordList.settings().firstWord();
     return word.isEmpty() ? DefaultFirstWord : word;
 }
 
@@ -388,26 +382,26 @@ int WordPresenter::exportToFile(const QString& fileName, const Progress& progres
         return -1;
     if (QFileInfo(fileName).suffix().compare(QStringLiteral("tlo"), Qt::CaseInsensitive) != 0)
         return exportText(fileName, progress);
-    if (m_view->rowCount() != m_wordList->dataSet().recordCount())
+    if (m_view->rowCount() != m_wordList.dataSet().recordCount())
         return exportRows(fileName, progress);
-    return m_wordList->exportListTo(fileName) ? m_wordList->dataSet().recordCount() : -1;
+    return m_wordList.exportListTo(fileName) ? m_wordList.dataSet().recordCount() : -1;
 }
 
 int WordPresenter::exportRows(const QString& fileName, const Progress& progress)
 {
     const QList<qint32> rowIDs = m_view->shownRowIDs();
-    return m_wordList->exportRowsTo(fileName, rowIDs, progress) ? int(rowIDs.size()) : -1;
+    return m_wordList.exportRowsTo(fileName, rowIDs, progress) ? int(rowIDs.size()) : -1;
 }
 
 int WordPresenter::exportText(const QString& fileName, const Progress& progress)
 {
     const QStringList words = m_view->shownWords();
-    return m_wordList->exportTextTo(fileName, words, progress) ? int(words.size()) : -1;
+    return m_wordList.exportTextTo(fileName, words, progress) ? int(words.size()) : -1;
 }
 
 int WordPresenter::appendFrom(const QString& fileName, const Progress& progress)
 {
-    return m_wordList->appendFromFile(fileName, progress);
+    return m_wordList.appendFromFile(fileName, progress);
 }
 
 // --- Voices ----------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class Clipboard;
 class Clock;
 class FileDialogs;
 class MessageBoxes;
@@ -28,14 +27,12 @@ class WordView;
 // text-to-speech), records clips, lists and selects voices, opens word lists and exports the
 // shown entries. One presenter serves the play window, the editor and the audio clip window.
 //
-// Ownership: the presenter owns the word collection, the speech engine, the sound device (its
-// hidden player and recorder) and the word view it walks, which the editor's grid shows (a
-// view given by the caller instead is only walked, and must outlive the presenter). Creating
-// it makes a fresh working folder, whose "Tumbalo.ini" holds the list's settings (so every
-// setting travels with the word list, see ListSettings), and shows the new, empty collection
-// in the view. Destroying it takes the collection off the view, frees its own view (so whoever shows
-// it lets go of the presenter before the rest goes), then the collection (which deletes the
-// working folder), then the engine, then the player.
+// Ownership: the presenter walks a word list it is given, which must outlive it, and owns the
+// speech engine, the sound device (its hidden player and recorder) and the word view it walks,
+// which the editor's grid shows (a view given by the caller instead is only walked, and must
+// outlive the presenter). Creating it shows the list in the view. Destroying it takes the list
+// off the view, frees its own view (so whoever shows it lets go of the presenter before the
+// rest goes), then the engine, then the player.
 //
 // The current entry is the view's focused row (see WordView: when the table's current record
 // is hidden, the first shown row takes the focus). With no rows shown there is no current
@@ -46,29 +43,27 @@ class WordView;
 // program's own texts; the rest raises Error to the window that asked.
 // The platform services the presenter asks the user through: the confirmation before unsaved
 // changes are dropped and the messages of a failed save or recording (boxes), the name dialog
-// of an untitled list (dialogs), and the clipboard the list takes pictures and lines from
-// (board). A missing service behaves as a user who cancels: no answer, no name, an empty
-// clipboard.
+// of an untitled list (dialogs). A missing service behaves as a user who cancels: no answer,
+// no name.
 struct PresenterServices
 {
     MessageBoxes* boxes = nullptr;
     FileDialogs* dialogs = nullptr;
-    Clipboard* board = nullptr;
 };
 
 class WordPresenter
 {
 public:
-    // The presenter makes its own word view, named as the editor's form names the grid's table
-    // view ("entryGridView"). The clock and the services (message boxes for the recording
-    // messages and the collection's questions, file dialogs and clipboard for the collection)
-    // must outlive the presenter.
-    WordPresenter(std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player, const Clock& tickClock,
-        PresenterServices services = {});
+    // The presenter makes its own word view of List, named as the editor's form names the grid's
+    // table view ("entryGridView"). The list, the clock and the services (message boxes for
+    // the recording messages and the list's questions, file dialogs for its name) must outlive
+    // the presenter.
+    WordPresenter(WordList& list, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
+        const Clock& tickClock, PresenterServices services = {});
     // The presenter walks View, which the caller owns (a presenter studied without an editor).
     // View must not be missing (an AssertionError before anything is made).
-    WordPresenter(WordView* view, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
-        const Clock& tickClock, PresenterServices services = {});
+    WordPresenter(WordList& list, WordView* view, std::unique_ptr<SpeechEngine> voice,
+        std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services = {});
     ~WordPresenter();
     WordPresenter(const WordPresenter&) = delete;
     WordPresenter& operator=(const WordPresenter&) = delete;
@@ -210,14 +205,14 @@ public:
 
     // --- Parts -------------------------------------------------------------------------------
 
-    WordList& wordList() { return *m_wordList; }
+    WordList& wordList() { return m_wordList; }
     WordView* view() const { return m_view; }
     std::uint32_t lastSpeakTick() const { return m_lastSpeakTick; }
 
 private:
-    WordPresenter(std::unique_ptr<WordView> ownView, WordView* view, std::unique_ptr<SpeechEngine> voice,
-        std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services);
-    void createWordList();
+    WordPresenter(WordList& list, std::unique_ptr<WordView> ownView, WordView* view,
+        std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player, const Clock& tickClock,
+        PresenterServices services);
     // True when the view focuses a row, which is then the table's current record.
     bool hasCurrent();
     // The speech engine's notice that the word last given to it has been heard or failed.
@@ -226,6 +221,7 @@ private:
     // end) or the editor's (a failure is shown).
     enum class Utterance { None, Child, Editor };
 
+    WordList& m_wordList;
     // In the order the parts are made.
     std::unique_ptr<WordView> m_ownView; // the view made here; none when the caller gave one
     QPointer<WordView> m_view;
@@ -233,7 +229,6 @@ private:
     std::uint32_t m_lastSpeakTick = 0;
     Utterance m_utterance = Utterance::None;
     std::unique_ptr<SoundDevice> m_player;
-    std::unique_ptr<WordList> m_wordList;
     const Clock& m_clock;
     PresenterServices m_services;
 };

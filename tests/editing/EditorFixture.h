@@ -16,6 +16,7 @@
 #include "WordList.h"
 #include "WordPresenter.h"
 #include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,19 +66,28 @@ protected:
 
     void TearDown() override { freeEditor(); }
 
-    // The play window's order: the editor, then the presenter with its view, then the hook-up.
+    // The program's order: the editor, then the list and the presenter with its view, then the
+    // hook-up.
     void makeEditor()
     {
         m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
-        m_presenter = std::make_unique<WordPresenter>(
-            newSpeech(), newSound(), clock, PresenterServices { &boxes, &dialogs, &board });
+        makePresenter();
         m_editor->setWordPresenter(m_presenter.get());
     }
 
-    // The presenter goes first, as in the play window.
+    // An empty list in a working folder of its own, and a presenter on it.
+    void makePresenter()
+    {
+        m_list = std::make_unique<WordList>(createWorkDir(), &board);
+        m_presenter = std::make_unique<WordPresenter>(
+            *m_list, newSpeech(), newSound(), clock, PresenterServices { &boxes, &dialogs });
+    }
+
+    // The presenter and the list go first, as in the program.
     void freeEditor()
     {
         m_presenter.reset();
+        m_list.reset();
         m_editor.reset();
     }
 
@@ -128,5 +138,6 @@ protected:
 
     TestHome m_home;
     std::unique_ptr<EditorWindow> m_editor;
+    std::unique_ptr<WordList> m_list;
     std::unique_ptr<WordPresenter> m_presenter;
 };

@@ -814,8 +814,7 @@ TEST_F(EditorTest, TheVoiceFollowingTheTextIsAChoiceOfTheVoiceList)
     // A presenter whose engine was given a voice before the editor met it shows that voice.
     freeEditor();
     m_editor = std::make_unique<EditorWindow>(EditorServices { &boxes, &dialogs, &board, &colors, &progress });
-    m_presenter = std::make_unique<WordPresenter>(
-        newSpeech(), newSound(), clock, PresenterServices { &boxes, &dialogs, &board });
+    makePresenter();
     speech->voice = speech->installed[1].name;
     m_editor->setWordPresenter(m_presenter.get());
     EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), 2);

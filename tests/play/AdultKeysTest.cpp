@@ -47,7 +47,7 @@ TEST_P(ChordTest, ActsOnceAsItsMainKeyWithItsModifiers)
     quiet();
     for (const KeyEvent& event : Case.events) {
         QKeyEvent key(event.down ? QEvent::KeyPress : QEvent::KeyRelease, event.qtKey, event.modifiers);
-        QApplication::sendEvent(m_window.get(), &key);
+        QApplication::sendEvent(m_window, &key);
     }
     EXPECT_EQ(shown(), Case.shown);
     data().dataSet().locate("Word", "two");
@@ -100,12 +100,12 @@ TEST_F(PlayWindowTestKeys, ModifierHeldWithAutoRepeatActsOnceWhenLetGo)
     showFirst();
     for (int i = 0; i < 5; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Shift, Shift, QString(), i > 0);
-        QApplication::sendEvent(m_window.get(), &repeat);
+        QApplication::sendEvent(m_window, &repeat);
         clock.advance(30);
     }
     EXPECT_EQ(shown(), "one");
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, None);
-    QApplication::sendEvent(m_window.get(), &up);
+    QApplication::sendEvent(m_window, &up);
     EXPECT_EQ(shown(), "two");
 }
 

@@ -118,10 +118,10 @@ TEST_F(EditorEndToEndTest, ListMadeInTheEditorComesBackWhole)
     // The play window left windowed at a size of its own, then the program ends.
     m_window->resize(500, 400);
     EXPECT_TRUE(m_window->close());
-    m_window.reset();
+    freeWindows();
 
     // Started again with that file.
-    makeWindow();
+    makeWindows();
     m_window->loadStartFile(name);
     QCoreApplication::processEvents();
     editor = m_window->editor();

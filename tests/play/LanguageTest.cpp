@@ -175,8 +175,8 @@ protected:
     // adult's keys free or needing Ctrl.
     QList<ShownText> allTexts(bool adultKeysNeedCtrl)
     {
-        HelpWindow help(m_window.get(), adultKeysNeedCtrl);
-        QList<ShownText> texts = shownTexts(m_window.get());
+        HelpWindow help(m_window, adultKeysNeedCtrl);
+        QList<ShownText> texts = shownTexts(m_window);
         texts += shownTexts(m_window->editor());
         texts += shownTexts(m_window->editor()->findChild<ClipDialog*>("ClipDialog"));
         texts += shownTexts(&help);
@@ -217,7 +217,7 @@ TEST_P(LanguageTest, CaptionsAreThoseOfTheLanguage)
     auto* filterBox = editor->findChild<QGroupBox*>("filterBox");
     ASSERT_NE(filterBox, nullptr);
     EXPECT_EQ(filterBox->title(), "Filter");
-    HelpWindow help(m_window.get(), false);
+    HelpWindow help(m_window, false);
     EXPECT_EQ(help.windowTitle(), "How to use Tumbalo");
     if (english()) {
         EXPECT_EQ(text("clipButton"), "Edit clip...");
@@ -263,7 +263,7 @@ TEST_P(LanguageTest, HelpNamesEveryKeyAndFitsASmallScreenWithoutScrolling)
     }
 
     for (const bool ctrl : { false, true }) {
-        HelpWindow help(m_window.get(), ctrl);
+        HelpWindow help(m_window, ctrl);
         help.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
         // Room for the window's frame and a panel on a 1024 x 768 screen.

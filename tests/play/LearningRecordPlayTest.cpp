@@ -39,8 +39,8 @@ TEST_F(LearningRecordPlayTest, MarksOfPlayAreInTheHistoryAndOnTheProgressPageAft
 
     // The program ends (the list is written back), and starts again with the list.
     EXPECT_TRUE(m_window->close());
-    m_window.reset();
-    makeWindow();
+    freeWindows();
+    makeWindows();
     m_window->loadStartFile(name);
     QCoreApplication::processEvents();
 

@@ -262,7 +262,7 @@ TEST_F(PlayClosingTest, AnotherCopysListUnderTheSameUntitledNameIsLeftAlone)
     const QByteArray other = "the other copy's list";
     for (const bool sessionEnds : { false, true }) {
         SCOPED_TRACE(sessionEnds ? "session end" : "Esc");
-        makeWindow();
+        makeWindows();
         QFile::remove(m_home.path() + "Untitle1.tlo");
         QFile::remove(m_home.path() + "Untitle2.tlo");
         markedListAt("");
@@ -299,7 +299,7 @@ TEST_F(PlayClosingTest, SessionEndClosesTheEditorFirst)
 {
     const QString name = m_home.path() + "List.tlo";
     markedListAt(name);
-    QTimer::singleShot(0, m_window.get(), [this] { m_window->endSession(); });
+    QTimer::singleShot(0, m_window, [this] { m_window->endSession(); });
     m_window->showEditor(); // returns once the session's end has closed the editor
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 5000));
     EXPECT_EQ(entriesIn(name), markedEntries());
@@ -315,8 +315,8 @@ TEST_F(PlayClosingTest, QuitWritesTheListBackOnlyWhenClosingHasNot)
     m_window->writeBackOnQuit();
     EXPECT_FALSE(QFileInfo::exists(closed));
 
-    m_window.reset();
-    makeWindow();
+    freeWindows();
+    makeWindows();
     boxes.boxes.clear();
     markedListAt("");
     m_window->writeBackOnQuit();

@@ -22,9 +22,9 @@ protected:
         data.setUrls({ QUrl::fromLocalFile(file) });
         const QPoint middle = m_window->rect().center();
         QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &enter);
+        QApplication::sendEvent(m_window, &enter);
         QDropEvent dropped(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &dropped);
+        QApplication::sendEvent(m_window, &dropped);
         return enter.isAccepted();
     }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A play window on fakes: the fake clock drives the key guard and the presenter's speech
-// guard, the fake speech engine records what was spoken, the lock records its calls. Entries
-// are added straight to the window's word list; showFirst makes the first one current.
+// The open list's windows on fakes, as the program makes them: the fake clock drives the key guard and the presenter's
+// speech guard, the fake speech engine records what was spoken, the lock records its calls. Entries are added straight
+// to the window's word list; showFirst makes the first one current.
 
 #include "FakeKeyboardLock.h"
 #include "FakeServices.h"
+#include "ListWindows.h"
 #include "PlayWindow.h"
 #include "TestHome.h"
 #include "WordList.h"
@@ -32,10 +33,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 class PlayFixture : public ::testing::Test, protected FakeServices
 {
 protected:
-    void SetUp() override { makeWindow(); }
+    void SetUp() override { makeWindows(); }
 
     // Shown: as most tests want it; the start's own order is tested without.
-    void makeWindow(bool shown = true)
+    void makeWindows(bool shown = true)
     {
         PlayServices services;
         services.tickClock = &clock;
@@ -47,15 +48,23 @@ protected:
         services.lock = &m_lock;
         services.colors = &colors;
         services.progress = &progress;
-        m_window = std::make_unique<PlayWindow>(std::move(services));
+        m_windows = std::make_unique<ListWindows>(std::move(services));
+        m_window = &m_windows->playWindow();
         if (!shown)
             return;
         m_window->resize(640, 480);
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
 
-    WordList& data() { return m_window->presenter().wordList(); }
+    // The list, the presenter and the windows go, as when the program ends.
+    void freeWindows()
+    {
+        m_window = nullptr;
+        m_windows.reset();
+    }
+
+    WordList& data() { return m_windows->wordList(); }
 
     // Appends an entry; Color is a 0x00BBGGRR value or null.
     void add(const QString& word, const QVariant& color = {}, bool picture = false)
@@ -95,7 +104,7 @@ protected:
 
     void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(m_window.get(), Qt::Key(qtKey), modifiers);
+        QTest::keyClick(m_window, Qt::Key(qtKey), modifiers);
     }
 
     // One key press as the keyboard delivers it with Modifiers already held (QTest would press
@@ -103,7 +112,7 @@ protected:
     void press(int qtKey, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
-        QApplication::sendEvent(m_window.get(), &event);
+        QApplication::sendEvent(m_window, &event);
     }
 
     // A button pressed and released on the label, whatever its size.
@@ -125,5 +134,6 @@ protected:
     TestHome m_home;
     QStringList m_lockCalls;
     FakeKeyboardLock m_lock { &m_lockCalls };
-    std::unique_ptr<PlayWindow> m_window;
+    std::unique_ptr<ListWindows> m_windows;
+    PlayWindow* m_window = nullptr; // the main window of the above
 };

@@ -58,7 +58,7 @@ TEST_P(FitTest, LongWordIsDrawnAtTheLargestSizeThatFits)
     // The wheel raises the chosen size; the word still fits.
     QWheelEvent wheel(QPointF(10, 10), m_window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(m_window.get(), &wheel);
+    QApplication::sendEvent(m_window, &wheel);
     EXPECT_EQ(m_window->labelFontSize(), 108);
     EXPECT_TRUE(inside());
 
@@ -130,7 +130,7 @@ TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
     for (const QPoint at : { QPoint(0, 0), QPoint(Size.size.width() / 2, Size.size.height() / 2),
              QPoint(Size.size.width() - 1, Size.size.height() - 1) }) {
         QMouseEvent move(QEvent::MouseMove, at, m_window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &move);
+        QApplication::sendEvent(m_window, &move);
         const QRect painted = paintedText(label);
         EXPECT_TRUE(m_window->rect().contains(painted))
             << "at " << at.x() << "," << at.y() << ": text " << painted.x() << "," << painted.y() << " "

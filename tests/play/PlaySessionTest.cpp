@@ -9,6 +9,7 @@
 #include "DataTable.h"
 #include "EspeakSpeechEngine.h"
 #include "FakeServices.h"
+#include "ListWindows.h"
 #include "PlayWindow.h"
 #include "QtSoundDevice.h"
 #include "TestHome.h"
@@ -78,7 +79,11 @@ std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 
 class PlaySession : public ::testing::Test, protected FakeServices
 {
 protected:
-    void TearDown() override { m_window.reset(); }
+    void TearDown() override
+    {
+        m_window = nullptr;
+        m_windows.reset();
+    }
 
     void makeWindow()
     {
@@ -88,15 +93,16 @@ protected:
         services.boxes = &boxes;
         services.dialogs = &dialogs;
         services.board = &board;
-        m_window = std::make_unique<PlayWindow>(std::move(services));
+        m_windows = std::make_unique<ListWindows>(std::move(services));
+        m_window = &m_windows->playWindow();
         m_window->resize(640, 480);
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
 
     void add(const QString& word, const QString& clip = {})
     {
-        WordList& data = m_window->presenter().wordList();
+        WordList& data = m_windows->wordList();
         DataTable& table = data.dataSet();
         table.append();
         table.fieldByName("Word").setAsString(word);
@@ -106,7 +112,8 @@ protected:
     }
 
     TestHome m_home;
-    std::unique_ptr<PlayWindow> m_window;
+    std::unique_ptr<ListWindows> m_windows;
+    PlayWindow* m_window = nullptr;
 };
 
 TEST_F(PlaySession, ThirtyWordsTwoSecondsApartSoundAlike)
@@ -129,7 +136,7 @@ TEST_F(PlaySession, ThirtyWordsTwoSecondsApartSoundAlike)
     {
         MonitorCapture monitor;
         for (int i = 0; i < words; ++i) {
-            QTest::keyClick(m_window.get(), Qt::Key_Space);
+            QTest::keyClick(m_window, Qt::Key_Space);
             QTest::qWait(2000);
         }
         capture = monitor.finish();

@@ -90,7 +90,7 @@ TEST_F(PlayTiesTest, EditorIsMadeBeforeThePresenterAndFreedAfterIt)
     QObject::connect(editor, &QObject::destroyed, [this, workDir] {
         m_lockCalls << (QFileInfo::exists(workDir) ? "EditorFreed, folder still there" : "EditorFreed");
     });
-    m_window.reset();
+    freeWindows();
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(m_lockCalls, (QStringList { "BeginHook", "EditorFreed", "EndHook" }));
 }
@@ -206,9 +206,9 @@ TEST_F(PlayTiesTest, TheStartFilesDisplayIsInForceWhenTheWindowFirstShows)
     for (const StartCase& Case : cases) {
         const QString name = m_home.path() + QStringLiteral("Start%1.tlo").arg(Case.fullScreen);
         makeArchive(name, { "sun" }, Case.settings);
-        m_window.reset();
-        makeWindow(false);
-        FirstShow first(m_window.get());
+        freeWindows();
+        makeWindows(false);
+        FirstShow first(m_window);
         m_window->showWithStartFile(name);
         ASSERT_TRUE(first.seen);
         EXPECT_EQ(first.fullScreen, Case.fullScreen) << Case.settings.constData();

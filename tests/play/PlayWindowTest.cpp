@@ -106,7 +106,7 @@ TEST_P(KeyDownTimeTest, TheGuardJudgesWhenTheKeysWentDown)
             down += Case.gaps[i - 1];
         QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         event.setTimestamp(down);
-        QApplication::sendEvent(m_window.get(), &event);
+        QApplication::sendEvent(m_window, &event);
         clock.advance(Case.busyMs); // and more time goes by before the next event is handled
         if (shown() != Words[position]) {
             acted.push_back(int(i));
@@ -145,7 +145,7 @@ TEST_F(PlayWindowTest, TheAdultsKeysAlwaysAct)
         down += after;
         QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, QString(), repeat);
         event.setTimestamp(down);
-        QApplication::sendEvent(m_window.get(), &event);
+        QApplication::sendEvent(m_window, &event);
     };
     send(Qt::Key_Space, Qt::NoModifier, 0);
     send(Qt::Key_4, Qt::NoModifier, 30);
@@ -684,7 +684,7 @@ TEST_P(PlaceLabelTest, CentresTheLabelOnThePointerWithinTheWindow)
     if (Case.textMayLeave)
         key(Qt::Key_F11);
     m_window->label()->resize(Case.labelSize);
-    moveMouse(m_window.get(), Case.pointer);
+    moveMouse(m_window, Case.pointer);
     EXPECT_EQ(m_window->label()->pos(), Case.expected);
 }
 
@@ -733,7 +733,7 @@ TEST_F(PlayWindowTest, MouseButtonsOnTheLabel)
     clickLabel(Qt::MiddleButton);
     EXPECT_EQ(shown(), "three");
     // Clicks elsewhere do nothing.
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(630, 470));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(630, 470));
     EXPECT_EQ(shown(), "three");
 }
 
@@ -785,7 +785,7 @@ TEST_P(WheelTest, ChangesTheFontSizeWithinBounds)
     const QPointF at(100, 100);
     QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, Case.delta), Qt::NoButton, Qt::NoModifier,
         Qt::NoScrollPhase, false);
-    QApplication::sendEvent(m_window.get(), &wheel);
+    QApplication::sendEvent(m_window, &wheel);
     EXPECT_EQ(m_window->labelFontSize(), Case.expected);
     EXPECT_EQ(m_window->label()->size(), m_window->label()->sizeHint());
 }
@@ -829,10 +829,10 @@ TEST_F(PlayWindowTest, F12LeavesFullScreenForTheStoredOrDefaultSize)
 TEST_F(PlayWindowTest, KeyboardLockHoldsForTheWindowsLifetime)
 {
     EXPECT_EQ(m_lockCalls, QStringList { "BeginHook" });
-    EXPECT_EQ(m_lock.window, m_window.get());
+    EXPECT_EQ(m_lock.window, m_window);
     const QString workDir = data().dataDir();
     ASSERT_TRUE(QFileInfo(workDir).isDir());
-    m_window.reset();
+    freeWindows();
     EXPECT_EQ(m_lockCalls, (QStringList { "BeginHook", "EndHook" }));
     EXPECT_FALSE(QFileInfo::exists(workDir));
 }
@@ -842,8 +842,8 @@ TEST_F(PlayWindowTest, StartFileIsOpenedAndAnswersCopyDataQueries)
     addWords({ "x", "y" });
     const QString name = m_home.path() + "Words.tlo";
     ASSERT_TRUE(data().saveToFile(name));
-    m_window.reset();
-    makeWindow();
+    freeWindows();
+    makeWindows();
     m_window->loadStartFile(name);
     EXPECT_EQ(shown(), "y"); // the entry current when the list was saved
     EXPECT_EQ(data().fileName(), name);
@@ -884,8 +884,8 @@ TEST_F(PlayWindowTest, ClosingWritesTheListBack)
     EXPECT_FALSE(m_window->isVisible());
     ASSERT_TRUE(QFileInfo(name).isFile());
 
-    m_window.reset();
-    makeWindow();
+    freeWindows();
+    makeWindows();
     m_window->loadStartFile(name);
     EXPECT_EQ(shown(), "one");
     EXPECT_EQ(status(), "AbleToReadWord");

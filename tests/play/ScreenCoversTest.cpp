@@ -103,7 +103,7 @@ protected:
         dialogs.saveAnswers = { m_home.path() + "Saved.tlo" }; // Esc writes the untitled list there
     }
     // The window goes before the monitors are put back.
-    void TearDown() override { m_window.reset(); }
+    void TearDown() override { freeWindows(); }
 
     std::vector<ScreenCover*> covers() const { return m_window->covers()->covers(); }
 

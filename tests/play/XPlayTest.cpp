@@ -7,6 +7,7 @@
 #include "EditorWindow.h"
 #include "FakeServices.h"
 #include "InstanceChannel.h"
+#include "ListWindows.h"
 #include "PictureBox.h"
 #include "PlayWindow.h"
 #include "TestHome.h"
@@ -97,8 +98,9 @@ protected:
         services.dialogs = &dialogs;
         services.board = &board;
         services.lock = &m_lock;
-        m_window = std::make_unique<PlayWindow>(std::move(services));
-        DataTable& table = m_window->presenter().wordList().dataSet();
+        m_windows = std::make_unique<ListWindows>(std::move(services));
+        m_window = &m_windows->playWindow();
+        DataTable& table = m_windows->wordList().dataSet();
         for (const char* word : { "one", "two", "three", "four", "five" }) {
             table.append();
             table.fieldByName("Word").setAsString(word);
@@ -107,7 +109,7 @@ protected:
         table.first();
         m_window->showWord();
         m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
 
     QString shown() const { return m_window->label()->text(); }
@@ -125,7 +127,8 @@ protected:
 
     TestHome m_home;
     X11KeyboardLock m_lock;
-    std::unique_ptr<PlayWindow> m_window;
+    std::unique_ptr<ListWindows> m_windows;
+    PlayWindow* m_window = nullptr; // the main window of the above
 };
 
 TEST_F(XPlayWindowTest, DesktopKeysReachThePlayWindowWhileTheLockHolds)

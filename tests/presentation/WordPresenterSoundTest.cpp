@@ -12,6 +12,7 @@
 #include "WordFixtures.h"
 #include "WordPresenter.h"
 #include "WordView.h"
+#include "WorkFolders.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -47,7 +48,8 @@ TEST_F(WordPresenterSound, RecordsAClipPlaysItBackAndSpeaksEntriesWithoutOne)
     FakeMessageBoxes boxes;
     auto device = std::make_unique<QtSoundDevice>();
     QtSoundDevice* player = device.get();
-    WordPresenter word(&view, std::make_unique<EspeakSpeechEngine>(), std::move(device), SystemClock::instance(),
+    WordList list(createWorkDir());
+    WordPresenter word(list, &view, std::make_unique<EspeakSpeechEngine>(), std::move(device), SystemClock::instance(),
         PresenterServices { &boxes });
     addEntry(word.wordList(), { "cat" });
     addEntry(word.wordList(), { "dog" });

@@ -43,10 +43,18 @@ protected:
     {
         WriteBytes(m_home.path() + "bark.wav", WaveBytes);
         WriteBytes(m_home.path() + "moo.mp3", Mp3Bytes);
+        m_list = std::make_unique<WordList>(createWorkDir(), &m_board);
         m_presenter = makePresenter(&m_view);
     }
 
-    void TearDown() override { m_presenter.reset(); }
+    void TearDown() override { freePresenter(); }
+
+    // The presenter, then its list with the working folder.
+    void freePresenter()
+    {
+        m_presenter.reset();
+        m_list.reset();
+    }
 
     std::unique_ptr<WordPresenter> makePresenter(WordView* onView)
     {
@@ -54,8 +62,8 @@ protected:
         auto soundDevice = std::make_unique<FakeSound>();
         m_speech = speechEngine.get();
         m_sound = soundDevice.get();
-        return std::make_unique<WordPresenter>(onView, std::move(speechEngine), std::move(soundDevice), m_ticks,
-            PresenterServices { &m_boxes, &m_dialogs, &m_board });
+        return std::make_unique<WordPresenter>(*m_list, onView, std::move(speechEngine), std::move(soundDevice),
+            m_ticks, PresenterServices { &m_boxes, &m_dialogs });
     }
 
     WordList& data() { return m_presenter->wordList(); }
@@ -96,6 +104,7 @@ protected:
     WordView m_view;
     FakeSpeech* m_speech = nullptr;
     FakeSound* m_sound = nullptr;
+    std::unique_ptr<WordList> m_list;
     std::unique_ptr<WordPresenter> m_presenter;
 };
 
@@ -187,7 +196,7 @@ TEST_F(WordPresenterTest, CreationPointsTheSettingsAtAFreshWorkingFolderAndShows
     EXPECT_THROW(makePresenter(nullptr), AssertionError);
     EXPECT_FALSE(QFileInfo::exists(m_home.path() + "Temp/Temp2")) << "nothing is made without a view";
 
-    m_presenter.reset();
+    freePresenter();
     EXPECT_FALSE(QFileInfo::exists(dir));
     EXPECT_EQ(m_view.wordList(), nullptr);
     EXPECT_EQ(m_view.rowCount(), 0);
@@ -195,9 +204,10 @@ TEST_F(WordPresenterTest, CreationPointsTheSettingsAtAFreshWorkingFolderAndShows
 
 TEST_F(WordPresenterTest, WithoutAViewGivenItMakesItsOwnAndFreesIt)
 {
-    m_presenter.reset();
+    freePresenter();
+    auto list = std::make_unique<WordList>(createWorkDir());
     auto own = std::make_unique<WordPresenter>(
-        std::make_unique<FakeSpeech>(), std::make_unique<FakeSound>(), m_ticks, PresenterServices { &m_boxes });
+        *list, std::make_unique<FakeSpeech>(), std::make_unique<FakeSound>(), m_ticks, PresenterServices { &m_boxes });
     QPointer<WordView> made(own->view());
     ASSERT_FALSE(made.isNull());
     EXPECT_NE(made.data(), &m_view);
@@ -205,6 +215,7 @@ TEST_F(WordPresenterTest, WithoutAViewGivenItMakesItsOwnAndFreesIt)
     EXPECT_EQ(made->wordList(), &own->wordList());
     const QString dir = own->wordList().dataDir();
     own.reset();
+    list.reset();
     EXPECT_TRUE(made.isNull());
     EXPECT_FALSE(QFileInfo::exists(dir));
 }
@@ -368,7 +379,8 @@ TEST_F(WordPresenterTest, SpeechGuardDropsRequestsWithin500msOfTheLastOne)
     for (const std::uint32_t start : { 1000000u, 0xFFFFF800u }) { // the second wraps around
         SCOPED_TRACE(start);
         m_ticks.set(start);
-        m_presenter.reset();
+        freePresenter();
+        m_list = std::make_unique<WordList>(createWorkDir(), &m_board);
         m_presenter = makePresenter(&m_view);
         add({ "cat" });
         m_speech->onSpeak = [this](const QString&) { m_ticks.advance(400); };
