@@ -379,7 +379,7 @@ void BM_SaveOpen_1000Photos(benchmark::State& state)
     }
 }
 
-// Runs "bench_archive Mode Archive" as a child process; gives its seconds from fork to end and
+// Runs "bench_archive <mode> <archive>" as a child process; gives its seconds from fork to end and
 // its peak resident memory in bytes.
 std::pair<double, long long> runChild(const char* mode, const QString& archive)
 {

@@ -49,7 +49,7 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The median, 95th percentile and maximum of Ms as counters named Prefix + "p50_ms" etc.
+// The median, 95th percentile and maximum of ms as counters named prefix + "p50_ms" etc.
 void percentiles(benchmark::State& state, std::vector<double> ms, const std::string& prefix)
 {
     if (ms.empty())
@@ -135,7 +135,7 @@ struct LargeEditor
     }
 
     // One key as the keyboard delivers it to the focused filter box, then everything the
-    // window does about it, up to the repainted grid. Gives the wall time; CpuMs gets the
+    // window does about it, up to the repainted grid. Gives the wall time; cpuMs gets the
     // processor time of this thread, which other work on a busy machine does not inflate.
     double typeKey(int key, const QString& text, double& cpuMs)
     {

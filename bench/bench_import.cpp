@@ -37,7 +37,7 @@ std::unique_ptr<WordList> newCollection()
     return std::make_unique<WordList>(createWorkDir());
 }
 
-// Count entries: Count / 2 words, each twice, the two copies far apart and with the same
+// count entries: count / 2 words, each twice, the two copies far apart and with the same
 // category; every tenth word is Chinese.
 void fillWithDuplicates(WordList& data, int count)
 {
@@ -55,7 +55,7 @@ void fillWithDuplicates(WordList& data, int count)
     }
 }
 
-// Removes the duplicates, each removal logged to a file as the program does (Logged) or with
+// Removes the duplicates, each removal logged to a file as the program does (logged) or with
 // the log off.
 void BM_DeleteDuplicates(benchmark::State& state, bool logged)
 {
@@ -223,8 +223,8 @@ BENCHMARK(BM_AppendPeakMemory)
 
 const BenchSteps Steps(appendAsChild);
 
-// A folder of Count phone photos of about 4 MB (a 12-megapixel JPEG and random bytes after its
-// end, each file distinct), every other one turned by EXIF when Turned; made once per run.
+// A folder of count phone photos of about 4 MB (a 12-megapixel JPEG and random bytes after its
+// end, each file distinct), every other one turned by EXIF when turned; made once per run.
 QString photoFolder(int count, bool turned)
 {
     const QString folder = benchHome() + (turned ? QStringLiteral("turned/") : QStringLiteral("upright/"));

@@ -173,7 +173,7 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Entries whose pictures are the 12-megapixel photos Photos, one each, in turn.
+// Entries whose pictures are the 12-megapixel photos given, one each, in turn.
 void addPhoneEntries(PlayWindow& window, int count, const QList<QByteArray>& photos)
 {
     WordList& data = window.presenter().wordList();

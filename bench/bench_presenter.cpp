@@ -34,7 +34,7 @@ private:
     mutable std::uint32_t m_now = 1000000;
 };
 
-// The real espeak engine with the hook on the first sample in place of playing: Speak
+// The real espeak engine with the hook on the first sample in place of playing: speak()
 // synthesises the whole word, as the engine does before it plays, and notes when the first
 // samples came out.
 class FirstSampleSpeech final : public SpeechEngine

@@ -17,7 +17,7 @@
 
 namespace {
 
-// A list of Count entries.
+// A list of count entries.
 std::unique_ptr<WordList> newList(int count)
 {
     auto data = std::make_unique<WordList>(createWorkDir());
@@ -58,7 +58,7 @@ void BM_SaveList(benchmark::State& state)
 }
 BENCHMARK(BM_SaveList)->Unit(benchmark::kMillisecond);
 
-// A record of Count marks over 5,000 entries and two years.
+// A record of count marks over 5,000 entries and two years.
 QString writeRecord(int count)
 {
     const QString dir = createWorkDir();

@@ -18,8 +18,8 @@ public:
 
     virtual std::size_t blockSize() const = 0;
 
-    // Each transforms Length bytes, a whole number of blocks, block by block (codebook).
-    // Dst may be Src (in place); other overlaps are not allowed.
+    // Each transforms length bytes, a whole number of blocks, block by block (codebook).
+    // dst may be src (in place); other overlaps are not allowed.
     virtual void encryptBlocks(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) const = 0;
     virtual void decryptBlocks(std::uint8_t* dst, const std::uint8_t* src, std::size_t length) const = 0;
 };
@@ -29,5 +29,5 @@ public:
 std::unique_ptr<BlockCipher> makeDesCipher(const std::uint8_t* key);
 // Two-key triple DES with a 16-byte key K1 K2: encrypt K1, decrypt K2, encrypt K1.
 std::unique_ptr<BlockCipher> makeTripleDesCipher(const std::uint8_t* key);
-// Rijndael with 16-byte blocks (AES); KeyLength is 16, 24 or 32.
+// Rijndael with 16-byte blocks (AES); keyLength is 16, 24 or 32.
 std::unique_ptr<BlockCipher> makeRijndaelCipher(const std::uint8_t* key, std::size_t keyLength);

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t ChunkSize = 3 * 1024;
 static_assert(ChunkSize % 3 == 0 && ChunkSize % BlockCipher::MaxBlockSize == 0);
 
-// Encrypts the framed stream and hands it to Take in pieces of ChunkSize bytes, the last
+// Encrypts the framed stream and hands it to take in pieces of ChunkSize bytes, the last
 // one shorter. Chained when initialBlock is given.
 template <typename Sink>
 void produceStream(std::string_view text, const BlockCipher& Cipher, const std::uint8_t* initialBlock, Sink&& take)
@@ -24,7 +24,7 @@ void produceStream(std::string_view text, const BlockCipher& Cipher, const std::
     std::uint8_t Chain[BlockCipher::MaxBlockSize];
     std::size_t fill = 0;
 
-    // Encrypts Length bytes (whole blocks) of the chunk in place.
+    // Encrypts length bytes (whole blocks) of the chunk in place.
     const auto encryptInPlace = [&](std::uint8_t* blocks, std::size_t length) {
         if (initialBlock == nullptr) {
             Cipher.encryptBlocks(blocks, blocks, length);

@@ -25,10 +25,10 @@ using OutputBuffer = std::function<char*(std::size_t size)>;
 // initialBlock (one block, encrypted to make the first block) is given exactly when chained.
 std::string encryptStream(std::string_view text, const BlockCipher& cipher, const std::uint8_t* initialBlock);
 
-// Stream decryption in place: the text ends up at the start of Data; gives its length.
+// Stream decryption in place: the text ends up at the start of data; gives its length.
 std::size_t decryptStream(std::uint8_t* data, std::size_t length, const BlockCipher& cipher, bool chained);
 
-// The routines on Base64 text. They give the length of the result, written to Output.
+// The routines on Base64 text. They give the length of the result, written to output.
 std::size_t encryptBlockString(
     std::string_view text, const BlockCipher& cipher, const std::uint8_t* initialBlock, const OutputBuffer& output);
 std::size_t decryptBlockString(

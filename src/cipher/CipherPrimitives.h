@@ -44,7 +44,7 @@ void mixWords4(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32
 void mixWords8(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
     std::uint32_t& f, std::uint32_t& g, std::uint32_t& h);
 
-// The key digest: Size bytes (at most 256; more gives 256) of key material from any text.
+// The key digest: size bytes (at most 256; more gives 256) of key material from any text.
 // Different sizes of one text are prefixes of the same 256-byte result.
 std::string digestText(std::string_view text, std::size_t size);
 
@@ -56,7 +56,7 @@ public:
     static constexpr std::size_t BlockSize = 16;
     static constexpr std::size_t KeySize = 16;
 
-    // Rounds is clamped to 4..16.
+    // rounds is clamped to 4..16.
     DigestCipher(const std::uint8_t* key, int rounds);
 
     int rounds() const { return m_rounds; }
@@ -82,7 +82,7 @@ class MaskCipher64 final : public BlockCipher
 public:
     static constexpr std::size_t KeySize = 16;
 
-    // Key: 16 bytes.
+    // key: 16 bytes.
     explicit MaskCipher64(const std::uint8_t* key);
 
     std::uint32_t maskE() const { return m_fe; }

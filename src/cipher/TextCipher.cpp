@@ -8,7 +8,7 @@
 
 namespace {
 
-// An output buffer that grows Result to the size asked for.
+// An output buffer that grows result to the size asked for.
 OutputBuffer stringBuffer(std::string& result)
 {
     return [&result](std::size_t size) {
@@ -17,7 +17,7 @@ OutputBuffer stringBuffer(std::string& result)
     };
 }
 
-// Copies the first Field.size() bytes of a digest into a key field.
+// Copies the first field.size() bytes of a digest into a key field.
 template <std::size_t N> void fill(std::array<std::uint8_t, N>& field, std::string_view text)
 {
     const std::string digest = digestText(text, N);

@@ -51,7 +51,7 @@ public:
     std::string encryptString(std::string_view text, std::uint8_t mode, std::uint8_t chaining, std::uint8_t keySize);
     std::string decryptString(std::string_view text, std::uint8_t mode, std::uint8_t chaining, std::uint8_t keySize);
     // The same, writing the result into storage the caller gives (see OutputBuffer) and
-    // giving its length; Output is not called when the result is empty for want of a routine.
+    // giving its length; output is not called when the result is empty for want of a routine.
     std::size_t encryptString(std::string_view text, std::uint8_t mode, std::uint8_t chaining, std::uint8_t keySize,
         const OutputBuffer& output);
     std::size_t decryptString(std::string_view text, std::uint8_t mode, std::uint8_t chaining, std::uint8_t keySize,
@@ -64,7 +64,7 @@ public:
     static std::string hexDecrypt(std::string_view text);
 
     // Fills m_key256 with the passphrase's digest (scratch), decrypts the key text, then fills
-    // the key field of KeySize with the key text's digest; other fields keep what they held.
+    // the key field of keySize with the key text's digest; other fields keep what they held.
     void prepareKey(std::uint8_t keySize);
     // The key text behind the built-in values; leaves the passphrase digest in m_key256.
     std::string getKeyText();

@@ -24,10 +24,10 @@ namespace DataPacket {
 // The field's "fieldtype" in the packet: "i4", "string", or a Kept field's own.
 QString fieldTypeName(const FieldDef& field);
 
-// The packet of the fields Fields and the records Records, in the order given.
+// The packet of fields and records, in the order given.
 QByteArray write(const std::vector<FieldDef>& fields, const std::vector<const TableCells::Record*>& records);
 
-// Fills Fields and Rows (both empty on entry) from Packet; the records' cells only. A packet
+// Fills fields and rows (both empty on entry) from packet; the records' cells only. A packet
 // it cannot read raises Error naming the fault, its line and its column.
 void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<TableCells::RecordPtr>& rows);
 

@@ -16,8 +16,8 @@
 enum class TableState {
     Inactive, // closed: no fields usable, no records
     Browse, // open, no pending change
-    Edit, // the current record is being changed; Post keeps, Cancel restores
-    Insert, // the current record is new; Post keeps it, Cancel removes it
+    Edit, // the current record is being changed; post() keeps, cancel() restores
+    Insert, // the current record is new; post() keeps it, cancel() removes it
 };
 
 class DataTable;
@@ -58,32 +58,33 @@ private:
 //
 // Records and order. The table keeps its records in the table's own order (the order they
 // were appended and inserted in). setIndexFieldNames("Word;Category") sets a temporary
-// ordering: the cursor, Value() and the item model then walk the records sorted by those
+// ordering: the cursor, value() and the item model then walk the records sorted by those
 // fields (ascending, nulls first, text by Unicode code point with letter case counting);
 // records with equal keys keep the table's order. setIndexFieldNames("") restores the
 // table's order. While an ordering is set a posted record moves to its sorted place and the
 // cursor moves with it. The data packet is always written in the table's order.
 //
-// Row numbers. recNo(), setRecNo() and Value() count from 0 in the current ordering; recNo()
+// Row numbers. recNo(), setRecNo() and value() count from 0 in the current ordering; recNo()
 // is -1 when the table has no records.
 //
 // Editing cycle:
-// - Append starts a new record at the end, Insert one before the current record (at the end
-//   of an empty table). The new record is current, all its fields null, the state Insert,
-//   and AfterInsert fires before anything is filled in, so the owner can number it there.
-// - Edit saves the current record's values and enters Edit state; it does nothing while
+// - append() starts a new record at the end, insert() one before the current record (at the
+//   end of an empty table). The new record is current, all its fields null, the state Insert,
+//   and afterInsert fires before anything is filled in, so the owner can number it there.
+// - edit() saves the current record's values and enters Edit state; it does nothing while
 //   already editing or inserting. Editing an empty table is a programming error.
-// - Post keeps the pending change, returns to Browse and fires AfterPost (also when no field
-//   changed). Cancel restores an edited record, removes an inserted one, and fires nothing.
-// - Moving the cursor (First, Next, setRecNo, Locate, ...), Append, Insert, a new ordering,
-//   and writing the packet first settle a pending change with checkBrowseMode: a record with
-//   a changed field is posted (AfterPost fires), an untouched one is cancelled (an untouched
-//   new record disappears).
-// - Delete removes the current record: BeforeDelete fires while it is still current (an
-//   exception there keeps the record), then the record goes, the record after it becomes
-//   current (the last one when it was the last), and AfterDelete fires; deletedValue()
-//   gives the removed record's values until the next Delete. Delete during Insert is
-//   Cancel; during Edit the pending changes are dropped with the record.
+// - post() keeps the pending change, returns to Browse and fires afterPost (also when no
+//   field changed). cancel() restores an edited record, removes an inserted one, and fires
+//   nothing.
+// - Moving the cursor (first(), next(), setRecNo(), locate(), ...), append(), insert(), a new
+//   ordering, and writing the packet first settle a pending change with checkBrowseMode: a
+//   record with a changed field is posted (afterPost fires), an untouched one is cancelled
+//   (an untouched new record disappears).
+// - deleteRecord() removes the current record: beforeDelete fires while it is still current
+//   (an exception there keeps the record), then the record goes, the record after it becomes
+//   current (the last one when it was the last), and afterDelete fires; deletedValue()
+//   gives the removed record's values until the next deletion. Deleting during Insert is
+//   cancel(); during Edit the pending changes are dropped with the record.
 // Setting a field outside Edit and Insert, or any change to a closed table, is a programming
 // error (AssertionError).
 //
@@ -100,7 +101,7 @@ private:
 // one announced before and after, with the table consistent at every emission.
 // disableControls/enableControls suspend the signals for bulk work; the last enableControls
 // then announces one reset (when anything changed) and the current record. The events
-// (AfterInsert, ...) are for the table's owner and fire also while controls are disabled.
+// (afterInsert, ...) are for the table's owner and fire also while controls are disabled.
 // A slot on these signals must not change the table.
 //
 // The data packet (its form in uDataPacket.h). saveToXml writes the records in the table's
@@ -132,9 +133,9 @@ public:
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
-    // The position of the field named Name, letter case ignored, or -1.
+    // The position of the field named name, letter case ignored, or -1.
     int fieldIndex(const QString& name) const;
-    // The field named Name (letter case ignored) of the current record; Error when the table
+    // The field named name (letter case ignored) of the current record; Error when the table
     // has no such field.
     Field fieldByName(const QString& name);
     Field field(int index);
@@ -143,13 +144,13 @@ public:
     // True when the table is closed or holds no record.
     bool isEmpty() const { return m_rows.empty(); }
     TableState state() const { return m_state; }
-    // A field of the current record was set since Edit, Append or Insert.
+    // A field of the current record was set since edit(), append() or insert().
     bool recordModified() const { return m_recordModified; }
 
-    // The value of field Field in record Row of the current ordering, without moving the
+    // The value of the field at column field in record row of the current ordering, without moving the
     // cursor; pending changes included.
     QVariant value(int row, int field) const;
-    // The text in field Field of record Row when it holds text, else nullptr; no copy made,
+    // The text of the field at column field of record row when it holds text, else nullptr; no copy made,
     // for passes over every record (a filter). Valid until the table changes.
     const QString* textAt(int row, int field) const;
     // The value of a field of the current record; null when there is no current record.
@@ -160,7 +161,7 @@ public:
     void setRecNo(int row);
     void first();
     void last();
-    // At the last record Next stays and sets Eof; at the first Prior stays and sets Bof.
+    // At the last record next() stays and sets eof(); at the first prior() stays and sets bof().
     void next();
     void prior();
     bool eof() const { return m_eof; }
@@ -173,9 +174,9 @@ public:
     void cancel();
     void Delete();
     // Deletes many records at the cost of one pass over the table instead of one per record.
-    // Rows are rows of the current ordering, each named once; the records go one after the
-    // other in the given order, each as Delete would take it: BeforeDelete fires with the
-    // record current (an exception there keeps it), then the record is deleted and AfterDelete
+    // rows are rows of the current ordering, each named once; the records go one after the
+    // other in the given order, each as deleteRecord() would take it: beforeDelete fires with the
+    // record current (an exception there keeps it), then the record is deleted and afterDelete
     // fires, deletedValue giving its values. Before each record Continue, when set, is asked
     // with the number deleted so far; false stops there and keeps that record and the rest.
     // The deleted records leave the table's rows together at the end, also when an exception
@@ -187,9 +188,9 @@ public:
     // Posts a changed pending record, cancels an untouched one; nothing in Browse state.
     void checkBrowseMode();
 
-    // Makes the first record (in the current ordering) whose field FieldName equals Value
+    // Makes the first record (in the current ordering) whose field fieldName equals value
     // current and gives true; gives false and keeps the cursor when there is none. Text is
-    // compared whole, with letter case counting unless Case says otherwise; a null Value
+    // compared whole, with letter case counting unless Case says otherwise; a null value
     // finds a null field. Searches the ordering's first field by bisection, others in one
     // pass over the records. Settles a pending change first.
     bool locate(const QString& fieldName, const QVariant& value, Qt::CaseSensitivity Case = Qt::CaseSensitive);
@@ -204,7 +205,7 @@ public:
 
     // The table as a data packet; settles a pending change first.
     QByteArray saveToXml();
-    // Replaces fields and records with those of the packet Packet (a pending change is
+    // Replaces fields and records with those of packet (a pending change is
     // dropped); the table's own order, the first record current. Error on a bad packet.
     void loadFromXml(const QByteArray& packet);
 
@@ -212,7 +213,7 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
 
-    // A value of the record the last Delete removed (null when there is none).
+    // A value of the record the last deletion removed (null when there is none).
     QVariant deletedValue(const QString& fieldName) const;
 
     // Events for the table's owner; see the editing cycle above.
@@ -230,12 +231,12 @@ signals:
     void rowsInserted(int first, int last);
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved(int first, int last);
-    // A posted record moves from row From to row To (To counted after the move).
+    // A posted record moves from row from to row to (to counted after the move).
     void rowAboutToBeMoved(int from, int to);
     void rowMoved(int from, int to);
-    // A value of record Row changed (set, restored by Cancel).
+    // A value of record row changed (set, restored by cancel()).
     void rowChanged(int row);
-    // A new ordering; NewRows[old row] is the record's row afterwards.
+    // A new ordering; newRows[old row] is the record's row afterwards.
     void aboutToBeReordered();
     void reordered(const QList<int>& newRows);
     // Fields or records were replaced wholesale (create, load, close, empty, bulk work).

@@ -29,7 +29,7 @@ constexpr CodeName CodeNames[] = {
     { MarkCode::PicFailed, "FailToReadPic" },
 };
 
-// A run of Count decimal digits at Text[At]; -1 when any is not a digit.
+// A run of count decimal digits at text[at]; -1 when any is not a digit.
 int digits(QByteArrayView text, qsizetype at, int count)
 {
     int value = 0;

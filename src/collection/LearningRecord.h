@@ -77,7 +77,7 @@ public:
     // The file's name inside the working folder.
     static const QString FileName;
 
-    // Dir: the working folder, ending with a separator.
+    // dir: the working folder, ending with a separator.
     explicit LearningRecord(QString dir);
 
     // Reads the file anew (a missing file is an empty record). A file that cannot be read
@@ -108,19 +108,19 @@ public:
     static QString codeText(MarkCode code);
     static std::optional<MarkCode> codeOf(QByteArrayView text);
     static bool isFailure(MarkCode code) { return code == MarkCode::WordFailed || code == MarkCode::PicFailed; }
-    // When as the record writes it: "yyyy-MM-ddTHH:mm:ss+HH:mm", local time with its offset.
+    // when as the record writes it: "yyyy-MM-ddTHH:mm:ss+HH:mm", local time with its offset.
     static QByteArray timeText(const QDateTime& when);
     // The mark's line, ended by its line break. The time is written as local time with its
     // offset from UTC, to the second.
     static QByteArray formatLine(const Mark& mark);
     // One line without its line break (a CR before it is allowed); nothing when it is no mark.
     static std::optional<Mark> parseLine(QByteArrayView line);
-    // The marks of every whole line of Text; a last line without its line break is torn and is
+    // The marks of every whole line of text; a last line without its line break is torn and is
     // left out, as are lines that are no mark.
     static std::vector<Mark> parseText(QByteArrayView text);
 
-    // Marks per day from First to Last (both included, one element per day, oldest first) of
-    // the marks whose entry Include accepts (every entry without Include). A mark counts on
+    // marks per day from first to last (both included, one element per day, oldest first) of
+    // the marks whose entry include accepts (every entry without include). A mark counts on
     // the day of its own local time.
     static std::vector<DayMarks> marksPerDay(
         const std::vector<Mark>& marks, QDate first, QDate last, const std::function<bool(qint32 rowId)>& include = {});

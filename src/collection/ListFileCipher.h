@@ -14,10 +14,10 @@ class ListFileCipher
 public:
     ListFileCipher() = delete;
 
-    // The file's bytes, unchanged. Only a regular file is read, and one above MaxSize bytes
-    // (when MaxSize >= 0) is refused before it is read (see readWholeFile).
+    // The file's bytes, unchanged. Only a regular file is read, and one above maxSize bytes
+    // (when maxSize >= 0) is refused before it is read (see readWholeFile).
     static QByteArray loadFileAsText(const QString& fileName, qint64 maxSize = -1);
-    // Creates or replaces the file with exactly Text. The old file stays whole until the new
+    // Creates or replaces the file with exactly text. The old file stays whole until the new
     // one is complete, so a failed write never leaves a broken list file.
     static void saveTextToFile(const QByteArray& text, const QString& fileName);
 

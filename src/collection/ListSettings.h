@@ -17,7 +17,7 @@ public:
     // The settings file's name in the working folder.
     static inline const QString FileName = QStringLiteral("Tumbalo.ini");
 
-    // The settings of the working folder Folder (ending in a separator).
+    // The settings of a working folder (folder ends in a separator).
     explicit ListSettings(const QString& folder);
 
     // The store under them, for reading and writing a key's text as it stands.
@@ -32,7 +32,7 @@ public:
     QString fontName() const;
     void setFontName(const QString& value);
 
-    // "FontSize": the word's font size, Fallback when it is missing or no number.
+    // "FontSize": the word's font size, fallback when it is missing or no number.
     int fontSize(int fallback) const;
     void setFontSize(int value);
 
@@ -41,13 +41,13 @@ public:
     bool adultKeysNeedCtrl() const;
     void setAdultKeysNeedCtrl(bool value);
 
-    // "AutoRunInterval": the automatic run's step in milliseconds, Fallback when it is missing
+    // "AutoRunInterval": the automatic run's step in milliseconds, fallback when it is missing
     // or no number.
     int autoRunInterval(int fallback) const;
     void setAutoRunInterval(int value);
 
     // "MainFormWidth" and "MainFormHeight": the play window's size out of full screen, each
-    // side Fallback's when it is missing or no number. Written width first.
+    // side fallback's when it is missing or no number. Written width first.
     QSize windowedSize(QSize fallback) const;
     void setWindowedSize(QSize value);
 

@@ -47,7 +47,7 @@ std::optional<qint32> mediaRowId(const QString& fileName, const QString& kind)
     return rowId;
 }
 
-// Trailer bytes of a clip made from SourceFile: "EXT=" and the file's extension with its
+// Trailer bytes of a clip made from sourceFile: "EXT=" and the file's extension with its
 // dot, cut or padded with zero bytes to ten bytes.
 QByteArray clipTrailer(const QString& sourceFile)
 {

@@ -18,7 +18,7 @@ class ArchiveReader;
 // sound file followed by the clip trailer, "EXT=" and the sound file's extension in ten
 // bytes). An entry has a picture or a clip exactly when its file exists.
 //
-// The store keeps that knowledge in memory, rebuilt from the folder by Scan and updated by
+// The store keeps that knowledge in memory, rebuilt from the folder by scan() and updated by
 // every operation of its own that writes or removes a media file, so asking costs no
 // file-system call (the editor's picture and clip filters ask for every row). Code that writes
 // or removes a media file by other means reports it with Note.
@@ -41,7 +41,7 @@ class ArchiveReader;
 class MediaStore
 {
 public:
-    // Dir is the working folder and ends with a separator.
+    // dir is the working folder and ends with a separator.
     explicit MediaStore(const QString& dir);
     ~MediaStore();
     MediaStore(const MediaStore&) = delete;
@@ -50,7 +50,7 @@ public:
     // Whether fileName is a picture's or a clip's name as mediaFileName makes it.
     static bool isMediaFileName(const QString& fileName);
 
-    // Dir + Kind + RowID in decimal + Ext.
+    // Dir + kind + RowID in decimal + ext.
     QString mediaFileName(const QString& kind, const QString& ext, qint32 rowId) const;
     // The name of RowID's picture or clip, unpacked first when it is still in the archive.
     QString photoFileName(qint32 rowId) const;
@@ -62,8 +62,8 @@ public:
     // unpacked count as present.
     void scan();
 
-    // Takes over Reader, opened on the folder, whose entries Entries (pictures and clips) are
-    // unpacked when asked for from now on.
+    // Takes over reader, opened on the folder; its entries listed in entries (pictures and
+    // clips) are unpacked when asked for from now on.
     void unpackLater(std::unique_ptr<ArchiveReader> reader, const QList<int>& entries);
     // The archive the folder came from, for a save to copy from; null for none.
     ArchiveReader* archive() const { return m_reader.get(); }
@@ -76,28 +76,28 @@ public:
     // The rowIDs whose picture (Photo) or clip is damaged in the archive and that were not
     // given before; the first call starts the thread that checks them all.
     std::vector<std::pair<qint32, bool>> damagedRowIDs();
-    // Brings the presence of RowID's picture (Photo) or clip up to date with its file, and
+    // Brings the presence of RowID's picture (photo) or clip up to date with its file, and
     // gives it.
     bool note(qint32 rowId, bool photo);
 
-    // Stores Picture as RowID's picture, as JPEG: transparency is flattened on white. The old
+    // Stores picture as RowID's picture, as JPEG: transparency is flattened on white. The old
     // picture stays whole until the new one is complete.
     void storePhoto(qint32 rowId, const QImage& picture);
-    // Stores Jpeg, the bytes of a JPEG file (see PictureFiles::readUpright), as RowID's
+    // Stores jpeg, the bytes of a JPEG file (see PictureFiles::readUpright), as RowID's
     // picture, as they are; the old picture stays whole until the new one is complete.
     void storePhotoJpeg(qint32 rowId, const QByteArray& jpeg);
     // RowID's picture, decoded; Error when the file cannot be read or decoded.
     QImage loadPhoto(qint32 rowId) const;
     void clearPhoto(qint32 rowId);
-    // The sound file SourceFile, followed by the clip trailer, becomes RowID's clip.
-    // SourceFile is not changed.
+    // The sound file sourceFile, followed by the clip trailer, becomes RowID's clip.
+    // sourceFile is not changed.
     void storeAudio(qint32 rowId, const QString& sourceFile);
     void clearAudio(qint32 rowId);
     // Removes RowID's picture and clip.
     void clearMedia(qint32 rowId);
 
-    // Writes the clip ClipFile without its trailer to the program's folder as "temp" plus the
-    // clip's extension and gives that name; the empty text when ClipFile is missing or carries
+    // Writes the clip clipFile without its trailer to the program's folder as "temp" plus the
+    // clip's extension and gives that name; the empty text when clipFile is missing or carries
     // no trailer. The extension is outside input: one that would lead out of the program's
     // folder counts as no trailer.
     static QString extractClip(const QString& clipFile);

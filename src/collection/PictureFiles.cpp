@@ -109,7 +109,7 @@ void sortByName(QList<PictureEntry>& pictures)
     });
 }
 
-// The sound files of Folder by the name they have without extension.
+// The sound files of folder by the name they have without extension.
 QHash<QString, QString> soundsIn(const QString& folder)
 {
     QHash<QString, QString> sounds;

@@ -64,17 +64,17 @@ public:
     // The picture in fileName as it is to be stored: JPEG bytes, upright. Error naming the
     // file when it is no regular file, too large, or no picture.
     static QByteArray readUpright(const QString& fileName);
-    // Picture as JPEG (quality 90); transparency is flattened on white. Empty when it cannot
-    // be encoded, with the encoder's reason in Reason when given.
+    // picture as JPEG (quality 90); transparency is flattened on white. Empty when it cannot
+    // be encoded, with the encoder's reason in reason when given.
     static QByteArray encodeJpeg(const QImage& picture, QString* reason = nullptr);
     // Picture data in memory (a pasted image's bytes) decoded upright; a null image when the
     // bytes are no picture.
     static QImage decodeUpright(const QByteArray& bytes, const QByteArray& format = {});
 
-    // Sorts Sources out: picture files, folders of pictures (their pictures, not their
+    // Sorts sources out: picture files, folders of pictures (their pictures, not their
     // subfolders), word archives, unpacked lists and text files. A sound file of the same name
-    // beside a picture becomes that picture's clip, whether it is among Sources or not. With
-    // PicturesOnly only pictures and folders of pictures are taken. Anything else (a missing
+    // beside a picture becomes that picture's clip, whether it is among sources or not. With
+    // picturesOnly only pictures and folders of pictures are taken. Anything else (a missing
     // name, a pipe or device, a folder without pictures, a file that is neither picture nor
     // text) raises Error naming it, and nothing is taken.
     static ListSources sort(const QStringList& sources, bool picturesOnly = false);

@@ -61,7 +61,7 @@ struct Record
 using RecordPtr = std::unique_ptr<Record>;
 
 // Reads decimal text as a 32-bit value; numbers from 2^31 to 2^32-1 give their bit pattern.
-// False, and Result untouched, for other text. Inline: the data packet's reader runs it for
+// False, and result untouched, for other text. Inline: the data packet's reader runs it for
 // every integer of a list.
 inline bool parseInteger(QStringView text, qint32* result)
 {
@@ -73,15 +73,15 @@ inline bool parseInteger(QStringView text, qint32* result)
     return true;
 }
 
-// Text fit for a field of width Size: characters an XML file cannot hold are dropped and at
-// most Size code points are kept, so a surrogate pair is never split. Returns Text itself
+// text fit for a field of width size: characters an XML file cannot hold are dropped and at
+// most size code points are kept, so a surrogate pair is never split. Returns text itself
 // (shared, no copy) when nothing has to change.
 QString fitText(const QString& text, int size);
 
-// Whether Name can be a field's name: field names end up as XML attribute names in every ROW.
+// Whether name can be a field's name: field names end up as XML attribute names in every ROW.
 bool isXmlName(const QString& name);
 
-// The position of the field named Name in Fields, letter case ignored, or -1. Inline: every
+// The position of the field named name in fields, letter case ignored, or -1. Inline: every
 // lookup of a field by name (a search, a value by name) runs it.
 inline int findField(const std::vector<FieldDef>& fields, const QString& name)
 {

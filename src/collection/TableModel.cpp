@@ -226,7 +226,7 @@ void TableModel::tableRowsRemoved(int first, int last)
 
 void TableModel::tableRowAboutToBeMoved(int from, int to)
 {
-    // Qt counts the destination before the move: one past To when moving down.
+    // Qt counts the destination before the move: one past to when moving down.
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
 }
 

@@ -57,12 +57,12 @@ public:
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-    // The column of the field named FieldName (letter case ignored), or -1.
+    // The column of the field named fieldName (letter case ignored), or -1.
     int fieldColumn(const QString& fieldName) const;
     // The table's current record as a row, -1 when there is none.
     int currentRow() const;
-    // Makes the record at Row current (a pending change elsewhere is settled); false when
-    // Row is out of range or the table cannot move now.
+    // Makes the record at row current (a pending change elsewhere is settled); false when
+    // row is out of range or the table cannot move now.
     bool setCurrentRow(int row);
 
 signals:

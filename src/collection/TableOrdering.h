@@ -19,15 +19,15 @@ namespace TableOrdering {
 int compareText(const QString& a, const QString& b);
 // -1, 0 or 1.
 int compareCells(const TableCells::Cell& a, const TableCells::Cell& b);
-// A comes before B when ordered by Fields.
+// a comes before b when ordered by fields.
 bool indexLess(const std::vector<int>& fields, const TableCells::Record& a, const TableCells::Record& b);
 
-// Sorts Rows by the fields IndexFields.
+// Sorts rows by the fields indexFields.
 void sortRecords(std::vector<TableCells::RecordPtr>& rows, const std::vector<int>& indexFields);
-// The row that Rows[Row] belongs at when every other record is in order by Fields, counted
+// The row that rows[row] belongs at when every other record is in order by fields, counted
 // as if it were taken out first.
 int sortedPlace(const std::vector<TableCells::RecordPtr>& rows, int row, const std::vector<int>& fields);
-// The first row whose cell Field equals Key, in Rows ordered by Field first; -1 when none.
+// The first row whose cell field equals key, in rows ordered by field first; -1 when none.
 // Inline: a search by the ordering's first field is a handful of comparisons, and a call
 // more would be a good part of its cost.
 inline int findInOrder(const std::vector<TableCells::RecordPtr>& rows, int field, const TableCells::Cell& key)

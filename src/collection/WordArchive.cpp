@@ -140,7 +140,7 @@ private:
     QString m_path;
 };
 
-// Writes all of Size bytes, or gives the errno that stopped it (a full disk among others).
+// Writes all of size bytes, or gives the errno that stopped it (a full disk among others).
 int writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -167,7 +167,7 @@ bool isReadOnlyFile(const QString& path)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
 }
 
-// A name beside Target that nothing uses yet, for the archive being built.
+// A name beside target that nothing uses yet, for the archive being built.
 QString newTempName(const QString& target)
 {
     for (;;) {
@@ -245,7 +245,7 @@ QString sizeText(quint64 bytes)
     return QCoreApplication::translate("WordArchive", "%1 bytes").arg(bytes);
 }
 
-// The bytes an unprivileged writer may still use on the file system that holds Folder, or
+// The bytes an unprivileged writer may still use on the file system that holds folder, or
 // that would hold it: a folder not made yet is looked up by its nearest existing parent.
 // Empty when the system cannot tell.
 std::optional<quint64> freeSpaceFor(const QString& folder)
@@ -268,7 +268,7 @@ std::optional<quint64> freeSpaceFor(const QString& folder)
 class EntryNames
 {
 public:
-    // False when Name was met before.
+    // False when name was met before.
     bool add(const QString& name)
     {
         if (name.compare(QLatin1String(ListFileEntryName), Qt::CaseInsensitive) == 0)

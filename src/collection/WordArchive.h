@@ -49,7 +49,7 @@ struct FileStamp
     qint64 modifiedNs = 0;
     quint64 inode = 0;
     bool operator==(const FileStamp&) const = default;
-    // The stamp of Path now; empty when it is no regular file.
+    // The stamp of path now; empty when it is no regular file.
     static std::optional<FileStamp> of(const QString& path);
 };
 using FolderStamps = std::map<QString, FileStamp>;
@@ -66,52 +66,52 @@ class WordArchive
 public:
     WordArchive() = delete;
 
-    // Writes every regular file of Folder into the archive zipFile, replacing an existing
+    // Writes every regular file of folder into the archive zipFile, replacing an existing
     // archive as a whole: the result holds exactly the folder's files. Subfolders, links and
     // special files are skipped (a working folder has none), as is zipFile itself should it lie
-    // in Folder. The archive is built in a temporary file beside zipFile, flushed to disk and
+    // in folder. The archive is built in a temporary file beside zipFile, flushed to disk and
     // renamed over zipFile only when complete; on any failure zipFile is left as it was and the
-    // temporary file is removed. A read-only zipFile is not replaced. Progress hears how far
+    // temporary file is removed. A read-only zipFile is not replaced. progress hears how far
     // the writing is, in thousandths (it cannot stop it).
     //
-    // With Source, the archive the folder was unpacked from (opened on it), the files that did
-    // not change since they were unpacked and the entries never unpacked are copied from Source
+    // With source, the archive the folder was unpacked from (opened on it), the files that did
+    // not change since they were unpacked and the entries never unpacked are copied from source
     // as they are stored there, compressed bytes and all, without reading them again: a save
     // costs what changed. An entry whose data cannot be read (see ArchiveReader::isDamaged) is
     // carried over in the same way, byte for byte, unless a file of its name was put into the
     // folder since. Where the file system allows, the new archive starts as a second link to
-    // Source's file and the archive library copies the unchanged entries with their headers;
+    // source's file and the archive library copies the unchanged entries with their headers;
     // elsewhere each is copied into a new archive (a stored entry's CRC is then computed anew).
     // Gives the files taken from the folder with their stamps as they were when read, for
-    // ArchiveReader::Reopen.
+    // ArchiveReader::reopen().
     static FolderStamps packFolder(
         const QString& folder, const QString& zipFile, const Progress& progress = {}, ArchiveReader* source = nullptr);
 
-    // Unpacks every entry of zipFile into Folder (made when missing). The whole archive is
+    // Unpacks every entry of zipFile into folder (made when missing). The whole archive is
     // checked first, and nothing is written when it holds:
     // - an entry that is not a plain file name, a link or other special entry, an encrypted
     //   entry or one packed with a method this program cannot read;
     // - a name twice, or the list file more than once under any letter case, or only under
     //   another letter case than its own (which of them is the list would be a guess, and the
     //   next save would drop the others);
-    // - more entries than Limits allows, declared sizes that add up to more than Limits allows,
-    //   or a list file above Limits.MaxListFileSize;
+    // - more entries than limits allows, declared sizes that add up to more than limits allows,
+    //   or a list file above limits.MaxListFileSize;
     // - an entry above 1 MiB that claims to unpack to more than MaxCompressionRatio times its
     //   packed size;
     // - entries that together need more than the free space of the folder's file system, less
-    //   Limits.KeepFree.
+    //   limits.KeepFree.
     // While unpacking, no file gets more bytes than its entry declares and a CRC mismatch is an
-    // error. A failure halfway leaves the files unpacked so far in Folder (the caller empties
+    // error. A failure halfway leaves the files unpacked so far in folder (the caller empties
     // it) and removes the file that was being written, so no short or damaged file is left
-    // looking complete; nothing is ever written outside Folder.
+    // looking complete; nothing is ever written outside folder.
     static void unpackArchive(
         const QString& zipFile, const QString& folder, const ArchiveLimits& limits = ArchiveLimits());
 
-    // Makes Backup a copy of zipFile as it is now, replacing an older Backup in one step: the
-    // copy is made under a temporary name beside Backup (a second link to zipFile where the
-    // file system allows, else a copy flushed to disk) and renamed over Backup, so that at every
+    // Makes backup a copy of zipFile as it is now, replacing an older backup in one step: the
+    // copy is made under a temporary name beside backup (a second link to zipFile where the
+    // file system allows, else a copy flushed to disk) and renamed over backup, so that at every
     // moment one complete backup exists, the old or the new. False when no copy could be made;
-    // the old Backup is then left as it was.
+    // the old backup is then left as it was.
     static bool backUpArchive(const QString& zipFile, const QString& backup);
 
     // Removes what saves to zipFile that never finished left beside it: the temporary archives
@@ -129,7 +129,7 @@ public:
 class ArchiveReader
 {
 public:
-    // Opens zipFile and checks all of it for unpacking into Folder (made when missing); raises
+    // Opens zipFile and checks all of it for unpacking into folder (made when missing); raises
     // Error "Fail to unzip ..." when it fails a check, before anything is written.
     ArchiveReader(const QString& zipFile, const QString& folder, const ArchiveLimits& limits = ArchiveLimits());
     ~ArchiveReader();
@@ -159,7 +159,7 @@ public:
     void release(const QString& name);
 
     // Follows the archive zipFile that a save just wrote from this one and the folder:
-    // Packed (from WordArchive::packFolder) names the folder's files it took; every other
+    // packed (from WordArchive::packFolder) names the folder's files it took; every other
     // entry keeps its standing (never unpacked, damaged). Raises Error when zipFile cannot be
     // opened; this reader then stays on its archive.
     void reopen(const QString& zipFile, const FolderStamps& packed);

@@ -60,9 +60,9 @@ public:
     // The colour that stands for an entry without colour: the system's button face.
     static constexpr std::uint32_t ClBtnFace = 0xFF00000F;
 
-    // Builds the collection on the existing folder Dir and loads its list file, or starts an
+    // Builds the collection on the existing folder dir and loads its list file, or starts an
     // empty table when there is none. Raises AssertionError "<Dir> is not a valid path." when
-    // Dir is not a folder. With OwnsDataDir false the folder is only read and is left in place
+    // dir is not a folder. With ownsDataDir false the folder is only read and is left in place
     // when the collection goes.
     explicit WordList(const QString& dir, Clipboard* clipboard = nullptr, bool ownsDataDir = true);
     ~WordList() override;
@@ -91,7 +91,7 @@ public:
     QString currentWord() const;
     // The current entry's backColor, or clBtnFace when it has none.
     std::uint32_t currentBackColor() const;
-    // Makes the first entry whose Word is exactly Word current (in the table's current order).
+    // Makes the first entry whose word is exactly word current (in the table's current order).
     bool locateWord(const QString& word);
 
     // The read marks: each stores its status word in the current entry and appends the mark
@@ -135,7 +135,7 @@ public:
     // in a file manager (the first file the clipboard names) is taken as storePhotoFile takes
     // it: a file that is no picture raises Error and changes nothing.
     QImage pastePhoto();
-    // Stores Picture as the current entry's picture (JPEG); a null image writes nothing.
+    // Stores picture as the current entry's picture (JPEG); a null image writes nothing.
     void storePhoto(const QImage& picture);
     // The picture file fileName becomes the current entry's picture, upright, as JPEG (see
     // PictureFiles::readUpright). Error when there is no entry or the file is no picture;
@@ -145,8 +145,8 @@ public:
     // The current entry's picture, decoded; Error when the file cannot be read or decoded.
     QImage loadPhoto() const;
     void clearAudio();
-    // The sound file SourceFile, followed by the clip trailer, becomes the current entry's
-    // clip. SourceFile is not changed.
+    // The sound file sourceFile, followed by the clip trailer, becomes the current entry's
+    // clip. sourceFile is not changed.
     void storeAudio(const QString& sourceFile);
     // A playable copy of a clip; see MediaStore::extractClip.
     static QString extractClip(const QString& clipFile) { return MediaStore::extractClip(clipFile); }
@@ -162,16 +162,16 @@ public:
     // How long a writer waits for another writer of the same list before it gives up.
     static constexpr int ListLockWaitMs = 3000;
 
-    // Makes the archive Name this collection's list, or starts a new, empty list under that
+    // Makes the archive name this collection's list, or starts a new, empty list under that
     // name when no such file exists. Unsaved changes are dropped: the caller settles them first.
     // A list that another writer holds raises Error before anything changes.
-    // When Name cannot be read, the list that was open stays open, read again from its own
+    // When name cannot be read, the list that was open stays open, read again from its own
     // file as last saved, and the error goes to the caller.
     void openFile(const QString& name, ListAccess access = ListAccess::Write);
-    // The ".~lo" backup beside the list Name.
+    // The ".~lo" backup beside the list name.
     static QString backupNameOf(const QString& name);
-    // Whether the archive Name opens as a word list, tried on a working folder of its own;
-    // nothing is written, Name's lock is not taken.
+    // Whether the archive name opens as a word list, tried on a working folder of its own;
+    // nothing is written, name's lock is not taken.
     static bool listOpens(const QString& name);
     // Saves unsaved changes into fileName, with its ".~lo" backup (none when the list's own
     // name is its backup's name). True when there was nothing to save or it was written;
@@ -183,7 +183,7 @@ public:
     // a failed write raises Error and the changes stay unsaved. For callers that must not
     // wait for an answer, or that offer their own way out of a failure.
     bool writeBack(const Progress& progress = {});
-    // Writes the working folder as an archive to Name: aboutToSave() lets the windows write
+    // Writes the working folder as an archive to name: aboutToSave() lets the windows write
     // their files, the list file is brought up to date, then the folder is packed, with the pictures
     // and clips that did not change copied from the opened list's archive as they are stored
     // there (damaged ones too; see WordArchive::packFolder). False for a blank name; a
@@ -223,7 +223,7 @@ public:
     QStringList& deleteList() { return m_deleteList; }
     Clipboard* clipboard() const { return m_clipboard; }
 
-    // For the slots of opened() and aboutToSave(): runs Work, and an exception it raises
+    // For the slots of opened() and aboutToSave(): runs work, and an exception it raises
     // stops the opening or the save that sent the signal as if raised there, once every
     // other slot has run (exceptions must not pass through the signal itself).
     template <typename Work> void runListener(Work&& work) noexcept
@@ -244,9 +244,9 @@ signals:
     void aboutToSave();
 
 public:
-    // Text without blanks and control characters at both ends (everything up to U+0020).
+    // text without blanks and control characters at both ends (everything up to U+0020).
     static QString trimBlanks(const QString& text);
-    // Lines of Text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
+    // Lines of text ended by CR, LF or CR LF; a line break at the very end adds no empty line.
     static QStringList splitLines(const QString& text);
 
     // --- Import and export (WordListImport.cpp), clean-up (WordListDuplicates.cpp) -------------
@@ -268,22 +268,22 @@ public:
     // more than 256 MB (no word list is that large), and one that is no text (NUL characters,
     // or mostly control characters: a program, a picture) raise Error and append nothing.
     int appendFromTextFile(const QString& fileName, const Progress& progress = {});
-    // Appends every entry of the unpacked list in Folder with its picture and clip. The folder
+    // Appends every entry of the unpacked list in folder with its picture and clip. The folder
     // is only read, never changed or removed; one without a list file appends nothing. A blank
     // name or this collection's own working folder does nothing; a missing folder is an Error.
     int appendFromPath(const QString& folder, const Progress& progress = {});
-    // Appends every entry of Source, in Source's order, after all existing entries, each as
+    // Appends every entry of source, in source's order, after all existing entries, each as
     // a copy under a new RowID: the Word trimmed, a missing colour made clBtnFace, category and
     // status as text, and copies of its picture and clip. A media file that exists but cannot
     // be copied raises Error; that entry is not appended, the ones before it stay.
     int appendAll(const WordList& source, const Progress& progress = {});
-    // Appends what Sources holds (see PictureFiles::Sort): the word archives, unpacked lists
+    // Appends what sources holds (see PictureFiles::sort): the word archives, unpacked lists
     // and text files in their order, as appendFromFile and appendFromPath take them, then the
     // pictures (see appendPictures).
     int appendSources(const ListSources& sources, const Progress& progress = {}, QStringList* skipped = nullptr);
     // One entry per picture, in the order given: the entry's word from the file's name, the
     // picture stored upright (PictureFiles::readUpright), the sound file beside it as its
-    // clip. With Skipped, a picture that does not read in full is left out and its error added
+    // clip. With skipped, a picture that does not read in full is left out and its error added
     // there, and the others go on (a folder of 200 photos is not given up for one damaged
     // photo); without, the error is raised. Entries appended before an error stay.
     int appendPictures(
@@ -302,7 +302,7 @@ public:
     // also when rowIDs is empty. A RowID that no entry has is skipped. The collection itself
     // stays as it was. False, and nothing written, for a blank name or when cancelled.
     bool exportRowsTo(const QString& fileName, const QList<qint32>& rowIDs, const Progress& progress = {});
-    // Writes Words as a UTF-8 text file, each followed by CR LF, replacing fileName as a whole
+    // Writes words as a UTF-8 text file, each followed by CR LF, replacing fileName as a whole
     // (an error leaves an existing file as it was). False, and nothing written, for a blank
     // name or when cancelled.
     bool exportTextTo(const QString& fileName, const QStringList& words, const Progress& progress = {});
@@ -331,29 +331,29 @@ private:
     void checkWordFields() const;
     // The largest RowID of the table, at least 1; the first record is current afterwards.
     qint32 maxRowId();
-    // Stores Status in the current entry's Status field and posts it.
+    // Stores status in the current entry's status field and posts it.
     void setStatus(const QString& status);
     void mark(MarkCode code);
     void dataSetAfterInsert(DataTable& table);
     void dataSetAfterPost(DataTable& table);
     void dataSetAfterDelete(DataTable& table);
     void hookTableEvents();
-    // The position of Table's field Name; an Error naming the field when the table has none.
+    // The position of table's field name; an Error naming the field when the table has none.
     static int fieldOf(const DataTable& table, const QString& name);
 
     // --- Word files --------------------------------------------------------------------------
 
-    // Sends Signal, then raises the first failure one of its slots reported (runListener).
+    // Sends signal, then raises the first failure one of its slots reported (runListener).
     void announce(void (WordList::*signal)());
     // Empties the table and the working folder.
     void clearData();
-    // The lock of the list file Name for a write, waiting for another writer as long as this
+    // The lock of the list file name for a write, waiting for another writer as long as this
     // collection does: Error when that writer keeps it. Already held by this collection: an
     // empty lock object. Where no lock file can be made nobody can write the list either, and
     // the write goes on without one.
     FileLock lockForWrite(const QString& name) const;
     bool holdsListLock(const QString& name) const;
-    // Unpacks the archive zipFile into Dir; raises Error "Fail to unzip ..." when it cannot.
+    // Unpacks the archive zipFile into dir; raises Error "Fail to unzip ..." when it cannot.
     bool unzipTo(const QString& dir, const QString& zipFile);
     // Unpacks the archive zipFile into the working folder: its pictures and clips in the
     // background (see MediaStore::unpackLater), the rest now.
@@ -365,13 +365,13 @@ private:
 
     // --- Import and export -------------------------------------------------------------------
 
-    // Appends a copy of Source's entry at Row (see appendAll).
+    // Appends a copy of source's entry at row (see appendAll).
     void appendRecordAt(const WordList& source, int row);
     void copyMediaFile(const WordList& source, const QVariant& sourceRowId, qint32 rowId, bool photo);
 
     // --- Clean-up ------------------------------------------------------------------------------
 
-    // Runs Operation with the table ordered by FieldNames and its controls disabled, then
+    // Runs operation with the table ordered by fieldNames and its controls disabled, then
     // restores the previous ordering and the controls, also after an error.
     void runWithIndex(const QString& fieldNames, const std::function<void()>& operation);
     // One entry of a group of equal duplicate keys: its row in the walk, RowID and media.
@@ -381,8 +381,8 @@ private:
         qint32 rowId;
         bool hasMedia;
     };
-    // Walks the table in its current ordering and fills deleteList, and beside it Rows and
-    // Keys with the rows and duplicate keys of the entries to delete, group by group.
+    // Walks the table in its current ordering and fills deleteList, and beside it rows and
+    // keys with the rows and duplicate keys of the entries to delete, group by group.
     void markDuplicates(std::vector<int>& rows, QStringList& keys);
     void markGroup(std::vector<Duplicate>& group, const QString& key, std::vector<int>& rows, QStringList& keys);
     int deleteMarked(const std::vector<int>& rows, const QStringList& keys, const Progress& progress);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Text without blanks and control characters at both ends, as WordList::trimBlanks gives
+// text without blanks and control characters at both ends, as WordList::trimBlanks gives
 // it, without making a copy.
 QStringView trimmedView(const QString& text)
 {

@@ -28,7 +28,7 @@ QString backupName(const QString& name)
     return removeExt(name) + QStringLiteral(".~lo");
 }
 
-// The lock file of the list Name: hidden beside it, in the folder as the system names it, so
+// The lock file of the list name: hidden beside it, in the folder as the system names it, so
 // that every way of writing the folder's name meets the same lock.
 QString listLockName(const QString& name)
 {

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The value of a field of Row, null when the table has no such field (a list written with
+// The value of a field of row, null when the table has no such field (a list written with
 // other fields still gives what it has).
 QVariant valueOf(const DataTable& table, int row, const QString& name)
 {
@@ -46,9 +46,9 @@ private:
     QString m_dir;
 };
 
-// Calls Visit(line) for each line of Text ended by CR, LF or CR LF, until it gives false; a
+// Calls visit(line) for each line of text ended by CR, LF or CR LF, until it gives false; a
 // line break at the very end adds no empty line. Gives the number of lines visited. The lines
-// are views into Text: a caller keeps only what it copies.
+// are views into text: a caller keeps only what it copies.
 template <typename Visit> qsizetype visitLines(const QString& text, Visit visit)
 {
     qsizetype count = 0;

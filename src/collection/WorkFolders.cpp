@@ -61,7 +61,7 @@ public:
         const std::lock_guard guard(m_mutex);
         m_owners[folder] = std::move(owner);
     }
-    // Hands Folder's owner file over to the caller; an empty lock when this process holds none.
+    // Hands folder's owner file over to the caller; an empty lock when this process holds none.
     FileLock take(const QString& folder)
     {
         const std::lock_guard guard(m_mutex);
@@ -84,7 +84,7 @@ Claims& claims()
     return instance;
 }
 
-// Removes everything inside Folder, which stays; links are removed, never followed.
+// Removes everything inside folder, which stays; links are removed, never followed.
 bool emptyFolder(const QString& folder)
 {
     std::error_code failure;
@@ -192,7 +192,7 @@ QString newClaimName(const QString& root)
 }
 
 // Removes a working folder: first its content, then the empty folder, and only then its owner
-// file (Owner, held), so that the number stays taken until the folder is gone. On failure the
+// file (owner, held), so that the number stays taken until the folder is gone. On failure the
 // owner file stays held.
 bool removeWorkFolder(const QString& folder, FileLock& owner)
 {

@@ -22,13 +22,13 @@ QString workRoot();
 // The working root + "Temp" + N + "/", N the smallest from 1 whose folder does not exist now.
 QString newWorkDirName();
 // Claims and marks the first free working folder, empty (with the working root when it is
-// missing); Created tells whether that worked.
+// missing); created tells whether that worked.
 QString createWorkDir(bool* created = nullptr);
-// Removes the folder Dir with everything in it; links inside are removed, never followed.
+// Removes the folder dir with everything in it; links inside are removed, never followed.
 // A working folder this process claimed loses its owner file too. True when the folder is gone
 // or was never there (also for an empty name).
 bool deleteDirectory(const QString& dir);
-// Empties the folder Dir, which stays (and so stays claimed); made when missing. True when it
+// Empties the folder dir, which stays (and so stays claimed); made when missing. True when it
 // exists afterwards.
 bool recreateDirectory(const QString& dir);
 // Removes the working folders whose owner process has ended (left behind by runs that were

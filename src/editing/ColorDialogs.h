@@ -12,7 +12,7 @@ class ColorDialogs
 public:
     virtual ~ColorDialogs() = default;
 
-    // A colour chosen by the adult, starting from Initial (invalid when the entry has none);
+    // A colour chosen by the adult, starting from initial (invalid when the entry has none);
     // nothing when the dialog was cancelled.
     virtual std::optional<QColor> getColor(const QColor& initial) = 0;
 };

@@ -14,7 +14,7 @@
 // The palette role a system colour index stands for; unknown indexes give the button colour.
 QPalette::ColorRole systemColorRole(std::uint32_t index);
 
-// The colour a value paints with Palette.
+// The colour a value paints with palette.
 QColor colorFromValue(std::uint32_t value, const QPalette& palette);
 
 // The value of an RGB colour: 0x00BBGGRR.

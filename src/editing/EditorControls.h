@@ -9,7 +9,7 @@
 // Small controls of the editor window that Qt has no ready-made widget for.
 
 // The background colour box: a button showing the entry's colour as a swatch. A click asks
-// for another colour (Clicked), Delete or Backspace asks to take the colour away (Cleared); the
+// for another colour (clicked), Delete or Backspace asks to take the colour away (cleared); the
 // owner decides and writes the entry, which then shows here through setValue. The value is
 // a colour value (0x00BBGGRR, or a system colour with the high byte 0xFF) or null.
 class ColorBox final : public QPushButton

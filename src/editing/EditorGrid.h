@@ -62,7 +62,7 @@ private:
 //
 // The grid does not own the word view (the presenter does): it lets go of it when the view
 // goes. What the entry side of the window must do around the navigator's work it learns from
-// the signals. Errors of a fill-drag write are reported through Failed; the row keeps its value.
+// the signals. Errors of a fill-drag write are reported through failed(); the row keeps its value.
 class EditorGrid final : public QTableView
 {
     Q_OBJECT
@@ -70,17 +70,17 @@ class EditorGrid final : public QTableView
 public:
     explicit EditorGrid(QWidget* parent = nullptr);
 
-    // Shows View (not owned), once; its columns get the layout kept so far.
+    // Shows view (not owned), once; its columns get the layout kept so far.
     void setWordView(WordView* view);
     WordView* wordView() const;
-    // Bar's buttons work on this grid from now on.
+    // bar's buttons work on this grid from now on.
     void setNavigator(GridNavigator* bar);
 
     // --- Layout --------------------------------------------------------------------------------
 
     // The layout as it stands (columns in their order, widths, visibility, sort).
     GridLayout layout() const;
-    // Puts columns in the order Layout names them (the grid's others follow in their order),
+    // Puts columns in the order layout names them (the grid's others follow in their order),
     // sets their widths (0 keeps the width) and visibility, and sorts as it says.
     void applyLayout(const GridLayout& layout);
     // Back to the table's own order.
@@ -130,7 +130,7 @@ signals:
     void editingChanged();
     // The navigator's cancel: what the entry side holds untyped goes too.
     void editsCancelled();
-    // A fill-drag write failed; Message says why.
+    // A fill-drag write failed; message says why.
     void failed(const QString& message);
 
 protected:
@@ -185,7 +185,7 @@ private:
     // The focused entry is the one the navigator started, still untouched: it goes. Gives
     // whether it went.
     bool dropFocusedNewEntry();
-    // The entry Id has nothing filled in: no word, category, status, colour, picture or clip.
+    // The entry id has nothing filled in: no word, category, status, colour, picture or clip.
     bool untouched(qint32 id) const;
 
     QPointer<WordView> m_view;

@@ -124,7 +124,7 @@ protected:
     // Files dropped from a file manager: one picture onto the picture box or onto an entry's
     // row becomes that entry's picture; pictures, folders of pictures, text files, word
     // archives and unpacked lists dropped anywhere else append their entries (see
-    // PictureFiles::Sort). Anything else is refused with a message, and nothing changes.
+    // PictureFiles::sort). Anything else is refused with a message, and nothing changes.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -174,9 +174,9 @@ private:
     template <typename Command> void guarded(Command command);
     void showError(const QString& text);
     // A list command as the adult sees it: what the boxes and the grid hold goes into the
-    // entry first; Ready (when given) may then say why there is nothing to do and give false,
-    // or raise; Work runs under the progress dialog with Caption and gives how many entries it
-    // did; Done learns that count and whether the adult let it finish. An error on the way is
+    // entry first; ready (when given) may then say why there is nothing to do and give false,
+    // or raise; work runs under the progress dialog with caption and gives how many entries it
+    // did; done learns that count and whether the adult let it finish. An error on the way is
     // shown instead. The window catches up with the list afterwards in any case.
     void runListCommand(const QString& caption, bool canCancel, const std::function<bool()>& ready,
         const std::function<int(const Progress&)>& work, const std::function<void(int count, bool finished)>& done);
@@ -185,7 +185,7 @@ private:
     // Tells the adult, once for each, of the entries whose picture or clip is damaged in the
     // list's archive (found while the editor is shown: the first call starts the search).
     void reportDamagedMedia();
-    // In the status line; Done holds %1 for Count; a run stopped on the way says so first.
+    // In the status line; done holds %1 for count; a run stopped on the way says so first.
     void reportCount(const QString& done, int count, bool finished);
     // Why a folder gave no entries: it is the list's own folder, holds no list, or an empty one.
     QString whyNothingFromFolder(const QString& folder) const;
@@ -218,12 +218,12 @@ private:
 
     // The local files a drag brings, in its order; empty when it brings anything else too.
     static QStringList droppedFiles(const QMimeData* data);
-    // Whether a drop at Point (in the window's coordinates) lands on an entry's picture: the
-    // grid's row under it (Row), or the picture box (Row -1: the current entry).
+    // Whether a drop at point (in the window's coordinates) lands on an entry's picture: the
+    // grid's row under it (row), or the picture box (row -1: the current entry).
     bool pictureDropAt(const QPoint& point, int& row) const;
-    // fileName becomes the picture of the grid's row Row (-1: the current entry).
+    // fileName becomes the picture of the grid's row at row (-1: the current entry).
     void dropPicture(int row, const QString& fileName);
-    // Files append what they hold, as the append command does, with its report.
+    // files append what they hold, as the append command does, with its report.
     void dropOnList(const QStringList& files);
 
     // --- Filters -------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ class WordView;
 // Ownership: a Qt child of the window, which owns the boxes too; the view (the presenter's)
 // and the colour chooser are not owned, and the boxes let go of the view when it goes. Errors
 // of a post that nobody asked for (leaving a box, a move of the focus) are reported through
-// Failed; postTyped lets its errors reach the caller.
+// failed(); postTyped lets its errors reach the caller.
 class EntryBoxes final : public QObject
 {
     Q_OBJECT
@@ -55,7 +55,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    // Writes Value into the field of the current entry.
+    // Writes value into the field of the current entry.
     void postBoxValue(const QString& fieldName, const QVariant& value);
     // Writes what a text box holds into the entry it was typed for (m_entryRowID), wherever
     // that entry stands now; nothing when it was deleted.
@@ -67,7 +67,7 @@ private:
     void edColorCleared();
     // The view shows rows of a collection.
     bool hasRows() const;
-    // Runs a post; its error goes to Failed.
+    // Runs a post; its error goes to failed().
     template <typename Post> void reported(Post post);
 
     QLineEdit* m_wordEdit; // the window's

@@ -44,7 +44,7 @@ QList<Section> parseSections(const QByteArray& text)
     return sections;
 }
 
-// The number after Prefix in a section name ("Column12" gives 12), or -1.
+// The number after prefix in a section name ("Column12" gives 12), or -1.
 int sectionNumber(const QString& name, const QString& prefix)
 {
     if (!name.startsWith(prefix, Qt::CaseInsensitive))

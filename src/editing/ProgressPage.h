@@ -63,7 +63,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The column's caption on one line.
     static QString captionOf(int section);
-    // Caption broken once, near its middle.
+    // caption broken once, near its middle.
     static QString onTwoLines(const QString& caption);
 
 private:
@@ -96,7 +96,7 @@ public:
     // Reads the list and the record anew.
     void refresh();
 
-    // What the table and the chart show, as of the last Refresh.
+    // What the table and the chart show, as of the last refresh().
     const std::vector<ProgressRow>& rows() const { return m_model->rows(); }
     const std::vector<DayMarks>& chartData() const { return m_days; }
     // The category chosen, empty for every entry.

@@ -16,9 +16,9 @@ class ProgressRunner
 public:
     virtual ~ProgressRunner() = default;
 
-    // Runs Work and returns when it is done. Work reports through the Progress it is given
-    // (Done of Total entries); with CanCancel, that Progress answers false once the adult
-    // pressed cancel, and Work stops before its next entry. Without CanCancel the adult only
-    // sees that the program is busy. Errors of Work reach the caller after the dialog is gone.
+    // Runs work and returns when it is done. work reports through the Progress it is given
+    // (Done of Total entries); with canCancel, that Progress answers false once the adult
+    // pressed cancel, and work stops before its next entry. Without canCancel the adult only
+    // sees that the program is busy. Errors of work reach the caller after the dialog is gone.
     virtual void run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work) = 0;
 };

@@ -12,7 +12,7 @@
 // The word for a status code (letter case of the code ignored); any other text as it is.
 QString statusWord(const QString& stored);
 
-// The code for Text: a code, or a status word in Chinese or in the language shown (letter case
+// The code for text: a code, or a status word in Chinese or in the language shown (letter case
 // and surrounding blanks ignored); any other text as it is.
 QString statusCode(const QString& text);
 

@@ -22,7 +22,7 @@ namespace {
 constexpr int HeaderSize = 5 * 4;
 constexpr int ConnectTimeoutMs = 2000;
 
-// Connects to Window; a socket file that refuses the connection belongs to a copy that is
+// Connects to window; a socket file that refuses the connection belongs to a copy that is
 // gone and is removed, so later starts do not ask it again.
 bool connect(QLocalSocket& socket, const QString& window, int timeoutMs)
 {

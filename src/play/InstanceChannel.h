@@ -39,7 +39,7 @@ constexpr std::uint32_t WmActivateapp = 0x001C;
 // The class name of the play window, which names every copy's socket.
 inline const QString PlayWindowClassName = QStringLiteral("TFrmTumbalo");
 
-// True when the socket Window belongs to a play window: its class name equals
+// True when the socket window belongs to a play window: its class name equals
 // PlayWindowClassName without regard to the case of ASCII letters.
 bool isPlayWindow(const QString& window);
 
@@ -80,8 +80,8 @@ enum class RequestState {
     Complete, // the request is whole
 };
 
-// Reads the request at the start of Bytes, which come from any process of the user and may
-// be anything. When Complete, Request holds it and Consumed the number of its bytes.
+// Reads the request at the start of bytes, which come from any process of the user and may
+// be anything. When Complete, request holds it and consumed the number of its bytes.
 RequestState readRequest(const QByteArray& bytes, Request& request, qsizetype& consumed);
 
 // The folder the sockets live in: the user's runtime folder (XDG_RUNTIME_DIR), ending in "/".
@@ -90,26 +90,26 @@ QString defaultFolder();
 // This copy's handle: its process id.
 std::uint32_t ownHandle();
 
-// The socket name of the copy with Handle in Folder.
+// The socket name of the copy with handle in folder.
 QString windowName(const QString& folder, std::uint32_t handle);
 
 // The class name a socket name carries: the text before its last "-", at most 224 characters
 // (the rest of a longer name is cut, as a class-name buffer of 225 characters would cut it).
 QString classNameOf(const QString& windowName);
 
-// Full paths of every socket in Folder, the candidates for play windows, in the order of
+// Full paths of every socket in folder, the candidates for play windows, in the order of
 // their names. Other entries of the folder are left out.
 QStringList topLevelWindows(const QString& folder);
 
-// Sends the copy-data query to the socket Window and waits for the answer. A socket that
+// Sends the copy-data query to the socket window and waits for the answer. A socket that
 // nobody listens on any more (a copy that died) is removed and answers 0; a copy that does
-// not answer within TimeoutMs also counts as 0.
+// not answer within timeoutMs also counts as 0.
 std::uint32_t sendCopyData(const QString& window, const OpenListQuery& block, int timeoutMs);
 
-// Sends the restore request to the socket Window; false when the copy could not be reached.
+// Sends the restore request to the socket window; false when the copy could not be reached.
 bool sendRestore(const QString& window, int timeoutMs);
 
-// Sends the keyboard request to the socket Window: Active false asks the copy to let the
+// Sends the keyboard request to the socket window: active false asks the copy to let the
 // keyboard go, true to take it back. The copy's answer; 0 when it could not be reached.
 std::uint32_t sendActivateApp(const QString& window, bool active, int timeoutMs);
 
@@ -122,7 +122,7 @@ constexpr int AnswerTimeoutMs = 20000;
 
 // The answering side: the listening socket of one running copy. Every request is read in the
 // event loop of the thread the server lives in and answered by the two handlers: OnCopyData
-// for the copy-data query (its result is the answer), OnRestore for the restore request.
+// for the copy-data query (its result is the answer), onRestore for the restore request.
 // Broken or oversized requests are dropped without an answer. The socket is removed again
 // when the server is destroyed.
 class InstanceServer final : public QObject
@@ -137,7 +137,7 @@ public:
     InstanceServer(CopyDataHandler onCopyData, RestoreHandler onRestore, QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    // Starts listening as windowName(Folder, Handle), replacing a leftover socket of that name
+    // Starts listening as windowName(folder, handle), replacing a leftover socket of that name
     // (a copy that died with the same process id). False when the socket cannot be made.
     bool listen(
         const QString& folder = InstanceChannel::defaultFolder(), std::uint32_t handle = InstanceChannel::ownHandle());

@@ -27,8 +27,8 @@ public:
     // back. Nothing happens when that copy has ended too.
     void giveBack();
 
-    // The answer to another copy's keyboard request. Active false: this copy lets the
-    // keyboard go, answering 1 when it held it. Active true: bringToFront is called and this
+    // The answer to another copy's keyboard request. active false: this copy lets the
+    // keyboard go, answering 1 when it held it. active true: bringToFront is called and this
     // copy takes the keyboard back.
     std::uint32_t onActivateApp(bool active, const std::function<void()>& bringToFront);
 

@@ -17,7 +17,7 @@ public:
     virtual void endHook() = 0;
 
     // Only one play window can hold the keyboard: another copy's window that comes to the
-    // front asks this one to let it go (Yield) until it is in front again (Resume). Between
+    // front asks this one to let it go (yield()) until it is in front again (resume()). Between
     // beginHook and endHook only; a lock that locks nothing ignores both.
     virtual void yield() { }
     virtual void resume() { }

@@ -52,7 +52,7 @@ struct JpegError
 
 void jpegWarning(j_common_ptr, int) { }
 
-// Two pixels mixed, Weight (0 to 256) of B: each 8-bit channel at once, two in a register.
+// Two pixels mixed, weight (0 to 256) of b: each 8-bit channel at once, two in a register.
 inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
 {
     const std::uint32_t keep = 256 - weight;
@@ -61,7 +61,7 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
     return (redBlue & 0x00FF00FFu) | (green & 0xFF00FF00u) | 0xFF000000u;
 }
 
-// Source position of each of Count target positions over Source, as the first of the two
+// source position of each of count target positions over source, as the first of the two
 // source positions mixed and the weight of the second (0 to 256): a bilinear resampling, good
 // while the source is at most twice the target.
 void mapPositions(int source, int count, int* first, std::uint32_t* weight)
@@ -74,7 +74,7 @@ void mapPositions(int source, int count, int* first, std::uint32_t* weight)
     }
 }
 
-// Decodes the JPEG in File into Target, row by row: libjpeg scales it by its DCT (by a half,
+// Decodes the JPEG in file into target, row by row: libjpeg scales it by its DCT (by a half,
 // quarter or eighth) to the smallest size of at least the target's, a bilinear pass takes it the rest of the way, and
 // each row goes straight to its place in the turned picture. Only a few rows are held besides
 // the picture itself, never the photo at its full size. False when the file is no JPEG this
@@ -177,8 +177,8 @@ bool decodeJpeg(std::FILE* file, const JpegTarget& target)
     return true;
 }
 
-// The JPEG in fileName at Size (in its own orientation), turned as Turn says; null when
-// decodeJpeg cannot do it. Spare, when it has the picture's size and no other holder, takes
+// The JPEG in fileName at size (in its own orientation), turned as turn says; null when
+// decodeJpeg cannot do it. spare, when it has the picture's size and no other holder, takes
 // the pixels: no fresh memory to map and fault in.
 QImage readJpeg(const QString& fileName, const QSize& size, QImageIOHandler::Transformations turn, QImage& spare)
 {

@@ -21,8 +21,8 @@ class PictureBox final : public QWidget
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Original is the decoded picture; Scaled, when it already fits the box's size, saves the
-    // scaling (a picture decoded and scaled ahead). A null Original clears the box.
+    // original is the decoded picture; scaled, when it already fits the box's size, saves the
+    // scaling (a picture decoded and scaled ahead). A null original clears the box.
     void setPicture(const QImage& original, const QImage& scaled = {});
     void clear() { setPicture({}); }
 
@@ -30,13 +30,13 @@ public:
     // The picture as painted: scaled to fit the box.
     const QImage& scaledPicture() const { return m_scaled; }
 
-    // Original scaled to fit into Box, keeping its proportions.
+    // original scaled to fit into box, keeping its proportions.
     static QImage scaledToFit(const QImage& original, const QSize& box);
-    // The picture in fileName as it fits into Box: turned as its EXIF orientation says and
+    // The picture in fileName as it fits into box: turned as its EXIF orientation says and
     // decoded at the size shown (a JPEG decodes at a fraction of its size directly), so a
     // 12-megapixel photo costs the memory of the part of the screen it covers, not of the
-    // photo. A picture smaller than Box keeps its size. Null when the file cannot be read.
-    // Spare, a picture no longer needed, lends its memory when it has the size and format
+    // photo. A picture smaller than box keeps its size. Null when the file cannot be read.
+    // spare, a picture no longer needed, lends its memory when it has the size and format
     // needed and nobody else holds it.
     static QImage readToFit(const QString& fileName, const QSize& box, QImage spare = {});
 
@@ -63,12 +63,12 @@ public:
     explicit PictureCache(QObject* parent = nullptr);
     ~PictureCache() override;
 
-    // Starts decoding fileName for a box of Size unless it is ready or on its way. Every other
+    // Starts decoding fileName for a box of size unless it is ready or on its way. Every other
     // picture but the one found last goes first, so that no more than two are held.
     void prefetch(const QString& fileName, const QSize& size);
 
-    // The picture decoded for a box of Size when it is ready; false otherwise. Original and
-    // Scaled both get it (the box needs no larger original).
+    // The picture decoded for a box of size when it is ready; false otherwise. original and
+    // scaled both get it (the box needs no larger original).
     bool find(const QString& fileName, const QSize& size, QImage& original, QImage& scaled);
 
     // True while a decoding runs.

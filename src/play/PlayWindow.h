@@ -83,10 +83,10 @@ public:
     // --- Event handlers ------------------------------------------------------------------------
 
     // One key event, by virtual-key code (see VirtualKeys), with the modifiers held, that went
-    // down at DownTime on the clock of the platform's input events (0: the event carries no
+    // down at downTime on the clock of the platform's input events (0: the event carries no
     // time). Acts through handleKey when more than 100 ms passed between the previous key
     // event and this one, and is dropped otherwise; the adult's keys (isAdultAction) act
-    // either way, unless held down (AutoRepeat). Either way the key is marked as handled (Key := 0) and the guard
+    // either way, unless held down (autoRepeat). Either way the key is marked as handled (key := 0) and the guard
     // starts anew from this key. The quiet is measured between the two keys' times when both events carry one, so a key
     // that waited while the window was busy still counts from when it went down; otherwise between the tick clock's
     // readings as the events came in. A modifier key reaches this only when it was let go without another key pressed
@@ -97,16 +97,16 @@ public:
     // F4 to F12; with "adult keys need Ctrl", Esc, F1, F2, F10 and F12 only with Ctrl held),
     // and the marks 4 and 5. Enter, F3 and every other key are the child's.
     bool isAdultAction(int key, Qt::KeyboardModifiers shift) const;
-    // The pointer at (X, Y) in the window's coordinates.
+    // The pointer at (x, y) in the window's coordinates.
     void onPointerMoved(int x, int y);
-    // The pointer at (X, Y) relative to the label, or to the picture.
+    // The pointer at (x, y) relative to the label, or to the picture.
     void onPointerOverWord(int x, int y);
     void onPointerOverPicture(int x, int y);
     // A button pressed on the label: left and middle show the next entry, right cycles the
     // label's colour.
     void onPointerPressed(Qt::MouseButton button);
-    // The wheel turned by WheelDelta (120 a usual notch): the label's font grows or shrinks by
-    // WheelDelta / 10 points, kept between 8 and 500.
+    // The wheel turned by wheelDelta (120 a usual notch): the label's font grows or shrinks by
+    // wheelDelta / 10 points, kept between 8 and 500.
     void onWheelTurned(int wheelDelta);
     void onAutoPlayTick();
     // The window is closing: a list with entries is written back without a question (an
@@ -153,7 +153,7 @@ public:
     // label its font face; a list opened from the editor brings its own settings instead.
     void showEditor();
 
-    // Opens the start file through the editor: Argument when it is not empty, else a new
+    // Opens the start file through the editor: argument when it is not empty, else a new
     // untitled name beside the program. An error while opening is shown through the message
     // boxes and the window goes on with an empty list. The label reads "Loading..." meanwhile.
     void loadStartFile(const QString& argument);
@@ -253,9 +253,9 @@ private:
     // window, and on more lines where even the smallest size is too wide, keeping the label's
     // centre where it was.
     void fitLabel();
-    // Puts the label's text on as many lines as it needs in Room, at the largest size that fits.
+    // Puts the label's text on as many lines as it needs in room, at the largest size that fits.
     void wrapLabel(const QSize& room);
-    // The label's size for its text wrapped at Width in Font.
+    // The label's size for its text wrapped at width in font.
     QSize wrappedTextSize(const QFont& font, int width) const;
     // The notice of an empty view, shown exactly when the view has no rows.
     void updateEmptyNotice();
@@ -280,7 +280,7 @@ private:
     void editorOpenedWordFile(bool newList);
     // Starts decoding the picture of the entry after the current one.
     void prefetchNextPicture();
-    // After a failed save on closing (Reason says why): save under another name, or close
+    // After a failed save on closing (reason says why): save under another name, or close
     // without saving after a second question. Gives whether the window may close.
     bool offerSaveElsewhere(QString reason);
     // The save at the end of a session: never asks, never raises.

@@ -34,12 +34,12 @@ QString startFileArgument();
 // must end. No copy is asked when the start file names no existing file.
 bool handOffToRunningCopy(const QString& folder);
 
-// Asks every play window of every running copy in Folder whether it has fileName open (the
+// Asks every play window of every running copy in folder whether it has fileName open (the
 // names compared without regard to ASCII letter case) and stops at the first that has; this
-// copy never counts itself. With Restore, that copy is restored and brought to the front.
+// copy never counts itself. With restore, that copy is restored and brought to the front.
 // Gives whether a copy had the file open.
 bool findRunningCopy(bool restore, const QString& fileName, const QString& folder);
 
-// Asks the copy with Handle in Folder to restore itself and bring its last active window (a
-// modal help or editor window, else the play window) to the front. Handle 0 does nothing.
+// Asks the copy with handle in folder to restore itself and bring its last active window (a
+// modal help or editor window, else the play window) to the front. handle 0 does nothing.
 void activateCopy(std::uint32_t handle, const QString& folder);

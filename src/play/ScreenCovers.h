@@ -16,7 +16,7 @@ class KeyboardLock;
 // A borderless full-screen surface over one monitor that is not the play window's, in the
 // entry's background colour, so that a child who moves the pointer there still plays: keys go
 // to the play window as if pressed there (ForwardKeys), and presses and the wheel are
-// reported as Clicked and wheelTurned, which the play window takes as it takes them on its
+// reported as clicked and wheelTurned, which the play window takes as it takes them on its
 // word. Nothing under it (the desktop, another program's window) gets the click.
 class ScreenCover final : public QWidget
 {
@@ -47,7 +47,7 @@ private:
 };
 
 // Every monitor belongs to the program while the play window is full screen: the play window
-// covers its own monitor and a ScreenCover each other one. Update decides from the play
+// covers its own monitor and a ScreenCover each other one. update() decides from the play
 // window's state (Wanted says whether it is full screen; shown and not minimised are checked
 // here), and is run again whenever a monitor comes or goes, the play window moves to another
 // monitor, or it is shown, hidden or minimised. A monitor that shares area with the play
@@ -62,7 +62,7 @@ class ScreenCovers final : public QObject
     Q_OBJECT
 
 public:
-    // PlayWindow is watched and must outlive this; Lock may be null.
+    // playWindow is watched and must outlive this; lock may be null.
     ScreenCovers(QWidget* playWindow, KeyboardLock* lock, std::function<bool()> wanted);
     ~ScreenCovers() override;
 

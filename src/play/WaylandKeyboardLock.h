@@ -59,7 +59,7 @@ private:
     void hidden() override { letGoOf(playWindow()); }
     void takeFor(QWidget* cover) override;
     void letGoOf(QWidget* cover) override;
-    // Asks the compositor to inhibit its shortcuts while Window's surface has the focus;
+    // Asks the compositor to inhibit its shortcuts while window's surface has the focus;
     // gives whether a new inhibitor was made.
     bool inhibit(QWidget* window);
     void reportUnlocked();

@@ -10,8 +10,8 @@
 
 // What the keyboard locks of the play window share: switched on with the window (beginHook)
 // and off when it goes (endHook), let go while another copy of the program holds the keyboard
-// (Yield, Resume), and taken again whenever the window may have lost it: shown, exposed,
-// activated or restored. A subclass takes and lets go of its platform's lock; Take is called
+// (yield(), resume()), and taken again whenever the window may have lost it: shown, exposed,
+// activated or restored. A subclass takes and lets go of its platform's lock; take() is called
 // only while the lock should hold and the window is on screen. The covers of the other
 // monitors are watched the same way; a platform whose lock belongs to one surface (Wayland)
 // takes it for each of them as well (takeFor, letGoOf).
@@ -20,7 +20,7 @@ class WindowKeyboardLock : public QObject, public KeyboardLock
     Q_OBJECT
 
 public:
-    // PlayWindow is watched, not owned; a window destroyed while locked simply ends the lock.
+    // playWindow is watched, not owned; a window destroyed while locked simply ends the lock.
     void beginHook(QWidget* playWindow) override;
     void endHook() override;
     void yield() override;
@@ -45,7 +45,7 @@ protected:
     virtual void takeFor(QWidget* cover) { (void)cover; }
     virtual void letGoOf(QWidget* cover) { (void)cover; }
 
-    // Take, when the lock should hold and the window is on screen (not minimised); the same
+    // take(), when the lock should hold and the window is on screen (not minimised); the same
     // for each cover.
     void takeWhenShown();
 

@@ -16,12 +16,12 @@
 namespace {
 
 // espeak's state is global to the process; these follow it, and the lock guards all of it:
-// the player threads of several engines and the calling threads of Synthesize and Phonemes.
+// the player threads of several engines and the calling threads of synthesize() and phonemes().
 std::mutex EspeakLock;
 bool EspeakStarted = false;
 QByteArray VoiceInEspeak; // the voice last set in espeak, to skip reloading it
 
-// Where the synthesis callback puts the samples of one synthesis. Synthesize hands it to
+// Where the synthesis callback puts the samples of one synthesis. synthesize() hands it to
 // espeak_Synth as the user data, and espeak gives it back with every event of the callback.
 struct SampleCollector
 {
@@ -76,7 +76,7 @@ void startEspeak()
     EspeakStarted = true;
 }
 
-// Sets Voice in espeak, starting it first. The caller holds EspeakLock.
+// Sets voice in espeak, starting it first. The caller holds EspeakLock.
 void useVoice(const QByteArray& voice)
 {
     startEspeak();

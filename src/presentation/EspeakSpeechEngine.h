@@ -12,7 +12,7 @@
 #include <vector>
 
 // The text-to-speech engine on libespeak-ng (espeak's synchronous output, 22050 Hz mono
-// 16-bit). Speak hands the word to the engine's player thread, which synthesises it and plays
+// 16-bit). speak() hands the word to the engine's player thread, which synthesises it and plays
 // it on the default sound output while the program goes on; the end of the word reaches the
 // finished handler. Without a sound server the finished handler hears of the failure at once.
 //
@@ -41,13 +41,13 @@ public:
     QString currentVoice() const override;
     void selectVoice(const QString& name) override;
 
-    // The samples Speak would play for Text, synthesised with the voice Speak would use, on
+    // The samples speak() would play for text, synthesised with the voice speak() would use, on
     // the calling thread.
-    // OnFirstSample, when given, is called as soon as the first samples exist (the latency
+    // onFirstSample, when given, is called as soon as the first samples exist (the latency
     // benchmark measures up to there); it runs inside espeak and must not throw.
     std::vector<std::int16_t> synthesize(const QString& text, const std::function<void()>& onFirstSample = {});
 
-    // The phonemes the engine would speak for Text (espeak's phoneme mnemonics, clauses
+    // The phonemes the engine would speak for text (espeak's phoneme mnemonics, clauses
     // separated by blanks): shows which language a voice really speaks.
     QString phonemes(const QString& text);
 

@@ -14,7 +14,7 @@ class QIODevice;
 class QObject;
 
 // Plays 16-bit PCM on the system's default sound output. The owner moves it forward with
-// Pump(), from a timer on the thread the output lives on (PcmPlayer's): each Pump hands the
+// pump(), from a timer on the thread the output lives on (PcmPlayer's): each pump() hands the
 // output as much sound as it takes now, read from a source function.
 //
 // Two traits of the output are handled here. It only starts playing once its prebuffer is
@@ -28,7 +28,7 @@ class QObject;
 class PcmOutput
 {
 public:
-    // Fills Buffer with up to MaxBytes of sound (whole frames); 0 at the end of the sound.
+    // Fills buffer with up to maxBytes of sound (whole frames); 0 at the end of the sound.
     using Source = std::function<qint64(char* buffer, qint64 maxBytes)>;
 
     PcmOutput();
@@ -36,7 +36,7 @@ public:
     PcmOutput(const PcmOutput&) = delete;
     PcmOutput& operator=(const PcmOutput&) = delete;
 
-    // Starts playing the sound that Read delivers in Format (Int16 samples) on the default
+    // Starts playing the sound that read delivers in format (Int16 samples) on the default
     // output, stopping a sound that still plays. Raises Error when there is no sound output
     // (no sound server) or it refuses the stream; nothing plays then.
     void start(const QAudioFormat& format, Source read);

@@ -35,7 +35,7 @@ public:
     // Runs on the player's thread and makes the sound; may raise Error.
     using Prepare = std::function<Sound()>;
     // Runs on the owner's thread when the sound last asked for has been heard to its end (an
-    // empty Failure) or could not be made or played (Failure says why). A sound cut off by
+    // empty failure) or could not be made or played (failure says why). A sound cut off by
     // Stop or by the next Play ends without it.
     using Ended = std::function<void(const QString& failure)>;
 
@@ -44,15 +44,15 @@ public:
     PcmPlayer(const PcmPlayer&) = delete;
     PcmPlayer& operator=(const PcmPlayer&) = delete;
 
-    // Cuts off the sound that plays, then prepares and plays Make's sound on the player's
+    // Cuts off the sound that plays, then prepares and plays make's sound on the player's
     // thread.
     void play(Prepare make);
-    // Cuts off the sound that plays; Active is false from here on.
+    // Cuts off the sound that plays; active() is false from here on.
     void stop();
-    // True from Play until the sound's end was reported or it was stopped.
+    // True from play() until the sound's end was reported or it was stopped.
     bool active() const { return m_active; }
-    // Runs Task on the player's thread (say, starting an engine there), then Then on the
-    // owner's thread.
+    // Runs task on the player's thread (say, starting an engine there), and after it the task
+    // then on the owner's thread.
     void run(std::function<void()> task, std::function<void()> then = {});
 
 private:

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Up to MaxBytes of the clip Reader as 16-bit samples of at most two channels (of more, the
+// Up to maxBytes of the clip reader as 16-bit samples of at most two channels (of more, the
 // first two); 0 at its end.
 qint64 readSound(SNDFILE* reader, int channels, char* buffer, qint64 maxBytes)
 {

@@ -19,24 +19,24 @@ struct SpeechVoice
 
 // The text-to-speech service the presenter speaks words with. One engine per presenter, used
 // from the thread that made it (the user-interface thread). Speaking does not hold that
-// thread up: Speak returns at once and the word is heard while the program goes on; the
+// thread up: speak() returns at once and the word is heard while the program goes on; the
 // engine tells the end of each word through the finished handler. Failures seen at once are
 // raised as an Error; failures while speaking reach the finished handler.
 class SpeechEngine
 {
 public:
-    // Runs on the engine's thread when the word last given to Speak has been heard to its end
-    // (an empty Failure) or could not be spoken (Failure says why); not for a word cut off by
-    // Stop or by the next Speak.
+    // Runs on the engine's thread when the word last given to speak() has been heard to its end
+    // (an empty failure) or could not be spoken (failure says why); not for a word cut off by
+    // Stop or by the next speak().
     using FinishedHandler = std::function<void(const QString& failure)>;
 
     virtual ~SpeechEngine() = default;
 
-    // Starts speaking Text and returns at once, cutting off a word still being spoken. An
+    // Starts speaking text and returns at once, cutting off a word still being spoken. An
     // empty text plays nothing.
     virtual void speak(const QString& text) = 0;
 
-    // True from Speak until the word's end was told to the finished handler, or it was
+    // True from speak() until the word's end was told to the finished handler, or it was
     // stopped.
     virtual bool speaking() const = 0;
 
@@ -48,7 +48,7 @@ public:
     virtual QList<SpeechVoice> voices() = 0;
 
     // Whether Voices answers without waiting. An engine that reads its voices in the
-    // background calls Known once it has them; otherwise Known runs at once.
+    // background calls known once it has them; otherwise known runs at once.
     virtual bool voicesKnown() const { return true; }
     virtual void whenVoicesKnown(std::function<void()> known) { known(); }
 

@@ -13,8 +13,8 @@
 inline constexpr int WaveHeaderSize = 44;
 
 // Writes a 44-byte PCM wave header with no sound data (RIFF size 36, data size 0) into
-// fileName, replacing an existing file. The byte rate and block align follow from Channels,
-// BitsPerSample and SampleRate. Raises Error when the file cannot be written.
+// fileName, replacing an existing file. The byte rate and block align follow from channels,
+// bitsPerSample and sampleRate. Raises Error when the file cannot be written.
 void writeWaveHeader(int channels, int bitsPerSample, const QString& fileName, int sampleRate);
 
 // The position of the first sound byte of a RIFF/WAVE file: the payload of its "data" chunk,

@@ -54,14 +54,14 @@ struct PresenterServices
 class WordPresenter
 {
 public:
-    // The presenter makes its own word view of List, named as the editor's form names the grid's
+    // The presenter makes its own word view of list, named as the editor's form names the grid's
     // table view ("entryGridView"). The list, the clock and the services (message boxes for
     // the recording messages and the list's questions, file dialogs for its name) must outlive
     // the presenter.
     WordPresenter(WordList& list, std::unique_ptr<SpeechEngine> voice, std::unique_ptr<SoundDevice> player,
         const Clock& tickClock, PresenterServices services = {});
-    // The presenter walks View, which the caller owns (a presenter studied without an editor).
-    // View must not be missing (an AssertionError before anything is made).
+    // The presenter walks view, which the caller owns (a presenter studied without an editor).
+    // view must not be missing (an AssertionError before anything is made).
     WordPresenter(WordList& list, WordView* view, std::unique_ptr<SpeechEngine> voice,
         std::unique_ptr<SoundDevice> player, const Clock& tickClock, PresenterServices services = {});
     ~WordPresenter();
@@ -109,7 +109,7 @@ public:
     // A word being spoken is let finish: a new entry shown meanwhile does not cut it off, and
     // its own request falls inside the guard.
     void speakCurrent() { speak(currentEntry()); }
-    // The same for Entry, as the play window shows it.
+    // The same for entry, as the play window shows it.
     void speak(const WordEntry& entry);
     // Starts speaking the current word by text-to-speech, cutting off a word still being
     // spoken (a clip is stopped first). Errors seen at once reach the caller; a failure while
@@ -118,7 +118,7 @@ public:
     // The editor's and audio clip window's play button: the entry's clip, never text-to-speech,
     // without touching the speech guard. Failures are swallowed.
     void playClip();
-    // Stops any clip and any word being spoken, then plays the stored clip ClipFile through
+    // Stops any clip and any word being spoken, then plays the stored clip clipFile through
     // the temporary sound file in the program's folder. A clip without a usable trailer plays nothing. Errors reach the
     // caller.
     void playClipFile(const QString& clipFile);
@@ -153,7 +153,7 @@ public:
     bool openWordList(const QString& fileName);
     QString getFirstWord() const;
 
-    // Saves the list's unsaved changes into its file, with its ".~lo" backup. With Ask, asks
+    // Saves the list's unsaved changes into its file, with its ".~lo" backup. With ask, asks
     // first ("The current file has been modified, do you want to save it?": No keeps the
     // changes unsaved and goes on, Cancel stops); an untitled list asks for its name. Gives
     // false when the caller must stop: the question was cancelled, no name was given, or the
@@ -184,13 +184,13 @@ public:
 
     // --- Voices ------------------------------------------------------------------------------
 
-    // Clears Strings and fills it with the installed voices' names in the engine's stable
+    // Clears strings and fills it with the installed voices' names in the engine's stable
     // order. A speech service that cannot list its voices leaves it empty.
     void getVoiceNames(QStringList& strings);
     // The position of the voice in use in that list; -1 when the voice follows the text, is
     // not listed, or the voices cannot be listed.
     int currentVoiceIndex();
-    // Makes the voice at Index the voice in use; a negative index does nothing. An index past
+    // Makes the voice at index the voice in use; a negative index does nothing. An index past
     // the end raises Error and changes nothing.
     void selectVoice(int index);
     // Whether no voice is chosen and the voice follows the text (a Mandarin voice for Chinese

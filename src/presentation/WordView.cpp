@@ -504,7 +504,7 @@ int WordView::focusedRow()
 
 bool WordView::setFocusedRow(int row)
 {
-    // The record meant is the one shown at Row now, even when what the listeners write
+    // The record meant is the one shown at row now, even when what the listeners write
     // re-sorts the view.
     const int sourceRow = sourceRowOf(row);
     if (sourceRow < 0)

@@ -66,9 +66,9 @@ public:
 
     // --- Filters ----------------------------------------------------------------------------
 
-    // The word filter box's text: the criterion "like", "%" + Text + "%", shown as Text.
+    // The word filter box's text: the criterion "like", "%" + text + "%", shown as text.
     void setWordFilter(const QString& text);
-    // A criterion as stored with a list: the like pattern Value and the text it is shown as.
+    // A criterion as stored with a list: the like pattern value and the text it is shown as.
     void setWordCriterion(const QString& value, const QString& displayText);
     // No word criterion at all (the state of a new view).
     void clearWordCriterion();
@@ -99,7 +99,7 @@ public:
     // before anything is typed into it. Once another record is current, it is filtered again.
     void keepNextNewRowShown();
 
-    // Whether Text matches the like pattern Pattern, letter case ignored.
+    // Whether text matches pattern, a like pattern, letter case ignored.
     static bool matchesLike(const QString& text, const QString& pattern);
 
     // --- Focus and rows ---------------------------------------------------------------------
@@ -108,7 +108,7 @@ public:
     // first when the current record is hidden; gives -1 when the table cannot move just now
     // (it is announcing a change or doing bulk work).
     int focusedRow();
-    // Makes the record of Row the table's current record; false when Row is not shown or the
+    // Makes the record of row the table's current record; false when row is not shown or the
     // table cannot move now. focusAboutToMove comes first when another record is to be current.
     bool setFocusedRow(int row);
 
@@ -149,7 +149,7 @@ private:
     static bool matchesCompiled(const QString& text, const LikePattern& pattern);
 
     void findColumns();
-    // The value of a field of the table's record at SourceRow; null outside the table.
+    // The value of a field of the table's record at sourceRow; null outside the table.
     QVariant sourceValue(int sourceRow, int column) const;
     // The same for a text field, without copies: empty for null or outside the table.
     const QString& sourceText(int sourceRow, int column) const;
@@ -169,7 +169,7 @@ private:
     static SortKey makeSortKey(const QVariant& value);
     static bool sortKeyLess(const SortKey& a, const SortKey& b);
     const SortKey& sortValue(int sourceRow, int column) const;
-    // The ranks of the sort values (m_sortRanks) for Column, made when they are missing. They
+    // The ranks of the sort values (m_sortRanks) for column, made when they are missing. They
     // are made with the whole column's copy and before every sort of all shown rows; any
     // change of the column's values drops them, and a single row moving into place compares
     // the values themselves.

@@ -35,7 +35,7 @@ public:
     }
 };
 
-// Milliseconds from Earlier to Later on the wrapping counter.
+// Milliseconds from earlier to later on the wrapping counter.
 inline std::uint32_t ticksBetween(std::uint32_t earlier, std::uint32_t later)
 {
     return later - earlier;

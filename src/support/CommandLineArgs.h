@@ -32,7 +32,7 @@ public:
     // already present. Parameters with an empty name are always added.
     void add(const QString& name, const QString& value);
 
-    // The first item whose name equals Name without regard to letter case, or nullptr. Name is
+    // The first item whose name equals name without regard to letter case, or nullptr. name is
     // trimmed and one leading "/" or "\" is dropped, so "/IniFileName" finds "IniFileName".
     const Argument* find(const QString& name) const;
 
@@ -45,7 +45,7 @@ public:
 class CommandLineArgs
 {
 public:
-    // Arguments holds the program path first, then the arguments as the system handed them
+    // arguments holds the program path first, then the arguments as the system handed them
     // over (quotes already removed). An empty list gives an empty program path.
     explicit CommandLineArgs(const QStringList& arguments);
 
@@ -55,7 +55,7 @@ public:
     // The program's own full path.
     const QString& exeFileName() const { return m_exeFileName; }
 
-    // The value of the named value Name (found as ArgumentList::Find does), or the empty text.
+    // The value of the named value name (found as ArgumentList::find does), or the empty text.
     QString paramValue(const QString& name) const;
 
     const ArgumentList& plainArgs() const { return m_plainArgs; }
@@ -78,6 +78,6 @@ CommandLineArgs& commandLineArgs();
 // executable's real full path (argv[0] may be a bare name found on the search path).
 void makeCommandLineArgs(int argc, char* argv[]);
 
-// Puts Params in place of the program-wide parameters and returns the previous ones (nullptr
+// Puts params in place of the program-wide parameters and returns the previous ones (nullptr
 // when none had been made), so tests can set a command line and restore the old one.
 std::unique_ptr<CommandLineArgs> replaceCommandLineArgs(std::unique_ptr<CommandLineArgs> params);

@@ -9,7 +9,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-// Ends the process with Code without running the destructors of static objects. Qt
+// Ends the process with code without running the destructors of static objects. Qt
 // Multimedia's connection to the sound server is such an object, and tearing it down at exit
 // now and then aborts inside the sound server's client library (an assertion in its main loop
 // while a reply is still being registered), after the program's work is done; a desktop would

@@ -106,7 +106,7 @@ QString escapeDesktopString(const QString& text)
     return result;
 }
 
-// Writes Bytes to fileName through a temporary file, creating its folder. Fails with
+// Writes bytes to fileName through a temporary file, creating its folder. Fails with
 // "Fail to open <fileName>".
 void writeWhole(const QString& fileName, const QByteArray& bytes)
 {

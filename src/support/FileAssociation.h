@@ -15,7 +15,7 @@ public:
     // Does nothing for an installed program (see installedDataFolder), whose own desktop entry
     // and MIME package do the work. Otherwise, when no MIME database (the user's or the
     // system's) maps "*<Extension>", writes a MIME package mapping it to the type derived from
-    // FileType (see mimeTypeName) and a desktop entry that opens such files with programPath,
+    // fileType (see mimeTypeName) and a desktop entry that opens such files with programPath,
     // then refreshes both databases with update-mime-database and update-desktop-database
     // where those tools exist. Fails with an
     // Error "Fail to open <path>" naming the file that could not be written; files written
@@ -25,7 +25,7 @@ public:
     // True when a MIME database in the user's or a system data folder maps "*<Extension>".
     static bool isExtensionMapped(const QString& extension);
 
-    // The MIME type name for FileType: "tlo_auto_file" gives "application/x-tlo-auto-file".
+    // The MIME type name for fileType: "tlo_auto_file" gives "application/x-tlo-auto-file".
     static QString mimeTypeName(const QString& fileType);
 
     // XDG_DATA_HOME, or ~/.local/share when it is unset or not an absolute path.

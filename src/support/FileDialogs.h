@@ -12,7 +12,7 @@ class FileDialogs
 public:
     virtual ~FileDialogs() = default;
 
-    // A save dialog that proposes ProposedName, opens in InitialFolder and adds DefaultExt
+    // A save dialog that proposes proposedName, opens in initialFolder and adds defaultExt
     // (without dot) when the typed name has no extension. It does not ask before an existing
     // file is chosen.
     virtual QString getSaveFileName(

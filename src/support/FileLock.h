@@ -10,7 +10,7 @@
 // second writer can say who is in its way.
 //
 // Several holders within one process exclude each other as well: each lock opens the file on
-// its own. Moving a lock object hands the lock over; destroying one lets go (see Unlock).
+// its own. Moving a lock object hands the lock over; destroying one lets go (see unlock()).
 class FileLock
 {
 public:
@@ -27,8 +27,8 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Takes the lock of the file Path, made when missing and Create is true (with Create false
-    // a missing file is Unavailable). Waits up to WaitMs milliseconds for another holder to let
+    // Takes the lock of the file path, made when missing and create is true (with create false
+    // a missing file is Unavailable). Waits up to waitMs milliseconds for another holder to let
     // go. A lock object that holds a lock lets go of it first.
     Result lock(const QString& path, int waitMs, bool create = true);
     bool isLocked() const { return m_fd >= 0; }
@@ -38,8 +38,8 @@ public:
     const QString& holder() const { return m_holder; }
     const QString& failure() const { return m_holder; }
 
-    // Gives the held lock file the name NewPath instead of its own, in one step and only when
-    // nothing has that name yet: a lock made under a private name appears at NewPath already
+    // Gives the held lock file the name newPath instead of its own, in one step and only when
+    // nothing has that name yet: a lock made under a private name appears at newPath already
     // held, and of two claims of one name only one succeeds. False when the name is taken
     // (errno EEXIST) or cannot be made (errno tells why); the lock keeps its old name then.
     bool claimName(const QString& newPath);

@@ -22,6 +22,6 @@ struct IniLine
 
 IniLine parseIniLine(const QString& line);
 
-// The lines of Text without their line ends (LF or CR LF). The line end after the last line
+// The lines of text without their line ends (LF or CR LF). The line end after the last line
 // leaves no empty line behind.
 QStringList splitIniLines(const QString& text);

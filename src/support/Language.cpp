@@ -25,7 +25,7 @@ QSettings userSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tumbalo"), QStringLiteral("tumbalo"));
 }
 
-// A translation the application keeps until it ends; Load fills it, false when it finds none.
+// A translation the application keeps until it ends; load fills it, false when it finds none.
 template <typename Load> void install(Load load)
 {
     auto* translator = new QTranslator(QCoreApplication::instance());

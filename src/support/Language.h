@@ -20,7 +20,7 @@ QString desktopLanguage();
 
 // The adult's stored choice: "zh", "en", or the empty text for "follow the desktop".
 QString storedLanguage();
-// Stores Code ("zh", "en", or empty for the desktop's language) for the next start.
+// Stores code ("zh", "en", or empty for the desktop's language) for the next start.
 void storeLanguage(const QString& code);
 
 // The language the texts show in at this start: "zh" or "en".

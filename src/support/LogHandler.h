@@ -15,22 +15,22 @@ class MessageBoxes;
 class LogHandler
 {
 public:
-    // Boxes shows the failure of setFileName; it must outlive the calls to setFileName. With
+    // boxes shows the failure of setFileName; it must outlive the calls to setFileName. With
     // nullptr the failure only switches logging off.
     explicit LogHandler(MessageBoxes* boxes = nullptr);
 
-    // Binds the handler to the log file Name: checks the name and creates its folder (see
-    // checkFileName). The file itself is not touched. Nothing happens when Name equals the
+    // Binds the handler to the log file name: checks the name and creates its folder (see
+    // checkFileName). The file itself is not touched. Nothing happens when name equals the
     // current fileName.
     void setFileName(const QString& name);
 
-    // Appends Text and CR LF to the log file in UTF-8, creating the file when missing; nothing
+    // Appends text and CR LF to the log file in UTF-8, creating the file when missing; nothing
     // when no file is set. Fails with an Error "Unable to write to <file>" when the file cannot
     // be opened or written.
     void writeLine(const QString& text);
 
-    // Calls Operation with Argument. Label only names the call for the reader of the call site;
-    // nothing is logged, and errors of Operation pass through unchanged.
+    // Calls operation with argument. label only names the call for the reader of the call site;
+    // nothing is logged, and errors of operation pass through unchanged.
     void run(const QString& argument, const QString& label, const std::function<void(const QString&)>& operation);
 
     // The log file's full path; empty while no usable name is set.
@@ -45,6 +45,6 @@ private:
 // this is a handler without a file, whose writeLine writes nothing.
 LogHandler& logHandler();
 
-// Puts Handler in place of the program-wide log handler and returns the previous one (nullptr
+// Puts handler in place of the program-wide log handler and returns the previous one (nullptr
 // when nothing had asked for one yet).
 std::unique_ptr<LogHandler> replaceLogHandler(std::unique_ptr<LogHandler> handler);

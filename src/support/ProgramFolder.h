@@ -10,7 +10,7 @@
 // The result is an absolute path that ends with "/". The folder is created when missing.
 QString programFolder();
 
-// The program's folder as it would be for a program at Program.
+// The program's folder as it would be for a program at program.
 QString programFolderFor(const QString& program);
 
 // The program's own full path (argument 0 made absolute, as the system reports it).

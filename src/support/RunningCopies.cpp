@@ -17,7 +17,7 @@ QString fileNamePart(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// The executable's file name of the process in Folder, or the empty text. "exe" is exact but
+// The executable's file name of the process in folder, or the empty text. "exe" is exact but
 // unreadable for other users' processes; the first word of "cmdline" is what the process was
 // started as; "comm" is the last resort and may be cut short.
 QString executableName(const QString& folder, bool& fromComm)

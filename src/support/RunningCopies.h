@@ -11,13 +11,13 @@ class RunningCopies
 public:
     RunningCopies() = delete;
 
-    // Running processes whose executable's file name (without folder) equals ExeName without
+    // Running processes whose executable's file name (without folder) equals exeName without
     // regard to letter case; 0 when /proc cannot be read.
     static int countProcesses(const QString& exeName);
 
     // True when exactly one running process has this program's executable file name.
     static bool isOnlyInstance();
 
-    // countProcesses over the process folder ProcFolder instead of /proc.
+    // countProcesses over the process folder procFolder instead of /proc.
     static int countProcessesIn(const QString& procFolder, const QString& exeName);
 };

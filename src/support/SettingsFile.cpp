@@ -15,7 +15,7 @@
 
 namespace {
 
-// The file's lines without their line ends; an empty list for a missing file. Ok turns false
+// The file's lines without their line ends; an empty list for a missing file. ok turns false
 // only when the file exists but cannot be read.
 QStringList readLines(const QString& fileName, bool& ok)
 {
@@ -40,7 +40,7 @@ bool isSectionLine(const QString& line)
     return parseIniLine(line).kind == IniLine::Kind::Section;
 }
 
-// True when Line is "Key=..." for Key in any letter case; Value receives the trimmed rest.
+// True when line is "Key=..." for key in any letter case; value receives the trimmed rest.
 bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr)
 {
     const IniLine parsed = parseIniLine(line);
@@ -51,7 +51,7 @@ bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr
     return true;
 }
 
-// The index of the first line of the section Section, or -1.
+// The index of the first line of the section named section, or -1.
 qsizetype findSection(const QStringList& lines, const QString& section)
 {
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -62,7 +62,7 @@ qsizetype findSection(const QStringList& lines, const QString& section)
     return -1;
 }
 
-// The index after the last line of the section that starts at Header.
+// The index after the last line of the section that starts at header.
 qsizetype sectionEnd(const QStringList& lines, qsizetype header)
 {
     qsizetype index = header + 1;

@@ -30,15 +30,15 @@ public:
     // The settings file's name without folder and extension.
     QString sectionName() const;
 
-    // The value under Key; the empty text when the file, the section or the key is missing.
+    // The value under key; the empty text when the file, the section or the key is missing.
     QString readString(const QString& key) const;
 
-    // The value under Key read as a whole number, or Fallback when it is missing or is no
+    // The value under key read as a whole number, or fallback when it is missing or is no
     // number (blanks around it aside).
     int readInteger(const QString& key, int fallback) const;
 
-    // Stores Value under Key, creating the file, the section and the key's line as needed.
-    // Line breaks in Value become blanks, since a value is one line. Fails with an Error
+    // Stores value under key, creating the file, the section and the key's line as needed.
+    // Line breaks in value become blanks, since a value is one line. Fails with an Error
     // "Unable to write to <file>" when the file cannot be written.
     void writeString(const QString& key, const QString& value) const;
 

@@ -16,13 +16,13 @@ QString decodeText(const QByteArray& bytes);
 // files, whose lines are kept byte for byte.
 QString decodeTextFile(const QByteArray& bytes);
 
-// Whether decoded Text reads as text at all: it holds no NUL character, and control
+// Whether decoded text reads as text at all: it holds no NUL character, and control
 // characters (other than tab, line breaks, form feed and the end-of-file mark Ctrl+Z) and
 // undecodable bytes make up at most a tenth of it. A program, a picture or random bytes
 // fail this; any real word list passes.
 bool isPlainText(const QString& text);
 
-// True when Bytes are valid UTF-8 as a whole (an empty array is).
+// True when bytes are valid UTF-8 as a whole (an empty array is).
 bool isValidUtf8(const QByteArray& bytes);
 
 // Text equality without regard to the case of ASCII letters; other characters must match.

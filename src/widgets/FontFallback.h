@@ -9,7 +9,7 @@
 // that smaller Chinese faces draw as boxes.
 extern const QString ChineseFallbackFamily;
 
-// Font with ChineseFallbackFamily behind its own families, so that any character its own face
+// font with ChineseFallbackFamily behind its own families, so that any character its own face
 // lacks comes from there before the system's general fallback is asked. The first family (the
 // one the adult chose, and the one shown and stored) stays first; a name the system matches to
 // another face is followed by that face. A font that already lists the fallback comes back

@@ -4,7 +4,7 @@
 class QScreen;
 class QWidget;
 
-// Moves the top-level Window, at its present size, to the middle of the free area of Screen
+// Moves the top-level window, at its present size, to the middle of the free area of screen
 // (the primary screen when none is given). The window manager's frame counts once the window
 // has one, so the whole window is centred, not only its inside. Without any screen the window
 // stays where it is.

@@ -14,7 +14,7 @@ namespace {
 
 using Lib = TextCipher;
 
-// Runs Action and gives the cipher's message, or "" when nothing was raised.
+// Runs action and gives the cipher's message, or "" when nothing was raised.
 std::string messageOf(const std::function<void()>& action)
 {
     try {

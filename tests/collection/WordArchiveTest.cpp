@@ -72,7 +72,7 @@ std::vector<ArchivedEntry> listArchive(const QString& path)
     return result;
 }
 
-// Sets the central directory's uncompressed size of the entry Name. libzip reads sizes from
+// Sets the central directory's uncompressed size of the entry name. libzip reads sizes from
 // there, so this makes an entry that claims another size than its data has.
 void patchDeclaredSize(const QString& path, const QByteArray& name, quint32 size)
 {
@@ -139,7 +139,7 @@ protected:
         writeFile(m_work + "Photo3.ADO", jpegLike(12000, 4));
     }
 
-    // Unpacks Zip into Out expecting a refusal; gives the message.
+    // Unpacks zip into a folder expecting a refusal; gives the message.
     QString refusedUnpack(const QString& zip, const ArchiveLimits& limits = ArchiveLimits())
     {
         try {

@@ -51,7 +51,7 @@ protected:
         m_data = std::make_unique<WordList>(dir, &m_board);
     }
 
-    // An archive holding only a list file with the packet Plain.
+    // An archive holding only a list file with the packet plain.
     QString listArchive(const QString& name, const QByteArray& plain)
     {
         const QString path = m_home.path() + name;

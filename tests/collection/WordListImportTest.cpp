@@ -127,7 +127,7 @@ protected:
         return result;
     }
 
-    // Writes Source as a word archive Name.
+    // Writes source as a word archive name.
     static void saveList(WordList& source, const QString& name)
     {
         source.setModified(true);

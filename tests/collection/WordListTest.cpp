@@ -73,7 +73,7 @@ protected:
         }
     }
 
-    // Sends each of Target's signals to Log's slots as the windows' slots take them.
+    // Sends each of target's signals to the test's log as the windows' slots take them.
     template <typename Save, typename Open> void listen(WordList& target, Save save, Open open)
     {
         QObject::connect(
@@ -115,7 +115,7 @@ protected:
         }
     }
 
-    // Saves Data under Name, as an untitled list is once it was given one.
+    // Saves the list under name, as an untitled list is once it was given one.
     bool saveAs(const QString& name)
     {
         m_data->setFileName(name);
@@ -126,7 +126,7 @@ protected:
     // Starts Data as a new untitled list, as the program does at start.
     void startUntitled() { m_data->openFile(newUntitledName()); }
 
-    // Opens Name and gives the error text, or the empty text when it opened.
+    // Opens name and gives the error text, or the empty text when it opened.
     QString openError(WordList& target, const QString& name)
     {
         try {

@@ -36,7 +36,7 @@ protected:
         WriteBytes(m_folder + QString::fromUtf8("奶奶.jpg"), m_grandma);
     }
 
-    // Drops Files on the editor at Point (the window's coordinates), as a file manager does.
+    // Drops files on the editor at point (the window's coordinates), as a file manager does.
     void drop(const QStringList& files, const QPoint& point)
     {
         QMimeData data;

@@ -53,7 +53,7 @@ struct FixtureEntry
     bool utf8Flag = true;
 };
 
-// Writes an archive holding exactly Entries, names taken as they are.
+// Writes an archive holding exactly entries, names taken as they are.
 inline void makeArchive(const QString& path, const std::vector<FixtureEntry>& entries)
 {
     int code = 0;

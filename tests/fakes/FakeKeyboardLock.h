@@ -6,9 +6,9 @@
 #include <QList>
 #include <QStringList>
 
-// A keyboard lock that locks nothing and records "beginHook", "endHook", "Yield" and "Resume"
-// in the order they came. Calls may point at a list that outlives the lock, so a test can check endHook after
-// the window that owns the lock is gone.
+// A keyboard lock that locks nothing and records "BeginHook", "EndHook", "Yield" and "Resume"
+// in the order they came. calls may point at a list that outlives the lock, so a test can
+// check endHook after the window that owns the lock is gone.
 class FakeKeyboardLock final : public KeyboardLock
 {
 public:
@@ -37,7 +37,7 @@ public:
         yielded = false;
     }
     bool holds() const override { return window && !yielded; }
-    // The covers are kept apart from Calls, which lists the play window's lock alone.
+    // The covers are kept apart from the calls, which list the play window's lock alone.
     void addCover(QWidget* cover) override { covers.append(cover); }
     void removeCover(QWidget* cover) override { covers.removeAll(cover); }
 

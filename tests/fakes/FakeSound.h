@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// A player and recorder that makes no sound. It records every call in Calls ("Open",
+// A player and recorder that makes no sound. It records every call in calls ("Open",
 // "Play", "Save /path", ...), keeps the states the presenter relies on (Stop and Save
 // without an open file raise, as the real device does; Open needs a named, existing file),
 // and can be told to fail at one step. Save writes nothing: the recording file keeps

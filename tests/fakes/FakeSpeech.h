@@ -10,9 +10,9 @@
 
 // A speech engine that speaks nothing: it keeps each text it was asked to speak together
 // with the voice chosen at that moment, lists a small fixed set of voices, and can be told
-// to fail. OnSpeak runs inside Speak, so a test can move a fake clock by the time the
-// speech would take. A word ends inside Speak (the finished handler runs before Speak
-// returns) unless Lasting is set: then it is being spoken until the test calls Finish, as
+// to fail. onSpeak runs inside speak(), so a test can move a fake clock by the time the
+// speech would take. A word ends inside speak() (the finished handler runs before speak()
+// returns) unless lasting is set: then it is being spoken until the test calls finish(), as
 // a real word goes on while the window runs.
 class FakeSpeech final : public SpeechEngine
 {
@@ -39,7 +39,7 @@ public:
         m_speaking = false;
     }
 
-    // The word being spoken has been heard to its end (or failed, with Failure).
+    // The word being spoken has been heard to its end (or failed, with failure).
     void finish(const QString& failure = {})
     {
         if (!m_speaking)

@@ -14,7 +14,7 @@
 
 namespace picturefixtures {
 
-// A Width x Height picture, its left half Left and its right half Right.
+// A width x height picture, its left half left and its right half right.
 inline QImage twoColours(int width, int height, Qt::GlobalColor left, Qt::GlobalColor right)
 {
     QImage picture(width, height, QImage::Format_RGB32);
@@ -33,9 +33,9 @@ inline QByteArray encoded(const QImage& picture, const char* format)
     return bytes;
 }
 
-// Picture as a JPEG that carries the EXIF orientation Orientation (6: to be turned 90 degrees
+// picture as a JPEG that carries the EXIF orientation given by orientation (6: to be turned 90 degrees
 // clockwise for showing), as a phone writes a photo taken upright: an APP1 "Exif" segment with
-// a big-endian TIFF header and one IFD entry, Orientation (0x0112), SHORT, 1 value.
+// a big-endian TIFF header and one IFD entry, orientation (0x0112), SHORT, 1 value.
 inline QByteArray turnedJpeg(const QImage& picture, int orientation = 6)
 {
     QByteArray jpeg = encoded(picture, "JPG");
@@ -51,7 +51,7 @@ inline QByteArray turnedJpeg(const QImage& picture, int orientation = 6)
     return jpeg;
 }
 
-// The picture in Bytes as it is stored, without any EXIF turning applied: what a program
+// The picture in bytes as it is stored, without any EXIF turning applied: what a program
 // that ignores EXIF shows.
 inline QImage asStored(const QByteArray& bytes)
 {
@@ -63,7 +63,7 @@ inline QImage asStored(const QByteArray& bytes)
     return reader.read();
 }
 
-// Whether Colour is near Expected (JPEG shifts colours a little).
+// Whether colour is near expected (JPEG shifts colours a little).
 inline bool near(QRgb colour, Qt::GlobalColor expected)
 {
     const QColor want(expected);

@@ -30,7 +30,7 @@ public:
     TestLanguage(const TestLanguage&) = delete;
     TestLanguage& operator=(const TestLanguage&) = delete;
 
-    // TUMBALO_LANG := Code, and its translations installed; returns the language installed.
+    // TUMBALO_LANG := code, and its translations installed; returns the language installed.
     QString set(const char* code)
     {
         qputenv("TUMBALO_LANG", code);

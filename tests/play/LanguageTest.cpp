@@ -37,7 +37,7 @@ struct ShownText
     QString text;
 };
 
-// Every text a person reads in Window and its children: titles, captions, tool tips, list
+// Every text a person reads in window and its children: titles, captions, tool tips, list
 // items, column captions, action texts. What comes from the word list (the shown word, the
 // voices, the fonts) and the names of the languages in the language list are no program text.
 QList<ShownText> shownTexts(QWidget* window)
@@ -127,7 +127,7 @@ const EnglishText WrittenInEnglish[] = {
     { "PathUtils", "The path of file \"%1\" does not exist, and fail to create it." },
 };
 
-// Shown is one of those texts (the editor's caption with the list's path after it).
+// shown is one of those texts (the editor's caption with the list's path after it).
 bool isWrittenInEnglish(const QString& shown)
 {
     for (const EnglishText& english : WrittenInEnglish) {

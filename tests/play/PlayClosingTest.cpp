@@ -33,7 +33,7 @@ const QStringList Words { "one", "two", "three" };
 class PlayClosingTest : public PlayFixture
 {
 protected:
-    // The entries of the word list in the file Name as "word:status", read by a collection of
+    // The entries of the word list in the file name as "word:status", read by a collection of
     // their own; empty when the file holds no list.
     static QStringList entriesIn(const QString& name)
     {
@@ -55,7 +55,7 @@ protected:
         return blocker + '/' + name;
     }
 
-    // A list of Words opened from Name, the first entry marked as failed by the digit 4.
+    // A list of words opened from name, the first entry marked as failed by the digit 4.
     void markedListAt(const QString& name)
     {
         m_window->loadStartFile(name);
@@ -333,7 +333,7 @@ TEST_F(PlayClosingTest, QuitWritesTheListBackOnlyWhenClosingHasNot)
 TEST_F(PlayClosingTest, PicturesStillPackedArePlayedAndWrittenBackWhole)
 {
     constexpr int Count = 40;
-    // Entry I's picture is flat red 6 * I: a JPEG keeps a flat colour within a step or two.
+    // Entry i's picture is flat red 6 * i: a JPEG keeps a flat colour within a step or two.
     const auto colour = [](int i) { return QColor(6 * i, 90, 160); };
     const auto closeTo = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2

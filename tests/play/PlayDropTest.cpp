@@ -15,7 +15,7 @@ namespace {
 class PlayDropTest : public PlayFixture
 {
 protected:
-    // Drops File on the middle of the window; gives whether the window took the drag.
+    // Drops file on the middle of the window; gives whether the window took the drag.
     bool drop(const QString& file)
     {
         QMimeData data;
@@ -28,7 +28,7 @@ protected:
         return enter.isAccepted();
     }
 
-    // A word archive Name holding Words.
+    // A word archive name holding words.
     static void makeList(const QString& name, const QStringList& words)
     {
         WordList list(createWorkDir());

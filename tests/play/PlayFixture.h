@@ -35,7 +35,7 @@ class PlayFixture : public ::testing::Test, protected FakeServices
 protected:
     void SetUp() override { makeWindows(); }
 
-    // Shown: as most tests want it; the start's own order is tested without.
+    // shown: as most tests want it; the start's own order is tested without.
     void makeWindows(bool shown = true)
     {
         PlayServices services;
@@ -66,7 +66,7 @@ protected:
 
     WordList& data() { return m_windows->wordList(); }
 
-    // Appends an entry; Color is a 0x00BBGGRR value or null.
+    // Appends an entry; color is a 0x00BBGGRR value or null.
     void add(const QString& word, const QVariant& color = {}, bool picture = false)
     {
         DataTable& table = data().dataSet();
@@ -107,7 +107,7 @@ protected:
         QTest::keyClick(m_window, Qt::Key(qtKey), modifiers);
     }
 
-    // One key press as the keyboard delivers it with Modifiers already held (QTest would press
+    // One key press as the keyboard delivers it with modifiers already held (QTest would press
     // the modifier keys first, and each of those is a key of its own to the window).
     void press(int qtKey, Qt::KeyboardModifiers modifiers)
     {

@@ -37,7 +37,7 @@ struct Heard
     int clipped = 0; // samples at full scale
 };
 
-// Splits a capture into sounds separated by more than GapMs of quiet, judged in 10 ms windows.
+// Splits a capture into sounds separated by more than gapMs of quiet, judged in 10 ms windows.
 std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 400, double threshold = 300)
 {
     const std::size_t window = CaptureRate / 100;

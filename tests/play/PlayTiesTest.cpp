@@ -38,7 +38,7 @@ QByteArray readAll(const QString& path)
 }
 
 // An archive written by a collection without listeners: entries, no settings, no grid files;
-// Settings, when given, go into its "Tumbalo.ini" by hand.
+// settings, when given, go into its "Tumbalo.ini" by hand.
 void makeArchive(const QString& name, const QStringList& words, const QByteArray& settings = {})
 {
     WordList list(createWorkDir());
@@ -55,7 +55,7 @@ void makeArchive(const QString& name, const QStringList& words, const QByteArray
     ASSERT_TRUE(list.saveToFile(name));
 }
 
-// Runs Script once the editor is up (shown modally by F2), then closes it.
+// Runs script once the editor is up (shown modally by F2), then closes it.
 void whileEditorShown(EditorWindow* editor, std::function<void()> script)
 {
     QTimer::singleShot(0, editor, [editor, script] {

@@ -539,7 +539,7 @@ struct PicturedEntry
 class PicturedPlayTest : public PlayFixture
 {
 protected:
-    // Entries whose pictures are squares of one colour each (JPEG, as a camera writes them,
+    // entries whose pictures are squares of one colour each (JPEG, as a camera writes them,
     // every third one turned by its EXIF orientation), on a background of their own.
     void addPictured(const std::vector<PicturedEntry>& entries)
     {

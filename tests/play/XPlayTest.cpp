@@ -114,8 +114,8 @@ protected:
 
     QString shown() const { return m_window->label()->text(); }
 
-    // Sends Keys as the keyboard would, after the key guard's quiet time, and waits until the
-    // label shows Expected (or a moment passed, when it must not change). The guard judges keys
+    // Sends keys as the keyboard would, after the key guard's quiet time, and waits until the
+    // label shows expected (or a moment passed, when it must not change). The guard judges keys
     // from the X server by the times they went down, so the quiet is real time.
     bool keyShows(const QString& keys, const QString& expected)
     {
@@ -224,7 +224,7 @@ TEST_F(XPlayWindowTest, FullScreenCoversTheScreenWithoutAWindowManager)
 
 // --- Two copies of the real program ------------------------------------------------------------
 
-// A word list with one entry, written as Name.
+// A word list with one entry, written as name.
 void makeList(const QString& name, const QString& word)
 {
     QTemporaryDir folder;
@@ -271,7 +271,7 @@ protected:
         ASSERT_TRUE(copy.waitForStarted(5000));
     }
 
-    // Waits until Copy listens for other copies and shows its window; gives the window.
+    // Waits until copy listens for other copies and shows its window; gives the window.
     QString waitUntilRunning(QProcess& copy)
     {
         const QString socket = InstanceChannel::windowName(m_runtime, std::uint32_t(copy.processId()));
@@ -423,7 +423,7 @@ void PrintTo(const SignalCase& Case, std::ostream* out)
     *out << Case.name;
 }
 
-// The word list tool's dump of the list Name: one line per entry, fields between tabs.
+// The word list tool's dump of the list name: one line per entry, fields between tabs.
 QString dumpList(const QString& name)
 {
     return runTool(TUMBALO_WORDS_TOOL, { "dump", name });

@@ -102,7 +102,7 @@ protected:
         QTest::qWait(1500); // the first word is spoken at the start: it is over by now
     }
 
-    // Types each key of Keys through the X test extension, GapMs apart.
+    // Types each key of keys through the X test extension, gapMs apart.
     void type(const QStringList& keys, int gapMs)
     {
         for (const QString& key : keys) {

@@ -40,7 +40,7 @@ inline bool SoundServerRuns()
             GTEST_SKIP() << "no sound server (run scripts/sound-server and export its XDG_RUNTIME_DIR)";               \
     } while (false)
 
-// Records the default output's monitor as 22050 Hz mono from construction to Finish().
+// Records the default output's monitor as 22050 Hz mono from construction to finish().
 class MonitorCapture
 {
 public:
@@ -91,7 +91,7 @@ inline double rms(const std::vector<std::int16_t>& samples)
 }
 
 // The loud stretch of a recording: from the first to the last 10 ms window whose loudness
-// exceeds Threshold. Empty when nothing is loud.
+// exceeds threshold. Empty when nothing is loud.
 inline std::vector<std::int16_t> loudPart(const std::vector<std::int16_t>& samples, int rate, double threshold = 500)
 {
     const std::size_t window = std::size_t(rate / 100);
@@ -112,7 +112,7 @@ inline double seconds(const std::vector<std::int16_t>& samples, int rate)
     return double(samples.size()) / rate;
 }
 
-// How much of the sound's energy lies at Frequency (Goertzel): near 1 for a pure tone of
+// How much of the sound's energy lies at frequency (Goertzel): near 1 for a pure tone of
 // that frequency, near 0 for another tone or for speech.
 inline double toneShare(const std::vector<std::int16_t>& samples, int rate, double frequency)
 {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace AudioProbe;
 
-// Runs the event loop until Condition holds or a few seconds have passed.
+// Runs the event loop until condition holds or a few seconds have passed.
 template <typename Predicate> bool waitFor(Predicate condition, int milliseconds = 5000)
 {
     QDeadlineTimer deadline(milliseconds);

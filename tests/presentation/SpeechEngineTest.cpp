@@ -120,7 +120,7 @@ TEST(EspeakSpeechEngine, EnginesKeepTheirOwnVoices)
     EXPECT_TRUE(soundsMandarin(automatic.phonemes(QStringLiteral("海海")))) << "still works after another engine went";
 }
 
-// Speak returns at once and the word is heard while the caller's event loop runs; the
+// speak() returns at once and the word is heard while the caller's event loop runs; the
 // finished handler tells its end once. A word cut off by Stop is never reported as heard.
 TEST(EspeakSpeechEngine, SpeaksWhileTheCallerGoesOnAndTellsTheEnd)
 {

@@ -81,7 +81,7 @@ inline QString currentWordAsStored(WordList& data)
     return data.dataSet().fieldByName(QStringLiteral("Word")).asString();
 }
 
-// The rowIDs of the entries whose picture (Photo) or clip file exists in the working folder.
+// The rowIDs of the entries whose picture (photo) or clip file exists in the working folder.
 inline QSet<qint32> rowIDsWithFile(WordList& data, bool photo)
 {
     QSet<qint32> result;

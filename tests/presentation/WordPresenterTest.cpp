@@ -71,7 +71,7 @@ protected:
     int wordColumn() const { return m_view.tableModel()->fieldColumn("Word"); }
     QString tempClip(const QString& ext) const { return programFolder() + "temp." + ext; }
 
-    // The words met walking Steps times with Next (or Prior), the current one first.
+    // The words met walking steps times with next() (or prior()), the current one first.
     QStringList walk(int steps, bool forward)
     {
         QStringList met { m_presenter->getWordText() };
@@ -82,7 +82,7 @@ protected:
         return met;
     }
 
-    // An archive of Words, with the setting "FirstWord" when FirstWord is not null, written
+    // An archive of words, with the setting "FirstWord" when firstWord is not null, written
     // by the presenter's collection and left as the open list's content.
     QString makeArchive(const QString& name, const QStringList& words, const QString& firstWord)
     {

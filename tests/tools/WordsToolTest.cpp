@@ -33,7 +33,7 @@ struct ToolRun
     QByteArray err;
 };
 
-// Runs the word list tool with Args and Input on standard input.
+// Runs the word list tool with args and input on standard input.
 ToolRun runTool(const QStringList& args, const QByteArray& input = {})
 {
     QProcess tool;
@@ -71,7 +71,7 @@ QMap<QString, QByteArray> files(const QString& folder)
 class WordsToolTest : public ::testing::Test
 {
 protected:
-    // Writes a word archive Name holding Words (in this order); a word ending in "+" gets a
+    // Writes a word archive name holding words (in this order); a word ending in "+" gets a
     // picture (the "+" is not part of it).
     void makeList(const QString& name, const QStringList& words)
     {
