@@ -89,7 +89,7 @@ void writeFile(const QString& path, const QByteArray& data)
     }
 }
 
-// The list's entries, and its pictures and clips as files named after their rowIDs (entries
+// The list's entries, and its pictures and clips as files named after their rowIds (entries
 // are numbered from 2).
 void makeList(WordList& list)
 {
@@ -359,15 +359,15 @@ void BM_SaveOpen_1000Photos(benchmark::State& state)
 
         double open = 0;
         {
-            WordList Opened(createWorkDir());
-            open = timedSeconds("photos: open", [&] { Opened.openFile(archive, WordList::ListAccess::Read); });
-            if (Opened.dataSet().recordCount() != PhotoShape.entries) {
-                std::fprintf(stderr, "the opened list of photos has %d entries\n", Opened.dataSet().recordCount());
+            WordList opened(createWorkDir());
+            open = timedSeconds("photos: open", [&] { opened.openFile(archive, WordList::ListAccess::Read); });
+            if (opened.dataSet().recordCount() != PhotoShape.entries) {
+                std::fprintf(stderr, "the opened list of photos has %d entries\n", opened.dataSet().recordCount());
                 std::exit(1);
             }
             // The photos are unpacked when asked for; here all of them at once, to compare the
             // whole unpacking with unzip's.
-            const double rest = timedSeconds("photos: unpack the rest", [&] { Opened.finishUnpacking(); });
+            const double rest = timedSeconds("photos: unpack the rest", [&] { opened.finishUnpacking(); });
             Seconds["photos: open, all unpacked"].push_back(open + rest);
         }
         recreateFolder(out);

@@ -305,13 +305,13 @@ void BM_ExportRows(benchmark::State& state)
 {
     auto data = newCollection();
     fillWithDuplicates(*data, 100000);
-    QList<qint32> rowIDs;
+    QList<qint32> rowIds;
     for (qint32 rowId = 2; rowId < 100002; rowId += 2)
-        rowIDs << rowId;
+        rowIds << rowId;
     const QString name = benchHome() + QStringLiteral("Export.tlo");
     for (auto _ : state) {
         const auto start = Steady::now();
-        data->exportRowsTo(name, rowIDs);
+        data->exportRowsTo(name, rowIds);
         state.SetIterationTime(secondsSince(start));
     }
 }

@@ -153,7 +153,7 @@ int dump(const QStringList& args)
     return 0;
 }
 
-int New(const QStringList& args)
+int newList(const QStringList& args)
 {
     const QString name = args.at(0);
     if (QFileInfo::exists(name))
@@ -204,7 +204,7 @@ int photos(const QStringList& args)
     return skipped.isEmpty() ? 0 : 1;
 }
 
-int Export(const QStringList& args)
+int exportList(const QStringList& args)
 {
     OpenList list;
     WordList& data = list.data();
@@ -301,10 +301,10 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const std::map<QString, Command> commands {
         { QStringLiteral("dump"), { 1, dump } },
-        { QStringLiteral("new"), { 1, New } },
+        { QStringLiteral("new"), { 1, newList } },
         { QStringLiteral("append"), { 2, append } },
         { QStringLiteral("photos"), { 2, photos, true } },
-        { QStringLiteral("export"), { 2, Export } },
+        { QStringLiteral("export"), { 2, exportList } },
         { QStringLiteral("dedupe"), { 1, dedupe } },
         { QStringLiteral("history"), { 1, history } },
         { QStringLiteral("decrypt"), { 0, decrypt } },

@@ -17,34 +17,34 @@ static_assert(ChunkSize % 3 == 0 && ChunkSize % BlockCipher::MaxBlockSize == 0);
 // Encrypts the framed stream and hands it to take in pieces of ChunkSize bytes, the last
 // one shorter. Chained when initialBlock is given.
 template <typename Sink>
-void produceStream(std::string_view text, const BlockCipher& Cipher, const std::uint8_t* initialBlock, Sink&& take)
+void produceStream(std::string_view text, const BlockCipher& cipher, const std::uint8_t* initialBlock, Sink&& take)
 {
-    const std::size_t B = Cipher.blockSize();
+    const std::size_t blockSize = cipher.blockSize();
     std::uint8_t chunk[ChunkSize];
-    std::uint8_t Chain[BlockCipher::MaxBlockSize];
+    std::uint8_t chain[BlockCipher::MaxBlockSize];
     std::size_t fill = 0;
 
     // Encrypts length bytes (whole blocks) of the chunk in place.
     const auto encryptInPlace = [&](std::uint8_t* blocks, std::size_t length) {
         if (initialBlock == nullptr) {
-            Cipher.encryptBlocks(blocks, blocks, length);
+            cipher.encryptBlocks(blocks, blocks, length);
             return;
         }
-        for (std::size_t offset = 0; offset < length; offset += B) {
+        for (std::size_t offset = 0; offset < length; offset += blockSize) {
             std::uint8_t* block = blocks + offset;
-            for (std::size_t i = 0; i < B; ++i)
-                block[i] ^= Chain[i];
-            Cipher.encryptBlocks(block, block, B);
-            std::memcpy(Chain, block, B);
+            for (std::size_t i = 0; i < blockSize; ++i)
+                block[i] ^= chain[i];
+            cipher.encryptBlocks(block, block, blockSize);
+            std::memcpy(chain, block, blockSize);
         }
     };
 
     if (initialBlock != nullptr) {
-        Cipher.encryptBlocks(chunk, initialBlock, B);
-        std::memcpy(Chain, chunk, B);
-        fill = B;
+        cipher.encryptBlocks(chunk, initialBlock, blockSize);
+        std::memcpy(chain, chunk, blockSize);
+        fill = blockSize;
     }
-    const std::size_t whole = text.size() / B * B;
+    const std::size_t whole = text.size() / blockSize * blockSize;
     for (std::size_t position = 0; position < whole;) {
         const std::size_t length = std::min(ChunkSize - fill, whole - position);
         std::memcpy(chunk + fill, text.data() + position, length);
@@ -59,12 +59,12 @@ void produceStream(std::string_view text, const BlockCipher& Cipher, const std::
     // The final block: the leftover bytes, zero fill, and their count in the last byte.
     const std::size_t rest = text.size() - whole;
     std::uint8_t* final = chunk + fill;
-    std::memset(final, 0, B);
+    std::memset(final, 0, blockSize);
     if (rest > 0)
         std::memcpy(final, text.data() + whole, rest);
-    final[B - 1] = static_cast<std::uint8_t>(rest);
-    encryptInPlace(final, B);
-    take(chunk, fill + B);
+    final[blockSize - 1] = static_cast<std::uint8_t>(rest);
+    encryptInPlace(final, blockSize);
+    take(chunk, fill + blockSize);
 }
 
 std::size_t streamLength(std::size_t textLength, std::size_t blockSize, bool chained)

@@ -73,34 +73,34 @@ QByteArray write(const std::vector<FieldDef>& fields, const std::vector<const Re
     return packet;
 }
 
-void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<RecordPtr>& Rows)
+void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<RecordPtr>& rows)
 {
-    QXmlStreamReader R(packet);
-    auto fail = [&R](const QString& why) {
+    QXmlStreamReader reader(packet);
+    auto fail = [&reader](const QString& why) {
         return Error(
             QCoreApplication::translate("DataPacket", "The data packet cannot be read: %1 (line %2, column %3).")
                 .arg(why)
-                .arg(R.lineNumber())
-                .arg(R.columnNumber()));
+                .arg(reader.lineNumber())
+                .arg(reader.columnNumber()));
     };
 
     if (packet.trimmed().isEmpty())
         throw fail(QCoreApplication::translate("DataPacket", "the packet is empty"));
-    if (!R.readNextStartElement())
+    if (!reader.readNextStartElement())
+        throw fail(reader.hasError() ? reader.errorString()
+                                     : QCoreApplication::translate("DataPacket", "it holds no XML element"));
+    if (reader.name() != u"DATAPACKET")
         throw fail(
-            R.hasError() ? R.errorString() : QCoreApplication::translate("DataPacket", "it holds no XML element"));
-    if (R.name() != u"DATAPACKET")
-        throw fail(
-            QCoreApplication::translate("DataPacket", "the root element is <%1>, not <DATAPACKET>").arg(R.name()));
+            QCoreApplication::translate("DataPacket", "the root element is <%1>, not <DATAPACKET>").arg(reader.name()));
 
     bool haveFields = false;
     auto readFields = [&] {
-        while (R.readNextStartElement()) {
-            if (R.name() != u"FIELD") {
-                R.skipCurrentElement();
+        while (reader.readNextStartElement()) {
+            if (reader.name() != u"FIELD") {
+                reader.skipCurrentElement();
                 continue;
             }
-            const QXmlStreamAttributes a = R.attributes();
+            const QXmlStreamAttributes a = reader.attributes();
             FieldDef def;
             def.name = a.value(QLatin1String("attrname")).toString();
             const QStringView type = a.value(QLatin1String("fieldtype"));
@@ -139,9 +139,9 @@ void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<R
                 }
             }
             fields.push_back(def);
-            R.skipCurrentElement();
+            reader.skipCurrentElement();
         }
-        if (!R.hasError() && fields.empty())
+        if (!reader.hasError() && fields.empty())
             throw fail(QCoreApplication::translate("DataPacket", "the packet defines no fields"));
     };
 
@@ -149,14 +149,14 @@ void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<R
         const std::size_t count = fields.size();
         // Categories and marks repeat from row to row: such a text is shared, not copied.
         std::vector<std::optional<QString>> previous(count);
-        while (R.readNextStartElement()) {
-            if (R.name() != u"ROW") {
-                R.skipCurrentElement();
+        while (reader.readNextStartElement()) {
+            if (reader.name() != u"ROW") {
+                reader.skipCurrentElement();
                 continue;
             }
             auto record = std::make_unique<Record>();
             record->cells.resize(count);
-            const QXmlStreamAttributes attributes = R.attributes();
+            const QXmlStreamAttributes attributes = reader.attributes();
             std::size_t guess = 0;
             for (const QXmlStreamAttribute& a : attributes) {
                 // Attributes mostly come in field order: try the next field first.
@@ -186,39 +186,39 @@ void read(const QByteArray& packet, std::vector<FieldDef>& fields, std::vector<R
                             "DataPacket", "the value \"%1\" of the field \"%2\" in row %3 is not an integer")
                                        .arg(value)
                                        .arg(fields[f].name)
-                                       .arg(static_cast<qulonglong>(Rows.size() + 1)));
+                                       .arg(static_cast<qulonglong>(rows.size() + 1)));
                     record->cells[f] = number;
                 }
             }
-            Rows.push_back(std::move(record));
-            R.skipCurrentElement();
+            rows.push_back(std::move(record));
+            reader.skipCurrentElement();
         }
     };
 
-    while (R.readNextStartElement()) {
-        if (R.name() == u"METADATA") {
-            while (R.readNextStartElement()) {
-                if (R.name() == u"FIELDS" && !haveFields) {
+    while (reader.readNextStartElement()) {
+        if (reader.name() == u"METADATA") {
+            while (reader.readNextStartElement()) {
+                if (reader.name() == u"FIELDS" && !haveFields) {
                     readFields();
                     haveFields = true;
                 } else {
-                    R.skipCurrentElement();
+                    reader.skipCurrentElement();
                 }
             }
-        } else if (R.name() == u"ROWDATA") {
+        } else if (reader.name() == u"ROWDATA") {
             if (!haveFields)
                 throw fail(QCoreApplication::translate("DataPacket", "the rows come before the field definitions"));
             readRows();
         } else {
-            R.skipCurrentElement();
+            reader.skipCurrentElement();
         }
     }
-    if (!R.hasError() && !haveFields)
+    if (!reader.hasError() && !haveFields)
         throw fail(QCoreApplication::translate("DataPacket", "the packet has no field definitions (METADATA/FIELDS)"));
-    while (!R.hasError() && !R.atEnd())
-        R.readNext(); // anything after the root element is an error
-    if (R.hasError())
-        throw fail(R.errorString());
+    while (!reader.hasError() && !reader.atEnd())
+        reader.readNext(); // anything after the root element is an error
+    if (reader.hasError())
+        throw fail(reader.errorString());
 }
 
 } // namespace DataPacket

@@ -163,18 +163,18 @@ Field DataTable::field(int index)
 
 DataTable::Cell DataTable::toCell(int field, const QVariant& value) const
 {
-    const FieldDef& Def = m_fields[static_cast<std::size_t>(field)];
+    const FieldDef& def = m_fields[static_cast<std::size_t>(field)];
     if (!value.isValid() || value.isNull())
         return std::monostate {};
-    if (Def.type == FieldType::String)
-        return fitText(value.toString(), Def.size);
-    if (Def.type == FieldType::Kept)
+    if (def.type == FieldType::String)
+        return fitText(value.toString(), def.size);
+    if (def.type == FieldType::Kept)
         return fitText(value.toString(), std::numeric_limits<int>::max());
 
     auto invalid = [&] {
         return Error(
             QCoreApplication::translate("DataTable", "\"%1\" is not a valid integer value for the field \"%2\".")
-                .arg(value.toString(), Def.name));
+                .arg(value.toString(), def.name));
     };
     const int type = value.typeId();
     if (type == QMetaType::Int)
@@ -454,7 +454,7 @@ void DataTable::cancel()
     announceCurrent();
 }
 
-void DataTable::Delete()
+void DataTable::deleteRecord()
 {
     checkActive("Delete");
     if (m_state == TableState::Insert) {
@@ -476,17 +476,17 @@ void DataTable::Delete()
     fireEvent(afterDelete);
 }
 
-int DataTable::deleteRecords(const std::vector<int>& rows, const std::function<bool(int done)>& Continue)
+int DataTable::deleteRecords(const std::vector<int>& rows, const std::function<bool(int done)>& mayContinue)
 {
     checkActive("DeleteRecords");
     TUMBALO_ASSERT(m_state == TableState::Browse, QStringLiteral("DeleteRecords: a change is pending."));
-    std::vector<char> Gone(m_rows.size(), 0);
+    std::vector<char> gone(m_rows.size(), 0);
     for (const int row : rows) {
         TUMBALO_ASSERT(row >= 0 && row < recordCount(), QStringLiteral("Row %1 out of range.").arg(row));
-        TUMBALO_ASSERT(!Gone[static_cast<std::size_t>(row)], QStringLiteral("Row %1 named twice.").arg(row));
-        Gone[static_cast<std::size_t>(row)] = 1;
+        TUMBALO_ASSERT(!gone[static_cast<std::size_t>(row)], QStringLiteral("Row %1 named twice.").arg(row));
+        gone[static_cast<std::size_t>(row)] = 1;
     }
-    std::fill(Gone.begin(), Gone.end(), 0);
+    std::fill(gone.begin(), gone.end(), 0);
     const int wasCurrent = m_recNo;
     const bool wasEof = m_eof;
     const bool wasBof = m_bof;
@@ -503,7 +503,7 @@ int DataTable::deleteRecords(const std::vector<int>& rows, const std::function<b
         int current = -1;
         std::size_t kept = 0;
         for (std::size_t row = 0; row < m_rows.size(); ++row) {
-            if (Gone[row])
+            if (gone[row])
                 continue;
             if (current < 0 && static_cast<int>(row) >= wasCurrent)
                 current = static_cast<int>(kept);
@@ -520,13 +520,13 @@ int DataTable::deleteRecords(const std::vector<int>& rows, const std::function<b
 
     try {
         for (const int row : rows) {
-            if (Continue && !Continue(done))
+            if (mayContinue && !mayContinue(done))
                 break;
             m_recNo = row;
             m_eof = m_bof = false;
             fireEvent(beforeDelete);
             m_deletedCells = m_rows[static_cast<std::size_t>(row)]->cells;
-            Gone[static_cast<std::size_t>(row)] = 1;
+            gone[static_cast<std::size_t>(row)] = 1;
             ++done;
             fireEvent(afterDelete);
         }
@@ -556,7 +556,7 @@ QVariant DataTable::deletedValue(const QString& fieldName) const
     return toVariant(m_deletedCells[static_cast<std::size_t>(index)]);
 }
 
-bool DataTable::locate(const QString& fieldName, const QVariant& value, Qt::CaseSensitivity Case)
+bool DataTable::locate(const QString& fieldName, const QVariant& value, Qt::CaseSensitivity sensitivity)
 {
     checkActive("Locate");
     const int field = fieldIndex(fieldName);
@@ -578,7 +578,7 @@ bool DataTable::locate(const QString& fieldName, const QVariant& value, Qt::Case
             return false; // not a number: no record holds it
         }
     }
-    const bool ignoreCase = Case == Qt::CaseInsensitive && def.type == FieldType::String;
+    const bool ignoreCase = sensitivity == Qt::CaseInsensitive && def.type == FieldType::String;
 
     int found = -1;
     if (!ignoreCase && !m_indexFields.empty() && m_indexFields.front() == field) {

@@ -172,7 +172,7 @@ public:
     void edit();
     void post();
     void cancel();
-    void Delete();
+    void deleteRecord();
     // Deletes many records at the cost of one pass over the table instead of one per record.
     // rows are rows of the current ordering, each named once; the records go one after the
     // other in the given order, each as deleteRecord() would take it: beforeDelete fires with the
@@ -184,16 +184,16 @@ public:
     // so the events and Continue must not move the cursor or change the table. Afterwards the
     // record that was current stays current when it is still there, else the first remaining
     // record after it, else the last record. Gives the number deleted. Needs Browse state.
-    int deleteRecords(const std::vector<int>& rows, const std::function<bool(int done)>& Continue = {});
+    int deleteRecords(const std::vector<int>& rows, const std::function<bool(int done)>& mayContinue = {});
     // Posts a changed pending record, cancels an untouched one; nothing in Browse state.
     void checkBrowseMode();
 
     // Makes the first record (in the current ordering) whose field fieldName equals value
     // current and gives true; gives false and keeps the cursor when there is none. Text is
-    // compared whole, with letter case counting unless Case says otherwise; a null value
+    // compared whole, with letter case counting unless sensitivity says otherwise; a null value
     // finds a null field. Searches the ordering's first field by bisection, others in one
     // pass over the records. Settles a pending change first.
-    bool locate(const QString& fieldName, const QVariant& value, Qt::CaseSensitivity Case = Qt::CaseSensitive);
+    bool locate(const QString& fieldName, const QVariant& value, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
     // The fields of the current ordering as set, separated by ";"; empty for the table's own
     // order.

@@ -219,7 +219,7 @@ void MediaStore::stopUnpacking()
     m_reported.clear();
 }
 
-std::vector<std::pair<qint32, bool>> MediaStore::damagedRowIDs()
+std::vector<std::pair<qint32, bool>> MediaStore::damagedRowIds()
 {
     if (m_reader && !m_check) {
         QStringList names;
@@ -236,18 +236,18 @@ std::vector<std::pair<qint32, bool>> MediaStore::damagedRowIDs()
                 m_damaged.insert(name);
         }
     }
-    std::vector<std::pair<qint32, bool>> rowIDs;
+    std::vector<std::pair<qint32, bool>> rowIds;
     for (const QString& name : std::as_const(m_damaged)) {
         if (m_reported.contains(name))
             continue;
         m_reported.insert(name);
         if (const auto rowId = mediaRowId(name, PhotoKind))
-            rowIDs.emplace_back(*rowId, true);
+            rowIds.emplace_back(*rowId, true);
         else if (const auto clipId = mediaRowId(name, AudioKind))
-            rowIDs.emplace_back(*clipId, false);
+            rowIds.emplace_back(*clipId, false);
     }
-    std::sort(rowIDs.begin(), rowIDs.end());
-    return rowIDs;
+    std::sort(rowIds.begin(), rowIds.end());
+    return rowIds;
 }
 
 void MediaStore::scan()

@@ -32,7 +32,7 @@ class ArchiveReader;
 //
 // A picture or clip whose data in the archive cannot be read is damaged: its file stays
 // missing, so the screen shows no picture, and the save carries its entry over as it was.
-// damagedRowIDs gives such entries once each; a thread reads the archive's pictures and clips
+// damagedRowIds gives such entries once each; a thread reads the archive's pictures and clips
 // (only reads, at low priority) to find them before they are asked for.
 //
 // Ownership: a collection owns its store; the store does not own the folder. Failures to
@@ -73,9 +73,9 @@ public:
     // Forgets whatever still waits, unpacked or not, and lets the archive go: before the folder
     // is emptied.
     void stopUnpacking();
-    // The rowIDs whose picture (Photo) or clip is damaged in the archive and that were not
+    // The rowIds whose picture (Photo) or clip is damaged in the archive and that were not
     // given before; the first call starts the thread that checks them all.
-    std::vector<std::pair<qint32, bool>> damagedRowIDs();
+    std::vector<std::pair<qint32, bool>> damagedRowIds();
     // Brings the presence of RowID's picture (photo) or clip up to date with its file, and
     // gives it.
     bool note(qint32 rowId, bool photo);
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<ArchiveReader> m_reader;
     std::unique_ptr<DamageCheck> m_check;
     mutable QSet<QString> m_damaged; // names found damaged, by either way
-    QSet<QString> m_reported; // of those, the ones damagedRowIDs gave
+    QSet<QString> m_reported; // of those, the ones damagedRowIds gave
     std::unordered_set<qint32> m_photoIds;
     std::unordered_set<qint32> m_audioIds;
 };

@@ -243,17 +243,17 @@ ListSources PictureFiles::sort(const QStringList& sources, bool picturesOnly)
 {
     ListSources sorted;
     QStringList sounds; // sound files named among the sources: each must go with a picture
-    QHash<QString, QHash<QString, QString>> SoundsOf; // by folder, read once
-    QSet<QString> Taken; // a picture named twice (itself and its folder) gives one entry
+    QHash<QString, QHash<QString, QString>> soundsOf; // by folder, read once
+    QSet<QString> taken; // a picture named twice (itself and its folder) gives one entry
     const auto addPicture = [&](const QFileInfo& info) {
-        if (Taken.contains(info.absoluteFilePath()))
+        if (taken.contains(info.absoluteFilePath()))
             return;
-        Taken.insert(info.absoluteFilePath());
+        taken.insert(info.absoluteFilePath());
         const QString folder = info.absolutePath();
-        if (!SoundsOf.contains(folder))
-            SoundsOf.insert(folder, soundsIn(folder));
+        if (!soundsOf.contains(folder))
+            soundsOf.insert(folder, soundsIn(folder));
         sorted.pictures.append(
-            { info.filePath(), wordOfFileName(info.fileName()), SoundsOf[folder].value(info.completeBaseName()) });
+            { info.filePath(), wordOfFileName(info.fileName()), soundsOf[folder].value(info.completeBaseName()) });
     };
     for (const QString& source : sources) {
         const QFileInfo info(source);

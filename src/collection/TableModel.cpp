@@ -159,7 +159,7 @@ bool TableModel::removeRows(int row, int count, const QModelIndex& parent)
         for (int i = 0; i < count; ++i) {
             if (table.recNo() != row)
                 table.setRecNo(row);
-            table.Delete();
+            table.deleteRecord();
         }
         return true;
     } catch (const std::exception&) {

@@ -82,7 +82,7 @@ bool indexLess(const std::vector<int>& fields, const Record& a, const Record& b)
     return a.seq < b.seq;
 }
 
-void sortRecords(std::vector<RecordPtr>& Rows, const std::vector<int>& indexFields)
+void sortRecords(std::vector<RecordPtr>& rows, const std::vector<int>& indexFields)
 {
     // The sort works on an array of its own that holds the first two key values of every
     // record (texts by their characters' address): comparing two records then reads that
@@ -97,9 +97,9 @@ void sortRecords(std::vector<RecordPtr>& Rows, const std::vector<int>& indexFiel
     };
     const std::size_t fields = indexFields.size();
     const std::size_t direct = std::min(fields, Copied);
-    std::vector<Entry> entries(Rows.size());
-    for (std::size_t row = 0; row < Rows.size(); ++row) {
-        const Record& record = *Rows[row];
+    std::vector<Entry> entries(rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const Record& record = *rows[row];
         Entry& entry = entries[row];
         entry.seq = record.seq;
         entry.row = row;
@@ -124,17 +124,17 @@ void sortRecords(std::vector<RecordPtr>& Rows, const std::vector<int>& indexFiel
         }
         for (std::size_t f = direct; f < fields; ++f) {
             const std::size_t field = static_cast<std::size_t>(indexFields[f]);
-            const int c = compareCells(Rows[a.row]->cells[field], Rows[b.row]->cells[field]);
+            const int c = compareCells(rows[a.row]->cells[field], rows[b.row]->cells[field]);
             if (c != 0)
                 return c < 0;
         }
         return a.seq < b.seq;
     });
     std::vector<RecordPtr> sorted;
-    sorted.reserve(Rows.size());
+    sorted.reserve(rows.size());
     for (const Entry& entry : entries)
-        sorted.push_back(std::move(Rows[entry.row]));
-    Rows = std::move(sorted);
+        sorted.push_back(std::move(rows[entry.row]));
+    rows = std::move(sorted);
 }
 
 int sortedPlace(const std::vector<RecordPtr>& rows, int row, const std::vector<int>& fields)

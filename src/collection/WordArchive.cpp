@@ -367,29 +367,29 @@ bool WordArchive::isStoredFileName(const QString& fileName)
 }
 
 FolderStamps WordArchive::packFolder(
-    const QString& Folder, const QString& zipFile, const Progress& progress, ArchiveReader* source)
+    const QString& folder, const QString& zipFile, const Progress& progress, ArchiveReader* source)
 {
-    if (!QFileInfo(Folder).isDir())
-        failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "the folder does not exist"));
+    if (!QFileInfo(folder).isDir())
+        failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "the folder does not exist"));
     if (zipFile.trimmed().isEmpty())
-        failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "no archive name was given"));
+        failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "no archive name was given"));
     const QFileInfo target(zipFile);
     if (target.isDir())
-        failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "a folder has the archive's name"));
+        failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "a folder has the archive's name"));
     if (target.exists() && isReadOnlyFile(zipFile))
-        failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "the archive is read-only"));
+        failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "the archive is read-only"));
     const QString targetFolder = target.absolutePath();
     if (!QFileInfo(targetFolder).isDir())
-        failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "the archive's folder does not exist"));
+        failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "the archive's folder does not exist"));
     if (::access(QFile::encodeName(targetFolder).constData(), W_OK) != 0)
-        failPack(Folder, zipFile,
+        failPack(folder, zipFile,
             QCoreApplication::translate("WordArchive", "the archive's folder cannot be written: %1")
                 .arg(systemErrorText(errno)));
 
     const QString targetPath = target.absoluteFilePath();
     std::map<QString, QFileInfo> files;
     for (const QFileInfo& file :
-        QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name)) {
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name)) {
         if (file.isFile() && file.absoluteFilePath() != targetPath)
             files.emplace(file.fileName(), file);
     }
@@ -465,37 +465,37 @@ FolderStamps WordArchive::packFolder(
     if (kept + replaced.size() + files.size() == 0) {
         Fd fd(::open(nativeTemp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd.isOpen())
-            failPack(Folder, zipFile, systemErrorText(errno));
+            failPack(folder, zipFile, systemErrorText(errno));
         int code = writeAll(fd.get(), EmptyArchive, sizeof EmptyArchive);
         if (code == 0)
             code = fd.close();
         if (code != 0)
-            failPack(Folder, zipFile, systemErrorText(code));
+            failPack(folder, zipFile, systemErrorText(code));
     } else {
         std::list<QByteArray> held; // data the archive reads from memory, until it is written
         int code = 0;
-        ZipPtr Za(zip_open(nativeTemp.constData(), linked ? 0 : ZIP_CREATE | ZIP_EXCL, &code));
-        if (!Za)
-            failPack(Folder, zipFile, zipErrorText(code));
+        ZipPtr archive(zip_open(nativeTemp.constData(), linked ? 0 : ZIP_CREATE | ZIP_EXCL, &code));
+        if (!archive)
+            failPack(folder, zipFile, zipErrorText(code));
         const auto fileSource = [&](const QFileInfo& file) {
             zip_source_t* data
                 = zip_source_file_create(QFile::encodeName(file.absoluteFilePath()).constData(), 0, -1, nullptr);
             if (!data)
-                failPack(Folder, zipFile,
+                failPack(folder, zipFile,
                     QCoreApplication::translate("WordArchive", "cannot read %1").arg(quoted(file.fileName())));
             return data;
         };
         const auto setMethod = [&](zip_int64_t index, zip_int32_t method) {
-            if (zip_set_file_compression(Za.get(), zip_uint64_t(index), method, 0) != 0)
-                failPack(Folder, zipFile, QString::fromUtf8(zip_strerror(Za.get())));
+            if (zip_set_file_compression(archive.get(), zip_uint64_t(index), method, 0) != 0)
+                failPack(folder, zipFile, QString::fromUtf8(zip_strerror(archive.get())));
         };
         const auto add = [&](const QString& name, zip_source_t* data) {
-            const zip_int64_t index = zip_file_add(Za.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+            const zip_int64_t index = zip_file_add(archive.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
             if (index < 0) {
                 zip_source_free(data);
-                failPack(Folder, zipFile,
+                failPack(folder, zipFile,
                     QCoreApplication::translate("WordArchive", "cannot add %1: %2")
-                        .arg(quoted(name), QString::fromUtf8(zip_strerror(Za.get()))));
+                        .arg(quoted(name), QString::fromUtf8(zip_strerror(archive.get()))));
             }
             return index;
         };
@@ -503,19 +503,19 @@ FolderStamps WordArchive::packFolder(
             = [](const QString& name) { return isStoredFileName(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE; };
 
         if (linked) {
-            if (zip_get_num_entries(Za.get(), 0) != zip_int64_t(plans.size()))
-                failPack(Folder, zipFile, QCoreApplication::translate("WordArchive", "the archive changed meanwhile"));
+            if (zip_get_num_entries(archive.get(), 0) != zip_int64_t(plans.size()))
+                failPack(folder, zipFile, QCoreApplication::translate("WordArchive", "the archive changed meanwhile"));
             for (size_t entry = 0; entry < plans.size(); ++entry) {
-                if (plans[entry] == Plan::Drop && zip_delete(Za.get(), source->m_f->entries[entry].index) != 0)
-                    failPack(Folder, zipFile, QString::fromUtf8(zip_strerror(Za.get())));
+                if (plans[entry] == Plan::Drop && zip_delete(archive.get(), source->m_f->entries[entry].index) != 0)
+                    failPack(folder, zipFile, QString::fromUtf8(zip_strerror(archive.get())));
             }
             for (const auto& [Index, File] : replaced) {
                 zip_source_t* data = fileSource(File);
-                if (zip_file_replace(Za.get(), Index, data, 0) != 0) {
+                if (zip_file_replace(archive.get(), Index, data, 0) != 0) {
                     zip_source_free(data);
-                    failPack(Folder, zipFile,
+                    failPack(folder, zipFile,
                         QCoreApplication::translate("WordArchive", "cannot add %1: %2")
-                            .arg(quoted(File.fileName()), QString::fromUtf8(zip_strerror(Za.get()))));
+                            .arg(quoted(File.fileName()), QString::fromUtf8(zip_strerror(archive.get()))));
                 }
                 setMethod(zip_int64_t(Index), storedMethod(File.fileName()));
             }
@@ -541,14 +541,14 @@ FolderStamps WordArchive::packFolder(
                     // memory (damage is rare, and this path only serves disks without links).
                     if (const std::optional<QByteArray> raw = readStored(source->m_f->za.get(), from.index, st)) {
                         held.push_back(*raw);
-                        data
-                            = zip_source_buffer(Za.get(), held.back().constData(), zip_uint64_t(held.back().size()), 0);
+                        data = zip_source_buffer(
+                            archive.get(), held.back().constData(), zip_uint64_t(held.back().size()), 0);
                     }
                 } else {
-                    data = zip_source_zip(Za.get(), source->m_f->za.get(), from.index, 0, 0, -1);
+                    data = zip_source_zip(archive.get(), source->m_f->za.get(), from.index, 0, 0, -1);
                 }
                 if (!data)
-                    failPack(Folder, zipFile,
+                    failPack(folder, zipFile,
                         QCoreApplication::translate("WordArchive", "cannot read %1").arg(quoted(from.name)));
                 setMethod(add(from.name, data), st.comp_method);
             }
@@ -558,7 +558,7 @@ FolderStamps WordArchive::packFolder(
         if (progress) {
             // Reported from within zip_close, at every thousandth written.
             zip_register_progress_callback_with_state(
-                Za.get(), 0.001,
+                archive.get(), 0.001,
                 [](zip_t*, double done, void* report) {
                     (*static_cast<const Progress*>(report))(int(done * PackSteps), PackSteps);
                 },
@@ -566,18 +566,18 @@ FolderStamps WordArchive::packFolder(
         }
         // libzip writes into a file of its own beside TempPath and renames it to TempPath only
         // when complete; on failure it removes that file, and the archive stays open to discard.
-        if (zip_close(Za.get()) != 0)
-            failPack(Folder, zipFile, QString::fromUtf8(zip_strerror(Za.get())));
-        (void)Za.release();
+        if (zip_close(archive.get()) != 0)
+            failPack(folder, zipFile, QString::fromUtf8(zip_strerror(archive.get())));
+        (void)archive.release();
     }
 
     // A replaced archive keeps the permissions its owner gave it.
     if (struct stat old; ::stat(QFile::encodeName(targetPath).constData(), &old) == 0)
         ::chmod(QFile::encodeName(tempPath).constData(), old.st_mode & 07777);
     if (const int code = syncFile(tempPath, O_RDONLY); code != 0)
-        failPack(Folder, zipFile, systemErrorText(code));
+        failPack(folder, zipFile, systemErrorText(code));
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetPath).constData()) != 0)
-        failPack(Folder, zipFile, systemErrorText(errno));
+        failPack(folder, zipFile, systemErrorText(errno));
     removeTemp.release();
     // Makes the rename itself durable; the archive is complete either way, so a failure here
     // is not reported.

@@ -297,11 +297,11 @@ public:
     // The clipboard's plain text, or the empty text (also without a clipboard service).
     QString getClipboardText() const;
 
-    // Writes the entries rowIDs, in that order, as a word archive fileName: copies under new
-    // rowIDs (numbered from 2) with their pictures and clips, without settings or grid files;
-    // also when rowIDs is empty. A RowID that no entry has is skipped. The collection itself
+    // Writes the entries rowIds, in that order, as a word archive fileName: copies under new
+    // rowIds (numbered from 2) with their pictures and clips, without settings or grid files;
+    // also when rowIds is empty. A RowID that no entry has is skipped. The collection itself
     // stays as it was. False, and nothing written, for a blank name or when cancelled.
-    bool exportRowsTo(const QString& fileName, const QList<qint32>& rowIDs, const Progress& progress = {});
+    bool exportRowsTo(const QString& fileName, const QList<qint32>& rowIds, const Progress& progress = {});
     // Writes words as a UTF-8 text file, each followed by CR LF, replacing fileName as a whole
     // (an error leaves an existing file as it was). False, and nothing written, for a blank
     // name or when cancelled.
@@ -313,7 +313,7 @@ public:
     // logged as "Delete record: <RowID>;<tab><key>" before it happens; a log that cannot be
     // written stops the run there. Modified is set only when something is to be deleted. The
     // table's ordering is restored, and the current entry stays current when it stays.
-    // Gives the number deleted; deleteList keeps the rowIDs chosen.
+    // Gives the number deleted; deleteList keeps the rowIds chosen.
     int deleteDuplicates(const Progress& progress = {});
 
 private:

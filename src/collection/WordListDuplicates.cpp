@@ -55,35 +55,35 @@ void WordList::runWithIndex(const QString& fieldNames, const std::function<void(
     m_dataSet->setIndexFieldNames(previous);
 }
 
-void WordList::markDuplicates(std::vector<int>& Rows, QStringList& Keys)
+void WordList::markDuplicates(std::vector<int>& rows, QStringList& keys)
 {
     m_deleteList.clear();
-    Rows.clear();
-    Keys.clear();
+    rows.clear();
+    keys.clear();
     const DataTable& table = *m_dataSet;
     const int rowIdField = fieldOf(table, QStringLiteral("RowID"));
     const int wordField = fieldOf(table, QStringLiteral("Word"));
     const int categoryField = fieldOf(table, QStringLiteral("Category"));
     // The key of the group being gathered, kept as its parts: the key text is made only for a
     // group that has entries to delete.
-    QString GroupWord;
+    QString groupWord;
     QString groupCategory;
-    std::vector<Duplicate> Group;
+    std::vector<Duplicate> group;
     const auto finishGroup = [&] {
-        if (Group.size() > 1) // a single entry always stays
-            markGroup(Group, trimBlanks(GroupWord) + QLatin1Char(';') + groupCategory, Rows, Keys);
-        Group.clear();
+        if (group.size() > 1) // a single entry always stays
+            markGroup(group, trimBlanks(groupWord) + QLatin1Char(';') + groupCategory, rows, keys);
+        group.clear();
     };
     for (int row = 0; row < table.recordCount(); ++row) {
         QString word = table.value(row, wordField).toString();
         QString category = table.value(row, categoryField).toString();
-        if (Group.empty() || trimmedView(word) != trimmedView(GroupWord) || category != groupCategory) {
+        if (group.empty() || trimmedView(word) != trimmedView(groupWord) || category != groupCategory) {
             finishGroup();
-            GroupWord = std::move(word);
+            groupWord = std::move(word);
             groupCategory = std::move(category);
         }
         const qint32 rowId = table.value(row, rowIdField).toInt();
-        Group.push_back({ row, rowId, hasPhotoOf(rowId) || hasAudioOf(rowId) });
+        group.push_back({ row, rowId, hasPhotoOf(rowId) || hasAudioOf(rowId) });
     }
     finishGroup();
 }
@@ -106,7 +106,7 @@ void WordList::markGroup(std::vector<Duplicate>& group, const QString& key, std:
     group.clear();
 }
 
-int WordList::deleteMarked(const std::vector<int>& rows, const QStringList& Keys, const Progress& progress)
+int WordList::deleteMarked(const std::vector<int>& rows, const QStringList& keys, const Progress& progress)
 {
     if (!m_deleteList.isEmpty())
         m_modified = true;
@@ -129,9 +129,9 @@ int WordList::deleteMarked(const std::vector<int>& rows, const QStringList& Keys
         // Each line is written before its entry goes: a log that cannot be written keeps the
         // entry.
         deleted = m_dataSet->deleteRecords(rows, [&](int done) {
-            if (!counter.Continue(done))
+            if (!counter.mayContinue(done))
                 return false;
-            logHandler().writeLine(QStringLiteral("Delete record: %1;\t%2").arg(m_deleteList.at(done), Keys.at(done)));
+            logHandler().writeLine(QStringLiteral("Delete record: %1;\t%2").arg(m_deleteList.at(done), keys.at(done)));
             return true;
         });
     } catch (...) {

@@ -258,7 +258,7 @@ bool WordList::unzipListTo(const QString& zipFile)
 QStringList WordList::takeDamagedMediaWords()
 {
     QStringList words;
-    const auto damaged = m_media->damagedRowIDs();
+    const auto damaged = m_media->damagedRowIds();
     if (damaged.empty() || !m_dataSet->active())
         return words;
     const DataTable& table = *m_dataSet;

@@ -122,10 +122,10 @@ int WordList::appendFromTextFile(const QString& fileName, const Progress& progre
     // Each line becomes its entry's own text as it is met, so that beside the entries only the
     // file's text is held, not a second copy of every line.
     const qsizetype total = visitLines(text, [](QStringView) { return true; });
-    ProgressCounter Counter(progress, static_cast<int>(total));
+    ProgressCounter counter(progress, static_cast<int>(total));
     int done = 0;
     visitLines(text, [&](QStringView line) {
-        if (!Counter.Continue(done))
+        if (!counter.mayContinue(done))
             return false;
         table.append();
         table.setFieldValue(wordField, line.toString());
@@ -133,7 +133,7 @@ int WordList::appendFromTextFile(const QString& fileName, const Progress& progre
         ++done;
         return true;
     });
-    Counter.finish(done);
+    counter.finish(done);
     return done;
 }
 
@@ -160,7 +160,7 @@ int WordList::appendAll(const WordList& source, const Progress& progress)
     ProgressCounter counter(progress, total);
     int done = 0;
     for (int row = 0; row < total; ++row) {
-        if (!counter.Continue(done))
+        if (!counter.mayContinue(done))
             break;
         appendRecordAt(source, row);
         ++done;
@@ -266,7 +266,7 @@ int WordList::appendPictures(const QList<PictureEntry>& pictures, const Progress
     int walked = 0;
     int appended = 0;
     for (; walked < total; ++walked) {
-        if (!counter.Continue(walked))
+        if (!counter.mayContinue(walked))
             break;
         const PictureEntry& entry = pictures.at(walked);
         checkRowIdLeft();
@@ -327,7 +327,7 @@ int WordList::insertLines(const QStringList& lines, const Progress& progress)
     // From the last line to the first, each before the one inserted just before it: the
     // entries end up in the lines' order, the first one current.
     for (; walked < total; ++walked) {
-        if (!counter.Continue(walked))
+        if (!counter.mayContinue(walked))
             break;
         const QString& line = lines.at(total - 1 - walked);
         if (trimBlanks(line).isEmpty())
@@ -358,7 +358,7 @@ QStringList WordList::splitLines(const QString& text)
 
 // --- Exporting -----------------------------------------------------------------------------
 
-bool WordList::exportRowsTo(const QString& fileName, const QList<qint32>& rowIDs, const Progress& progress)
+bool WordList::exportRowsTo(const QString& fileName, const QList<qint32>& rowIds, const Progress& progress)
 {
     if (trimBlanks(fileName).isEmpty())
         return false;
@@ -369,18 +369,18 @@ bool WordList::exportRowsTo(const QString& fileName, const QList<qint32>& rowIDs
     const int rowIdField = fieldOf(*m_dataSet, QStringLiteral("RowID"));
     rowOf.reserve(m_dataSet->recordCount());
     for (int row = m_dataSet->recordCount() - 1; row >= 0; --row)
-        rowOf.insert(m_dataSet->value(row, rowIdField).toInt(), row); // the first of equal rowIDs wins
+        rowOf.insert(m_dataSet->value(row, rowIdField).toInt(), row); // the first of equal rowIds wins
 
     // A collection of its own on a fresh working folder: it has no listeners, so its archive
     // gets no settings and no grid files; it removes the folder when it goes.
     WordList target(freshWorkDir());
     target.setListLockWait(m_listLockWaitMs);
-    const int total = static_cast<int>(rowIDs.size());
+    const int total = static_cast<int>(rowIds.size());
     ProgressCounter counter(progress, total);
     for (int done = 0; done < total; ++done) {
-        if (!counter.Continue(done))
+        if (!counter.mayContinue(done))
             return false;
-        const auto found = rowOf.constFind(rowIDs.at(done));
+        const auto found = rowOf.constFind(rowIds.at(done));
         if (found != rowOf.constEnd())
             target.appendRecordAt(*this, found.value());
     }
@@ -400,7 +400,7 @@ bool WordList::exportTextTo(const QString& fileName, const QStringList& words, c
     ProgressCounter counter(progress, total);
     QByteArray text;
     for (int done = 0; done < total; ++done) {
-        if (!counter.Continue(done))
+        if (!counter.mayContinue(done))
             return false;
         text += words.at(done).toUtf8();
         text += "\r\n";

@@ -227,7 +227,7 @@ QString createWorkDir(bool* created)
     QString dir = newWorkDirName();
     bool ok = false;
     // A root that another copy removed meanwhile (taking this claim with it) is made again.
-    for (int Try = 0; Try < 10 && !ok; ++Try) {
+    for (int attempt = 0; attempt < 10 && !ok; ++attempt) {
         FileLock owner;
         if (!ensureWorkRoot(root) || owner.lock(newClaimName(root), 0) != FileLock::Result::Locked)
             continue;

@@ -207,29 +207,29 @@ void EditorWindow::showError(const QString& text)
         m_services.boxes->showError(text);
 }
 
-void EditorWindow::runListCommand(const QString& Caption, bool canCancel, const std::function<bool()>& Ready,
-    const std::function<int(const Progress&)>& Work, const std::function<void(int count, bool finished)>& Done)
+void EditorWindow::runListCommand(const QString& caption, bool canCancel, const std::function<bool()>& ready,
+    const std::function<int(const Progress&)>& work, const std::function<void(int count, bool finished)>& done)
 {
     guarded([&] {
         postPendingEdits();
-        if (Ready && !Ready())
+        if (ready && !ready())
             return;
         int count = 0;
         bool stopped = false;
-        m_services.progress->run(Caption, canCancel, [&](const Progress& progress) {
+        m_services.progress->run(caption, canCancel, [&](const Progress& progress) {
             if (!progress) {
-                count = Work(progress);
+                count = work(progress);
                 return;
             }
             // The work learns of the adult's cancel through Progress; the command learns of it here.
-            count = Work([&progress, &stopped](int steps, int total) {
+            count = work([&progress, &stopped](int steps, int total) {
                 const bool go = progress(steps, total);
                 stopped = stopped || !go;
                 return go;
             });
         });
-        if (Done)
-            Done(count, !stopped);
+        if (done)
+            done(count, !stopped);
     });
     updateCaption();
     updateRecordView();
@@ -894,29 +894,29 @@ bool EditorWindow::pictureDropAt(const QPoint& point, int& row) const
     return true;
 }
 
-void EditorWindow::dropPicture(int Row, const QString& fileName)
+void EditorWindow::dropPicture(int row, const QString& fileName)
 {
     guarded([&] {
         postPendingEdits();
-        if (Row >= 0 && m_view)
-            m_view->setFocusedRow(Row);
+        if (row >= 0 && m_view)
+            m_view->setFocusedRow(row);
         wordList()->storePhotoFile(fileName);
     });
     updateRecordView();
 }
 
-void EditorWindow::dropOnList(const QStringList& Files)
+void EditorWindow::dropOnList(const QStringList& files)
 {
-    ListSources Sources;
+    ListSources sources;
     QStringList skipped;
     runListCommand(
         tr("Appending entries..."), true,
         [&] {
             // Sorted out before anything changes: a file that is none of these refuses the drop.
-            Sources = PictureFiles::sort(Files);
+            sources = PictureFiles::sort(files);
             return true;
         },
-        [&](const Progress& progress) { return wordList()->appendSources(Sources, progress, &skipped); },
+        [&](const Progress& progress) { return wordList()->appendSources(sources, progress, &skipped); },
         [&](int count, bool finished) {
             reportCount(tr("已添加 %1 个词条。"), count, finished);
             if (!skipped.isEmpty())

@@ -57,7 +57,7 @@ signals:
 private:
     // Writes value into the field of the current entry.
     void postBoxValue(const QString& fieldName, const QVariant& value);
-    // Writes what a text box holds into the entry it was typed for (m_entryRowID), wherever
+    // Writes what a text box holds into the entry it was typed for (m_entryRowId), wherever
     // that entry stands now; nothing when it was deleted.
     void postTypedText(QLineEdit* box, const QString& fieldName);
     // Before the view moves to another entry: the typed text goes into the entry it was typed

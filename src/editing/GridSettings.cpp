@@ -100,9 +100,9 @@ QString GridSettings::unescapeValue(const QString& value)
     QString result;
     result.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar Char = value.at(i);
-        if (Char != QLatin1Char('\\') || i + 1 >= value.size()) {
-            result += Char;
+        const QChar ch = value.at(i);
+        if (ch != QLatin1Char('\\') || i + 1 >= value.size()) {
+            result += ch;
             continue;
         }
         const QChar next = value.at(i + 1);
@@ -118,14 +118,14 @@ QString GridSettings::unescapeValue(const QString& value)
             bool ok = false;
             const ushort code = value.mid(i + 2, 2).toUShort(&ok, 16);
             if (!ok) {
-                result += Char; // not an escape after all: keep the backslash
+                result += ch; // not an escape after all: keep the backslash
                 continue;
             }
             result += QChar(code);
             i += 3;
             continue;
         } else {
-            result += Char; // an unknown escape keeps its backslash
+            result += ch; // an unknown escape keeps its backslash
             continue;
         }
         ++i;

@@ -125,10 +125,10 @@ void ScreenCovers::update()
         return;
     }
     watchHandle();
-    const QScreen* Own = m_playWindow->screen();
-    const QRect ownArea = Own ? Own->geometry() : QRect();
+    const QScreen* own = m_playWindow->screen();
+    const QRect ownArea = own ? own->geometry() : QRect();
     const auto needsCover
-        = [&](const QScreen* screen) { return screen && screen != Own && !screen->geometry().intersects(ownArea); };
+        = [&](const QScreen* screen) { return screen && screen != own && !screen->geometry().intersects(ownArea); };
     // Covers of monitors gone, or of the monitor the play window moved to.
     for (std::size_t i = m_covers.size(); i-- > 0;)
         if (!needsCover(m_covers[i]->coveredScreen()))

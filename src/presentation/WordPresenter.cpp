@@ -389,8 +389,8 @@ int WordPresenter::exportToFile(const QString& fileName, const Progress& progres
 
 int WordPresenter::exportRows(const QString& fileName, const Progress& progress)
 {
-    const QList<qint32> rowIDs = m_view->shownRowIDs();
-    return m_wordList.exportRowsTo(fileName, rowIDs, progress) ? int(rowIDs.size()) : -1;
+    const QList<qint32> rowIds = m_view->shownRowIds();
+    return m_wordList.exportRowsTo(fileName, rowIds, progress) ? int(rowIds.size()) : -1;
 }
 
 int WordPresenter::exportText(const QString& fileName, const Progress& progress)

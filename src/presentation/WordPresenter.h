@@ -173,7 +173,7 @@ public:
     // Each gives the number of entries written, -1 when nothing was written (a blank name, a
     // run stopped on the way). The open list's own file is refused with an Error.
     int exportToFile(const QString& fileName, const Progress& progress = {});
-    // The shown entries in the view's order, under new rowIDs, with their pictures and clips,
+    // The shown entries in the view's order, under new rowIds, with their pictures and clips,
     // as a word archive without settings or grid files. The focus does not move.
     int exportRows(const QString& fileName, const Progress& progress = {});
     // The Words of the shown entries as stored, in the view's order, one per CR LF line.

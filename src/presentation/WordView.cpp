@@ -529,7 +529,7 @@ QString WordView::wordAt(int row) const
     return sourceValue(sourceRowOf(row), m_wordColumn).toString();
 }
 
-QList<qint32> WordView::shownRowIDs() const
+QList<qint32> WordView::shownRowIds() const
 {
     QList<qint32> result;
     const int count = rowCount();

@@ -115,8 +115,8 @@ public:
     // The RowID and the Word as stored (null gives 0 and "") of a shown row.
     qint32 rowIdAt(int row) const;
     QString wordAt(int row) const;
-    // The rowIDs and Words of all shown rows, in the view's order.
-    QList<qint32> shownRowIDs() const;
+    // The rowIds and Words of all shown rows, in the view's order.
+    QList<qint32> shownRowIds() const;
     QStringList shownWords() const;
     // The table row of the entry with RowID, shown or not; -1 when there is none (RowID 0
     // included).

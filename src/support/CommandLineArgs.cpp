@@ -14,9 +14,9 @@ std::unique_ptr<CommandLineArgs>& programParams()
     return params;
 }
 
-bool isSwitchChar(QChar Char)
+bool isSwitchChar(QChar ch)
 {
-    return Char == QLatin1Char('/') || Char == QLatin1Char('\\');
+    return ch == QLatin1Char('/') || ch == QLatin1Char('\\');
 }
 
 } // namespace

@@ -29,11 +29,11 @@ QString globPattern(const QString& extension)
 QString slug(const QString& fileType)
 {
     QString result;
-    for (const QChar Char : fileType.toLower()) {
-        const bool plain = (Char >= QLatin1Char('a') && Char <= QLatin1Char('z'))
-            || (Char >= QLatin1Char('0') && Char <= QLatin1Char('9')) || Char == QLatin1Char('.')
-            || Char == QLatin1Char('+') || Char == QLatin1Char('-');
-        result += plain ? Char : QLatin1Char('-');
+    for (const QChar ch : fileType.toLower()) {
+        const bool plain = (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            || (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('.') || ch == QLatin1Char('+')
+            || ch == QLatin1Char('-');
+        result += plain ? ch : QLatin1Char('-');
     }
     return result;
 }
@@ -91,17 +91,17 @@ bool packagesMap(const QString& folder, const QString& pattern)
 QString escapeDesktopString(const QString& text)
 {
     QString result;
-    for (const QChar Char : text) {
-        if (Char == QLatin1Char('\\'))
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\'))
             result += QLatin1String("\\\\");
-        else if (Char == QLatin1Char('\n'))
+        else if (ch == QLatin1Char('\n'))
             result += QLatin1String("\\n");
-        else if (Char == QLatin1Char('\t'))
+        else if (ch == QLatin1Char('\t'))
             result += QLatin1String("\\t");
-        else if (Char == QLatin1Char('\r'))
+        else if (ch == QLatin1Char('\r'))
             result += QLatin1String("\\r");
         else
-            result += Char;
+            result += ch;
     }
     return result;
 }
@@ -210,13 +210,12 @@ QString FileAssociation::execLine(const QString& programPath)
 {
     // Inside the quotes ", `, $ and \ take a backslash; % is doubled so it is no field code.
     QString quoted;
-    for (const QChar Char : programPath) {
-        if (Char == QLatin1Char('"') || Char == QLatin1Char('`') || Char == QLatin1Char('$')
-            || Char == QLatin1Char('\\'))
+    for (const QChar ch : programPath) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
-        if (Char == QLatin1Char('%'))
+        if (ch == QLatin1Char('%'))
             quoted += QLatin1Char('%');
-        quoted += Char;
+        quoted += ch;
     }
     // Readers undo the string escapes before the quoting, so those go on last.
     return escapeDesktopString(QLatin1Char('"') + quoted + QLatin1Char('"')) + QStringLiteral(" %f");

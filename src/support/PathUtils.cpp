@@ -10,9 +10,9 @@
 
 namespace {
 
-bool isSeparator(QChar Char)
+bool isSeparator(QChar ch)
 {
-    return Char == QLatin1Char('/') || Char == QLatin1Char('\\');
+    return ch == QLatin1Char('/') || ch == QLatin1Char('\\');
 }
 
 QString withSlashes(QString path)
@@ -102,10 +102,10 @@ QString nameWithoutExt(const QString& path)
 QString removeExt(const QString& name)
 {
     for (qsizetype index = name.size() - 1; index >= 0; --index) {
-        const QChar Char = name.at(index);
-        if (Char == QLatin1Char('.'))
+        const QChar ch = name.at(index);
+        if (ch == QLatin1Char('.'))
             return name.left(index);
-        if (isSeparator(Char))
+        if (isSeparator(ch))
             break;
     }
     return name;

@@ -25,7 +25,7 @@ public:
     { }
 
     // False when the caller asked to stop: the operation does not start entry number done.
-    bool Continue(int done)
+    bool mayContinue(int done)
     {
         if (!m_progress || (m_reported >= 0 && done - m_reported < m_step))
             return true;

@@ -53,8 +53,8 @@ QString decodeText(const QByteArray& bytes)
 bool isPlainText(const QString& text)
 {
     qsizetype strange = 0;
-    for (const QChar Char : text) {
-        const char16_t c = Char.unicode();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
         if (c == 0)
             return false;
         if (c < 0x20) {
@@ -71,8 +71,8 @@ QString escapeText(const QString& value)
 {
     QString result;
     result.reserve(value.size());
-    for (const QChar Char : value) {
-        switch (Char.unicode()) {
+    for (const QChar ch : value) {
+        switch (ch.unicode()) {
         case '\\':
             result += QStringLiteral("\\\\");
             break;
@@ -86,10 +86,10 @@ QString escapeText(const QString& value)
             result += QStringLiteral("\\t");
             break;
         default:
-            if (Char.unicode() < 0x20 || Char.unicode() == 0x7F)
-                result += QStringLiteral("\\x%1").arg(Char.unicode(), 2, 16, QLatin1Char('0'));
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+                result += QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'));
             else
-                result += Char;
+                result += ch;
             break;
         }
     }

@@ -36,8 +36,8 @@ class DigestTextTest : public ::testing::TestWithParam<DigestCase>
 
 TEST_P(DigestTextTest, KnownDigest)
 {
-    const DigestCase& Case = GetParam();
-    EXPECT_EQ(toHex(digestText(Case.text, Case.size)), Case.hex);
+    const DigestCase& testCase = GetParam();
+    EXPECT_EQ(toHex(digestText(testCase.text, testCase.size)), testCase.hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DigestTextTest,
@@ -64,10 +64,10 @@ TEST(DigestTextTest, SizesArePrefixesOfOneResult)
 TEST(DigestTextTest, DigestDependsOnEveryByte)
 {
     // Bytes past the 256th wrap around onto the digest; bytes past the 8th go through the key.
-    const std::string Long(600, 'x');
-    std::string changed = Long;
+    const std::string longText(600, 'x');
+    std::string changed = longText;
     changed[599] = 'y';
-    EXPECT_NE(digestText(Long, 32), digestText(changed, 32));
+    EXPECT_NE(digestText(longText, 32), digestText(changed, 32));
     EXPECT_NE(digestText(std::string(1, '\0'), 32), digestText("", 32));
 }
 
@@ -163,13 +163,13 @@ std::unique_ptr<BlockCipher> makeByName(const std::string& name, const std::stri
 
 TEST_P(StandardCipherTest, EncryptsAndDecryptsKnownBlock)
 {
-    const StandardCase& Case = GetParam();
-    const auto cipher = makeByName(Case.name, fromHex(Case.key));
-    const std::string plain = fromHex(Case.plain);
+    const StandardCase& testCase = GetParam();
+    const auto cipher = makeByName(testCase.name, fromHex(testCase.key));
+    const std::string plain = fromHex(testCase.plain);
     std::string block = plain;
     auto* bytes = reinterpret_cast<std::uint8_t*>(block.data());
     cipher->encryptBlocks(bytes, bytes, block.size());
-    EXPECT_EQ(toHex(block), Case.cipher);
+    EXPECT_EQ(toHex(block), testCase.cipher);
     cipher->decryptBlocks(bytes, bytes, block.size());
     EXPECT_EQ(block, plain);
 }
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Published, StandardCipherTest,
             "dda97ca4864cdfe06eaf70a0ec0d7191" },
         StandardCase { "AES256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
             "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089" }),
-    [](const auto& Info) { return std::string(Info.param.name) + "_" + std::to_string(Info.index); });
+    [](const auto& info) { return std::string(info.param.name) + "_" + std::to_string(info.index); });
 
 TEST(StandardCipherTest, TripleDesIsEncryptK1DecryptK2EncryptK1)
 {

@@ -131,9 +131,9 @@ std::vector<Combination> allCombinations()
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RoundTripTest, ::testing::ValuesIn(allCombinations()), [](const auto& Info) {
-    return "Mode" + std::to_string(Info.param.mode) + "Chaining" + std::to_string(Info.param.chaining) + "Key"
-        + std::to_string(Info.param.keySize);
+INSTANTIATE_TEST_SUITE_P(All, RoundTripTest, ::testing::ValuesIn(allCombinations()), [](const auto& info) {
+    return "Mode" + std::to_string(info.param.mode) + "Chaining" + std::to_string(info.param.chaining) + "Key"
+        + std::to_string(info.param.keySize);
 });
 
 TEST(TextCipherTest, OutOfRangeModeOrChainingGivesTheEmptyText)
@@ -276,9 +276,9 @@ TEST(BuiltInKeyTest, GeneratorMakesPairsThatDecrypt)
         EXPECT_EQ(encrypted.size(), 64u);
         EXPECT_EQ(Lib::decryptKeyText("0123456789ABCDEF", encrypted), keyText);
         // Another passphrase gives garbage, mostly with a broken final block.
-        std::string Other;
-        messageOf([&] { Other = Lib::decryptKeyText("0123456789ABCDEE", encrypted); });
-        EXPECT_NE(Other, keyText);
+        std::string other;
+        messageOf([&] { other = Lib::decryptKeyText("0123456789ABCDEE", encrypted); });
+        EXPECT_NE(other, keyText);
     }
 }
 

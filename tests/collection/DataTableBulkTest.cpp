@@ -15,7 +15,7 @@
 
 namespace {
 
-// A table of RowID and Word holding the words with rowIDs 1, 2, ...
+// A table of RowID and Word holding the words with rowIds 1, 2, ...
 std::unique_ptr<DataTable> table(const QStringList& words)
 {
     auto result = std::make_unique<DataTable>();

@@ -23,7 +23,7 @@ void addWord(DataTable& table, int rowId, const QVariant& word, const QVariant& 
     table.post();
 }
 
-// A table of the five word fields holding the words with rowIDs 1, 2, ...
+// A table of the five word fields holding the words with rowIds 1, 2, ...
 std::unique_ptr<DataTable> wordTable(const QStringList& words)
 {
     auto table = std::make_unique<DataTable>();
@@ -46,7 +46,7 @@ QStringList column(const DataTable& table, const QString& field)
     return values;
 }
 
-QStringList rowIDs(const DataTable& table)
+QStringList rowIds(const DataTable& table)
 {
     return column(table, QStringLiteral("RowID"));
 }
@@ -95,7 +95,7 @@ TEST(DataTableCursor, EmptyTableHasNoCurrentRecord)
     EXPECT_FALSE(table->fieldByName(QStringLiteral("Word")).value().isValid());
     EXPECT_EQ(table->fieldByName(QStringLiteral("Word")).asString(), QString());
     EXPECT_THROW(table->edit(), AssertionError);
-    EXPECT_THROW(table->Delete(), AssertionError);
+    EXPECT_THROW(table->deleteRecord(), AssertionError);
 }
 
 TEST(DataTableCursor, ClosedTableRefusesWork)
@@ -160,12 +160,12 @@ TEST(DataTableEditing, EventsFireInTheOrderTheOwnerReliesOn)
 {
     auto table = wordTable({});
     QStringList log;
-    int lastRowID = 1;
+    int lastRowId = 1;
     table->afterInsert = [&](DataTable& t) {
         // Nothing is filled in yet: the owner numbers the entry here.
         const bool blank = t.fieldByName("RowID").isNull() && t.fieldByName("Word").isNull();
         log << QStringLiteral("AfterInsert %1").arg(blank ? "blank" : "filled");
-        t.fieldByName("RowID").setAsInteger(++lastRowID);
+        t.fieldByName("RowID").setAsInteger(++lastRowId);
     };
     table->afterPost = [&](DataTable& t) {
         log << QStringLiteral("AfterPost %1 %2")
@@ -188,12 +188,12 @@ TEST(DataTableEditing, EventsFireInTheOrderTheOwnerReliesOn)
     table->edit();
     table->fieldByName("Word").setAsString("emu");
     table->cancel(); // a cancel reports nothing
-    table->Delete();
+    table->deleteRecord();
 
     EXPECT_EQ(log,
         QStringList({ "AfterInsert blank", "AfterPost cat 1", "AfterInsert blank", "AfterPost dog 1", "AfterPost dog 1",
             "BeforeDelete 3", "AfterDelete 3 left 1" }));
-    EXPECT_EQ(rowIDs(*table), QStringList({ "2" }));
+    EXPECT_EQ(rowIds(*table), QStringList({ "2" }));
 }
 
 TEST(DataTableEditing, CancelRestoresAnEditAndRemovesANewRecord)
@@ -309,12 +309,12 @@ TEST(DataTableEditing, DeleteMovesToTheNextRecord)
     for (const Case& testCase : cases) {
         auto table = wordTable({ "a", "b", "c" });
         table->setRecNo(testCase.row);
-        table->Delete();
+        table->deleteRecord();
         EXPECT_EQ(column(*table, "Word"), testCase.left);
         EXPECT_EQ(table->fieldByName("Word").asString(), testCase.current);
     }
     auto table = wordTable({ "only" });
-    table->Delete();
+    table->deleteRecord();
     EXPECT_TRUE(table->isEmpty());
     EXPECT_EQ(table->recNo(), -1);
     EXPECT_TRUE(table->eof());
@@ -328,13 +328,13 @@ TEST(DataTableEditing, DeleteDuringEditDropsTheChangesAndDuringInsertCancels)
     table->setRecNo(0);
     table->edit();
     table->fieldByName("Word").setAsString("changed");
-    table->Delete();
+    table->deleteRecord();
     EXPECT_EQ(table->deletedValue("Word").toString(), "a");
     EXPECT_EQ(column(*table, "Word"), QStringList({ "b" }));
 
     table->append();
     table->fieldByName("Word").setAsString("new");
-    table->Delete();
+    table->deleteRecord();
     EXPECT_EQ(column(*table, "Word"), QStringList({ "b" }));
     EXPECT_EQ(deletes, 1);
 }
@@ -343,7 +343,7 @@ TEST(DataTableEditing, AFailingBeforeDeleteKeepsTheRecord)
 {
     auto table = wordTable({ "a" });
     table->beforeDelete = [](DataTable&) { throw Error("kept"); };
-    EXPECT_THROW(table->Delete(), Error);
+    EXPECT_THROW(table->deleteRecord(), Error);
     EXPECT_EQ(column(*table, "Word"), QStringList({ "a" }));
 }
 
@@ -476,14 +476,14 @@ TEST(DataTableOrder, SortsByFieldsStablyByCodePointAndRestoresTheTableOrder)
 
     table.setIndexFieldNames(" word ;; Category");
     EXPECT_EQ(table.indexFieldNames(), "Word;Category");
-    EXPECT_EQ(rowIDs(table), QStringList({ "6", "5", "2", "4", "3", "1", "8", "7", "10", "9" }));
+    EXPECT_EQ(rowIds(table), QStringList({ "6", "5", "2", "4", "3", "1", "8", "7", "10", "9" }));
     EXPECT_EQ(currentRowId(table), 3);
 
     table.setIndexFieldNames("Category");
-    EXPECT_EQ(rowIDs(table), QStringList({ "3", "1", "5", "6", "7", "8", "9", "10", "2", "4" }));
+    EXPECT_EQ(rowIds(table), QStringList({ "3", "1", "5", "6", "7", "8", "9", "10", "2", "4" }));
 
     table.setIndexFieldNames("");
-    EXPECT_EQ(rowIDs(table), QStringList({ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
+    EXPECT_EQ(rowIds(table), QStringList({ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
     EXPECT_EQ(currentRowId(table), 3);
 
     EXPECT_THROW(table.setIndexFieldNames("Word;Colour"), Error);
@@ -529,7 +529,7 @@ TEST(DataTableOrder, PostedRecordsTakeTheirSortedPlace)
     EXPECT_EQ(column(*table, "Word"), QStringList({ "a", "d", "f", "z" }));
     EXPECT_EQ(table->recNo(), 0);
     table->setIndexFieldNames("");
-    EXPECT_EQ(rowIDs(*table), QStringList({ "1", "2", "4", "3" }));
+    EXPECT_EQ(rowIds(*table), QStringList({ "1", "2", "4", "3" }));
 }
 
 // Many insertions at one place exhaust the room between order numbers; the table's order
@@ -569,7 +569,7 @@ TEST(DataTableLocate, FindsTheFirstMatchInTheCurrentOrder)
         const char* order;
         const char* field;
         QVariant value;
-        Qt::CaseSensitivity Case;
+        Qt::CaseSensitivity sensitivity;
         int found; // RowID, 0: not found
     };
     const Case cases[] = {
@@ -609,7 +609,7 @@ TEST(DataTableLocate, FindsTheFirstMatchInTheCurrentOrder)
         table.setRecNo(2);
         const int before = currentRowId(table);
 
-        const bool found = table.locate(testCase.field, testCase.value, testCase.Case);
+        const bool found = table.locate(testCase.field, testCase.value, testCase.sensitivity);
         EXPECT_EQ(found, testCase.found != 0);
         EXPECT_EQ(currentRowId(table), testCase.found != 0 ? testCase.found : before);
     }

@@ -55,15 +55,15 @@ TEST(LearningRecordFormat, LinesCarryLocalTimeWithOffsetRowIDAndStatusWord)
             "2026-06-30T23:59:05+00:00\t2147483647\tAbleToReadPic\n" },
         { { at(2027, 2, 28, 0, 1, 525), 3, MarkCode::PicFailed }, "2027-02-28T00:01:05+08:45\t3\tFailToReadPic\n" },
     };
-    for (const auto& Case : cases) {
-        EXPECT_EQ(LearningRecord::formatLine(Case.mark), QByteArray(Case.line));
-        const QByteArray line(Case.line);
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(LearningRecord::formatLine(testCase.mark), QByteArray(testCase.line));
+        const QByteArray line(testCase.line);
         const auto back = LearningRecord::parseLine(QByteArrayView(line).chopped(1));
-        ASSERT_TRUE(back) << Case.line;
-        EXPECT_EQ(*back, Case.mark) << Case.line;
+        ASSERT_TRUE(back) << testCase.line;
+        EXPECT_EQ(*back, testCase.mark) << testCase.line;
         // The day of the mark is the day where it was given, not the day in UTC.
-        EXPECT_EQ(back->when.date(), Case.mark.when.date()) << Case.line;
-        EXPECT_EQ(back->when.offsetFromUtc(), Case.mark.when.offsetFromUtc()) << Case.line;
+        EXPECT_EQ(back->when.date(), testCase.mark.when.date()) << testCase.line;
+        EXPECT_EQ(back->when.offsetFromUtc(), testCase.mark.when.offsetFromUtc()) << testCase.line;
     }
 }
 
@@ -348,7 +348,7 @@ TEST_F(LearningRecordListTest, RemovedEntriesKeepTheirMarksAndTheirRowIDs)
     add(*data, "cat");
     const qint32 dog = add(*data, "dog");
     data->markWordRead();
-    data->dataSet().Delete(); // the last entry, with the largest RowID
+    data->dataSet().deleteRecord(); // the last entry, with the largest RowID
     const QString name = m_home.path() + "List.tlo";
     ASSERT_TRUE(data->saveToFile(name));
 

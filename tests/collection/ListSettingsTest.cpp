@@ -100,28 +100,28 @@ protected:
 
 TEST_P(ListSettingsTest, EachSettingIsTheTextOfItsOwnKey)
 {
-    const KeyCase& Case = GetParam();
+    const KeyCase& testCase = GetParam();
     ListSettings list = settings();
     ASSERT_EQ(list.file().fileName(), fileName());
 
     // Nothing stored: the setting's default, and reading makes no file.
-    EXPECT_EQ(Case.read(list), Case.missingReads);
+    EXPECT_EQ(testCase.read(list), testCase.missingReads);
     EXPECT_FALSE(QFileInfo::exists(fileName()));
 
     // Written through the setter: its own lines, nothing else.
-    Case.write(list);
-    const QString expected = "[Tumbalo]\r\n" + QString(Case.lines).replace("\n", "\r\n") + "\r\n";
+    testCase.write(list);
+    const QString expected = "[Tumbalo]\r\n" + QString(testCase.lines).replace("\n", "\r\n") + "\r\n";
     EXPECT_EQ(readFile(fileName()), expected.toUtf8());
 
     // A text stored by hand under the key alone, read through the getter; a fresh store on
     // the same file sees it too, as nothing is kept between calls.
     ASSERT_TRUE(QFile::remove(fileName()));
-    settings().file().writeString(Case.key, Case.stored);
-    EXPECT_EQ(Case.read(list), Case.storedReads);
-    EXPECT_EQ(Case.read(ListSettings(m_list.dataDir())), Case.storedReads);
+    settings().file().writeString(testCase.key, testCase.stored);
+    EXPECT_EQ(testCase.read(list), testCase.storedReads);
+    EXPECT_EQ(testCase.read(ListSettings(m_list.dataDir())), testCase.storedReads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ListSettingsTest, ::testing::ValuesIn(KeyCases),
-    [](const ::testing::TestParamInfo<KeyCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

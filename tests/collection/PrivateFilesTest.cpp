@@ -102,6 +102,6 @@ TEST_P(PrivateFilesTest, AnOpenWorkingRootIsClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, PrivateFilesTest, ::testing::Values(mode_t(022), mode_t(000)),
-    [](const ::testing::TestParamInfo<mode_t>& Info) { return "Umask" + std::to_string(Info.param); });
+    [](const ::testing::TestParamInfo<mode_t>& info) { return "Umask" + std::to_string(info.param); });
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(TableModelTest, FollowsInsertsEditsDeletesAndCancels)
     expectModelMatchesTable();
 
     m_table->setRecNo(0);
-    m_table->Delete();
+    m_table->deleteRecord();
     expectModelMatchesTable();
     EXPECT_EQ(proxyWords(), QStringList({ "ant", "cat", "emu" }));
 
@@ -223,7 +223,7 @@ TEST_F(TableModelTest, BulkWorkWithControlsDisabledIsOneReset)
         add("b");
         add("c");
         m_table->setRecNo(0);
-        m_table->Delete();
+        m_table->deleteRecord();
         EXPECT_EQ(m_model->rowCount(), 1); // the views were told nothing yet
         EXPECT_FALSE(m_model->setData(m_model->index(0, 1), "refused while disabled"));
     }
@@ -338,7 +338,7 @@ TEST_F(TableModelTest, AnnouncesAndMovesTheCurrentRecord)
     // Another record at the same row is a change too.
     m_table->setRecNo(1);
     current.clear();
-    m_table->Delete();
+    m_table->deleteRecord();
     ASSERT_EQ(current.count(), 1);
     EXPECT_EQ(current.takeFirst().at(0).toInt(), 1);
     EXPECT_EQ(m_table->fieldByName("Word").asString(), "c");

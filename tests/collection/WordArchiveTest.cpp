@@ -79,13 +79,13 @@ void patchDeclaredSize(const QString& path, const QByteArray& name, quint32 size
     QByteArray bytes = readFile(path);
     const QByteArray signature("PK\x01\x02", 4);
     bool found = false;
-    for (qsizetype At = bytes.indexOf(signature); At >= 0; At = bytes.indexOf(signature, At + 4)) {
-        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[At + i])); };
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
         const qsizetype nameLength = byte(28) | (byte(29) << 8);
-        if (bytes.mid(At + 46, nameLength) != name)
+        if (bytes.mid(at + 46, nameLength) != name)
             continue;
         for (int i = 0; i < 4; ++i)
-            bytes[At + 24 + i] = char((size >> (8 * i)) & 0xFF);
+            bytes[at + 24 + i] = char((size >> (8 * i)) & 0xFF);
         found = true;
     }
     ASSERT_TRUE(found);
@@ -101,9 +101,9 @@ public:
     {
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit New = m_old;
-        New.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &New);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
     ~FileSizeLimit()
     {
@@ -593,13 +593,13 @@ TEST_F(WordArchiveTest, CompressionRatioHoldsExactlyAtItsFigure)
 TEST_F(WordArchiveTest, ArchivesLargerThanTheFreeSpaceAreRefused)
 {
     makeArchive(m_archive, { { "Grid.ini", "[Grid]" }, { "Photo2.ADO", "picture", ZIP_CM_STORE } });
-    ArchiveLimits Limits;
-    Limits.keepFree = std::numeric_limits<quint64>::max();
+    ArchiveLimits limits;
+    limits.keepFree = std::numeric_limits<quint64>::max();
     const QString notMadeYet = m_root + "New/Deeper/";
 
     const QString message = [&] {
         try {
-            WordArchive::unpackArchive(m_archive, notMadeYet, Limits);
+            WordArchive::unpackArchive(m_archive, notMadeYet, limits);
         } catch (const Error& e) {
             return e.text();
         }

@@ -243,10 +243,10 @@ TEST_F(WordListImportTest, FilesThatAreNoTextAreRefused)
         { "control characters", QByteArray("\x01\x02\x03\n\x04\x05\n").repeated(100) },
     };
     add("x");
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(Case.title);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
         const QString name = m_home.path() + "words.txt";
-        writeFile(name, Case.bytes);
+        writeFile(name, testCase.bytes);
         try {
             m_data->appendFromFile(name);
             ADD_FAILURE() << "appended";
@@ -265,14 +265,14 @@ TEST_F(WordListImportTest, ListFilesThatAreNoFilesOrTooLargeAreRefused)
     const QString folder = m_home.path() + "odd/";
     QDir().mkpath(folder);
     const QString list = folder + "Tumbalo.lox";
-    std::optional<PipeFile> Pipe;
+    std::optional<PipeFile> pipe;
     const struct
     {
         const char* title;
         std::function<void()> make;
         QString complaint;
     } cases[] = {
-        { "a pipe", [&] { Pipe.emplace(list); }, "it is not a regular file" },
+        { "a pipe", [&] { pipe.emplace(list); }, "it is not a regular file" },
         { "a link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", list)); },
             "it is not a regular file" },
         { "a sparse file of 3 GB",
@@ -283,17 +283,17 @@ TEST_F(WordListImportTest, ListFilesThatAreNoFilesOrTooLargeAreRefused)
             "is too large" },
     };
     add("x");
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(Case.title);
-        Pipe.reset();
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.title);
+        pipe.reset();
         QFile::remove(list);
-        Case.make();
+        testCase.make();
         try {
             m_data->appendFromPath(folder);
             ADD_FAILURE() << "appended";
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().contains(list)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(Case.complaint)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(testCase.complaint)) << e.text().toStdString();
         }
         EXPECT_EQ(words(*m_data), QStringList { "x" });
     }
@@ -580,8 +580,8 @@ TEST_F(WordListImportTest, DuplicateGroups)
     struct Case
     {
         const char* name;
-        std::vector<Entry> table; // rowIDs 2, 3, ... in this order
-        QStringList kept; // rowIDs in table order
+        std::vector<Entry> table; // rowIds 2, 3, ... in this order
+        QStringList kept; // rowIds in table order
         QStringList log;
     };
     const Case cases[] = {
@@ -786,10 +786,10 @@ TEST_F(WordListImportTest, ProgressIsReportedAndCancellingKeepsWhatWasDone)
     // A cancelled export writes nothing and keeps what was there.
     const QString old = m_home.path() + "old.tlo";
     writeFile(old, "old");
-    Watcher Export;
-    Export.stop = 1;
-    EXPECT_FALSE(m_data->exportRowsTo(old, { 2, 3, 4 }, Export.progress()));
-    EXPECT_FALSE(m_data->exportTextTo(old, { "a", "b" }, Export.progress()));
+    Watcher cancelling;
+    cancelling.stop = 1;
+    EXPECT_FALSE(m_data->exportRowsTo(old, { 2, 3, 4 }, cancelling.progress()));
+    EXPECT_FALSE(m_data->exportTextTo(old, { "a", "b" }, cancelling.progress()));
     EXPECT_EQ(readFile(old), "old");
 }
 
@@ -806,7 +806,7 @@ TEST(ProgressCounter, ReportsAboutFiveHundredTimesAndTheEnd)
     };
     ProgressCounter counter(progress, 100000);
     for (int done = 0; done < 100000; ++done)
-        EXPECT_TRUE(counter.Continue(done));
+        EXPECT_TRUE(counter.mayContinue(done));
     counter.finish(100000);
     EXPECT_EQ(last, 100000);
     EXPECT_GE(reports, 500);
@@ -814,7 +814,7 @@ TEST(ProgressCounter, ReportsAboutFiveHundredTimesAndTheEnd)
 
     // Nobody watching: never a stop.
     ProgressCounter unwatched({}, 10);
-    EXPECT_TRUE(unwatched.Continue(0));
+    EXPECT_TRUE(unwatched.mayContinue(0));
     unwatched.finish(10);
 }
 

@@ -4,8 +4,6 @@
 #include "ArchiveFixtures.h"
 #include "Error.h"
 #include "FakeClipboard.h"
-#include "FakeFileDialogs.h"
-#include "FakeMessageBoxes.h"
 #include "FileLock.h"
 #include "ListFileCipher.h"
 #include "PathUtils.h"
@@ -65,10 +63,10 @@ protected:
     bool saveChanges()
     {
         try {
-            saveError.clear();
+            m_saveError.clear();
             return m_data->saveChanges();
         } catch (const Error& failure) {
-            saveError = failure.text();
+            m_saveError = failure.text();
             return false;
         }
     }
@@ -138,9 +136,7 @@ protected:
     }
 
     TestHome m_home;
-    FakeMessageBoxes m_boxes;
-    FakeFileDialogs m_dialogs;
-    QString saveError; // the message of the last failed saveChanges
+    QString m_saveError; // the message of the last failed saveChanges
     FakeClipboard m_board;
     std::unique_ptr<WordList> m_data;
 };
@@ -279,7 +275,7 @@ TEST_F(WordListTest, DeletingAnEntryRemovesOnlyItsOwnMedia)
 
     ASSERT_TRUE(m_data->locateWord("cat"));
     m_data->setModified(false);
-    m_data->dataSet().Delete();
+    m_data->dataSet().deleteRecord();
 
     EXPECT_TRUE(m_data->modified());
     EXPECT_FALSE(QFileInfo::exists(m_data->photoFileNameOf(cat)));
@@ -575,7 +571,7 @@ TEST_F(WordListTest, FailedSaveReportsFalseShowsWhyAndKeepsTheWork)
     add("dog");
     EXPECT_FALSE(saveChanges());
     EXPECT_TRUE(m_data->modified());
-    EXPECT_EQ(saveError, "Unable to write to Grid.ini");
+    EXPECT_EQ(m_saveError, "Unable to write to Grid.ini");
     EXPECT_EQ(calls, (QStringList { "grid", "window" }));
     EXPECT_EQ(readFile(name), saved);
 
@@ -635,7 +631,7 @@ TEST_F(WordListTest, HostileAndBrokenArchivesAreRefusedSafely)
         // The collection goes on working.
         add("after");
         EXPECT_EQ(words(*m_data), QStringList { "after" }) << c.label;
-        m_data->dataSet().Delete();
+        m_data->dataSet().deleteRecord();
         m_data->setModified(false);
     }
 
@@ -675,7 +671,7 @@ TEST_F(WordListTest, MediaPresenceFollowsEveryOperation)
     m_data->locateWord("w3");
     m_data->clearAudio();
     m_data->locateWord("w2");
-    m_data->dataSet().Delete();
+    m_data->dataSet().deleteRecord();
     expectMediaAgreesWithFiles(*m_data);
 
     const QString name = m_home.path() + "Media.tlo";
@@ -783,12 +779,12 @@ TEST_F(WordListTest, WorkingFolderClaimsNeverShareAFolder)
     constexpr int Threads = 16;
     constexpr int ClaimsEach = 40;
     std::vector<QStringList> claimed(Threads);
-    std::atomic<int> Ready = 0;
+    std::atomic<int> ready = 0;
     std::vector<std::thread> workers;
     for (int t = 0; t < Threads; ++t) {
         workers.emplace_back([&, t] {
-            ++Ready;
-            while (Ready < Threads) { }
+            ++ready;
+            while (ready < Threads) { }
             for (int i = 0; i < ClaimsEach; ++i) {
                 bool created = false;
                 const QString dir = createWorkDir(&created);
@@ -861,7 +857,7 @@ TEST_F(WordListTest, ExportsOntoTheListsOwnFileAreRefused)
     struct Case
     {
         const char* target;
-        std::function<bool(WordList&, const QString&)> Export;
+        std::function<bool(WordList&, const QString&)> exportTo;
     };
     const std::vector<Case> cases {
         { "Words.dat", [](WordList& d, const QString& f) { return d.exportTextTo(f, { "cat" }); } },
@@ -872,7 +868,7 @@ TEST_F(WordListTest, ExportsOntoTheListsOwnFileAreRefused)
     for (const Case& testCase : cases) {
         const QString target = m_home.path() + testCase.target;
         try {
-            testCase.Export(*m_data, target);
+            testCase.exportTo(*m_data, target);
             ADD_FAILURE() << testCase.target << " was written";
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().contains("its own file")) << e.text().toStdString();

@@ -265,16 +265,16 @@ class FilterTest : public EditorFixture, public ::testing::WithParamInterface<Fi
 
 TEST_P(FilterTest, PictureAndSoundFiltersCombine)
 {
-    const FilterCase& Case = GetParam();
+    const FilterCase& testCase = GetParam();
     add("plain");
     add("picture", true, false);
     add("clip", false, true);
     add("both", true, true);
-    find<QComboBox>("pictureFilterBox")->setCurrentIndex(Case.photo);
-    find<QComboBox>("clipFilterBox")->setCurrentIndex(Case.audio);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(testCase.photo);
+    find<QComboBox>("clipFilterBox")->setCurrentIndex(testCase.audio);
     settle();
-    EXPECT_EQ(shownWords(), Case.shown);
-    EXPECT_EQ(rowCountLabel(), QString::number(Case.shown.size()));
+    EXPECT_EQ(shownWords(), testCase.shown);
+    EXPECT_EQ(rowCountLabel(), QString::number(testCase.shown.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterTest,
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterTest,
         FilterCase { "Tts", 0, 2, { "plain", "picture" } }, FilterCase { "PictureAndClip", 1, 1, { "both" } },
         FilterCase { "NeitherPictureNorClip", 2, 2, { "plain" } },
         FilterCase { "PictureWithoutClip", 1, 2, { "picture" } }),
-    [](const ::testing::TestParamInfo<FilterCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, WordFilterIgnoresLetterCaseAndClearsAgain)
 {
@@ -541,7 +541,7 @@ class BrokenListTest : public EditorFixture, public ::testing::WithParamInterfac
 
 TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
 {
-    const BrokenListCase& Case = GetParam();
+    const BrokenListCase& testCase = GetParam();
     // A good archive of "cat", the list that is open ("dog"), the broken list and its backup.
     const QString good = m_home.path() + "good.tlo";
     m_editor->openWordFile(good);
@@ -555,11 +555,11 @@ TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
     const QString list = m_home.path() + "Words.tlo";
     const QString backup = m_home.path() + "Words.~lo";
     const QByteArray bytes[] = { QByteArray(), goodBytes.left(goodBytes.size() / 2), "this is no archive" };
-    WriteBytes(list, bytes[Case.damage]);
-    WriteBytes(backup, Case.goodBackup ? goodBytes : "no archive either");
+    WriteBytes(list, bytes[testCase.damage]);
+    WriteBytes(backup, testCase.goodBackup ? goodBytes : "no archive either");
     const QStringList filesBefore = QDir(m_home.path()).entryList(QDir::Files);
 
-    boxes.answers.push_back(Case.answer);
+    boxes.answers.push_back(testCase.answer);
     dialogs.openAnswers.push_back(list);
     find<QAbstractButton>("openButton")->click();
     settle();
@@ -567,14 +567,14 @@ TEST_P(BrokenListTest, SaysNothingWasChangedAndOffersACopyOfAGoodBackup)
     ASSERT_EQ(boxes.boxes.size(), 2);
     EXPECT_EQ(boxes.boxes[0].type, FakeMessageBoxes::Kind::Error);
     const FakeMessageBoxes::Shown& said = boxes.boxes[1];
-    EXPECT_EQ(said.type, Case.goodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
+    EXPECT_EQ(said.type, testCase.goodBackup ? FakeMessageBoxes::Kind::Confirm : FakeMessageBoxes::Kind::Information);
     EXPECT_TRUE(said.text.contains(list)) << said.text.toStdString();
-    EXPECT_EQ(said.text.contains(backup), Case.goodBackup) << said.text.toStdString();
-    EXPECT_EQ(ReadBytes(list), bytes[Case.damage]);
-    EXPECT_EQ(ReadBytes(backup), Case.goodBackup ? goodBytes : QByteArray("no archive either"));
+    EXPECT_EQ(said.text.contains(backup), testCase.goodBackup) << said.text.toStdString();
+    EXPECT_EQ(ReadBytes(list), bytes[testCase.damage]);
+    EXPECT_EQ(ReadBytes(backup), testCase.goodBackup ? goodBytes : QByteArray("no archive either"));
 
     const QStringList filesAfter = QDir(m_home.path()).entryList(QDir::Files);
-    if (Case.goodBackup && Case.answer == MessageBoxes::Answer::Yes) {
+    if (testCase.goodBackup && testCase.answer == MessageBoxes::Answer::Yes) {
         const QString copy = data().fileName();
         EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(list).absolutePath());
         EXPECT_NE(QFileInfo(copy).fileName(), "Words.tlo");
@@ -607,7 +607,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, BrokenListTest,
         BrokenListCase { "TruncatedBackupDeclined", 1, true, MessageBoxes::Answer::No },
         BrokenListCase { "EmptyWithBrokenBackup", 0, false, MessageBoxes::Answer::Yes },
         BrokenListCase { "TruncatedWithBrokenBackup", 1, false, MessageBoxes::Answer::Yes }),
-    [](const ::testing::TestParamInfo<BrokenListCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenListCase>& info) { return std::string(info.param.name); });
 
 // --- The editor's size ------------------------------------------------------------------------
 
@@ -629,9 +629,9 @@ TEST_F(EditorTest, AWiderEditorGivesTheGridAndItsWordColumnTheWidth)
     EXPECT_TRUE(fills()) << header->length() << " of " << grid()->viewport()->width();
     const int ownWidth = grid()->layout().columns[0].width;
     const int gridWidth = grid()->width();
-    const QSize Default = m_editor->size();
+    const QSize designSize = m_editor->size();
 
-    m_editor->resize(Default.width() + 500, Default.height() + 100);
+    m_editor->resize(designSize.width() + 500, designSize.height() + 100);
     settle();
     EXPECT_GE(grid()->width(), gridWidth + 450) << "the grid takes the added width";
     EXPECT_TRUE(fills()) << header->length() << " of " << grid()->viewport()->width();
@@ -647,7 +647,7 @@ TEST_F(EditorTest, AWiderEditorGivesTheGridAndItsWordColumnTheWidth)
     EXPECT_EQ(header->sectionSize(wordColumn), wordBefore - 100);
     EXPECT_TRUE(fills());
 
-    m_editor->resize(Default);
+    m_editor->resize(designSize);
     settle();
     EXPECT_EQ(grid()->layout().columns[0].width, ownWidth);
     EXPECT_TRUE(fills());
@@ -761,7 +761,7 @@ struct SettingsCase
 {
     const char* name;
     QString photo;
-    QString Auto;
+    QString autoFilter;
     QString voice;
     int photoIndex;
     int audioIndex;
@@ -773,18 +773,18 @@ class SettingsTest : public EditorFixture, public ::testing::WithParamInterface<
 
 TEST_P(SettingsTest, StoredFilterAndVoiceSettingsAreReadAfterOpening)
 {
-    const SettingsCase& Case = GetParam();
+    const SettingsCase& testCase = GetParam();
     find<QComboBox>("voiceBox")->setCurrentIndex(1); // the engine's first voice
     find<QComboBox>("pictureFilterBox")->setCurrentIndex(1);
-    data().settings().file().writeString("PhotoFilter", Case.photo);
-    data().settings().file().writeString("AutoFilter", Case.Auto);
-    data().settings().file().writeString("VoiceName", Case.voice);
+    data().settings().file().writeString("PhotoFilter", testCase.photo);
+    data().settings().file().writeString("AutoFilter", testCase.autoFilter);
+    data().settings().file().writeString("VoiceName", testCase.voice);
     emit data().opened(); // as every opening does
-    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), Case.photoIndex);
-    EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), Case.audioIndex);
-    EXPECT_EQ(view()->photoFilter(), Case.photoIndex);
-    EXPECT_EQ(view()->audioFilter(), Case.audioIndex);
-    const int voice = Case.voiceIndex == -2 ? 0 : Case.voiceIndex;
+    EXPECT_EQ(find<QComboBox>("pictureFilterBox")->currentIndex(), testCase.photoIndex);
+    EXPECT_EQ(find<QComboBox>("clipFilterBox")->currentIndex(), testCase.audioIndex);
+    EXPECT_EQ(view()->photoFilter(), testCase.photoIndex);
+    EXPECT_EQ(view()->audioFilter(), testCase.audioIndex);
+    const int voice = testCase.voiceIndex == -2 ? 0 : testCase.voiceIndex;
     EXPECT_EQ(find<QComboBox>("voiceBox")->currentIndex(), voice + 1);
     EXPECT_EQ(speech->voice, speech->installed[voice].name);
 }
@@ -826,7 +826,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsTest,
         SettingsCase { "VoiceInOtherCase", "1", "2", "english (america)", 1, 2, 1 },
         SettingsCase { "NotNumbers", "abc", "1x", "Klingon", 0, 0, -2 },
         SettingsCase { "OutOfRange", "7", "-1", "", 0, 0, -2 }),
-    [](const ::testing::TestParamInfo<SettingsCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, SavingAnUntitledListAsksItsNameFirst)
 {
@@ -1040,9 +1040,9 @@ TEST_F(EditorTest, ListCommandsSayWhatTheyDid)
         { data().dataDir(),
             box(QString::fromUtf8("\"%1\" 是当前词表自己的文件夹,没有添加任何词条。").arg(data().dataDir())) },
     };
-    for (const FolderCase& Case : folders) {
-        dialogs.folderAnswers.push_back(Case.folder);
-        EXPECT_EQ(said(click("fromFolderButton")), Case.said) << Case.folder.toStdString();
+    for (const FolderCase& testCase : folders) {
+        dialogs.folderAnswers.push_back(testCase.folder);
+        EXPECT_EQ(said(click("fromFolderButton")), testCase.said) << testCase.folder.toStdString();
     }
 
     const QString exported = m_home.path() + "out.txt";
@@ -1139,14 +1139,14 @@ struct TypedCase
 {
     const char* name;
     const char* box;
-    bool Delete; // the navigator deletes the entry; else an automatic-play step moves on
+    bool deletes; // the navigator deletes the entry; else an automatic-play step moves on
     QStringList words;
     QStringList categories;
 };
 
-void PrintTo(const TypedCase& Case, std::ostream* out)
+void PrintTo(const TypedCase& testCase, std::ostream* out)
 {
-    *out << Case.name;
+    *out << testCase.name;
 }
 
 class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface<TypedCase>
@@ -1154,21 +1154,21 @@ class TypedTextTest : public EditorFixture, public ::testing::WithParamInterface
 
 TEST_P(TypedTextTest, StaysWithItsEntry)
 {
-    const TypedCase& Case = GetParam();
+    const TypedCase& testCase = GetParam();
     add("cat", false, false, "pet");
     add("dog", false, false, "pet");
     find<QToolButton>("NavigatorFirst")->click();
     settle();
-    auto* box = find<QLineEdit>(Case.box);
+    auto* box = find<QLineEdit>(testCase.box);
     box->setFocus();
     box->end(false);
     QTest::keyClicks(box, "x");
-    if (Case.Delete)
+    if (testCase.deletes)
         find<QToolButton>("NavigatorDelete")->click();
     else
         m_presenter->next(); // as a tick of the play window's timer does
     settle();
-    find<QLineEdit>(std::string(Case.box) == "statusEdit" ? "wordEdit" : "statusEdit")->setFocus();
+    find<QLineEdit>(std::string(testCase.box) == "statusEdit" ? "wordEdit" : "statusEdit")->setFocus();
     settle();
     QStringList words;
     QStringList categories;
@@ -1176,11 +1176,11 @@ TEST_P(TypedTextTest, StaysWithItsEntry)
         words << table().value(row, table().fieldIndex("Word")).toString();
         categories << table().value(row, table().fieldIndex("Category")).toString();
     }
-    EXPECT_EQ(words, Case.words);
-    EXPECT_EQ(categories, Case.categories);
+    EXPECT_EQ(words, testCase.words);
+    EXPECT_EQ(categories, testCase.categories);
     // The boxes show the entry now current.
     EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "dog");
-    EXPECT_EQ(find<QLineEdit>("categoryEdit")->text(), Case.categories.last());
+    EXPECT_EQ(find<QLineEdit>("categoryEdit")->text(), testCase.categories.last());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
@@ -1188,7 +1188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest,
         TypedCase { "CategoryThenTick", "categoryEdit", false, { "cat", "dog" }, { "petx", "pet" } },
         TypedCase { "WordThenDelete", "wordEdit", true, { "dog" }, { "pet" } },
         TypedCase { "CategoryThenDelete", "categoryEdit", true, { "dog" }, { "pet" } }),
-    [](const ::testing::TestParamInfo<TypedCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 // Under a filter, an entry started with the navigator stays shown and current for typing; one
 // left untouched does not stay behind, hidden.
@@ -1202,9 +1202,9 @@ struct NewEntryCase
     QStringList words; // the table afterwards
 };
 
-void PrintTo(const NewEntryCase& Case, std::ostream* out)
+void PrintTo(const NewEntryCase& testCase, std::ostream* out)
 {
-    *out << Case.name;
+    *out << testCase.name;
 }
 
 class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<NewEntryCase>
@@ -1212,18 +1212,18 @@ class NewEntryTest : public EditorFixture, public ::testing::WithParamInterface<
 
 TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
 {
-    const NewEntryCase& Case = GetParam();
+    const NewEntryCase& testCase = GetParam();
     add("cat", true);
     add("dog");
     add("catfish", true);
     data().setModified(false);
-    find<QLineEdit>("wordFilterEdit")->setText(Case.wordFilter);
-    find<QComboBox>("pictureFilterBox")->setCurrentIndex(Case.photoFilter);
+    find<QLineEdit>("wordFilterEdit")->setText(testCase.wordFilter);
+    find<QComboBox>("pictureFilterBox")->setCurrentIndex(testCase.photoFilter);
     settle();
     ASSERT_EQ(shownWords(), (QStringList { "cat", "catfish" }));
     find<QToolButton>("NavigatorLast")->click();
 
-    find<QToolButton>(Case.button)->click();
+    find<QToolButton>(testCase.button)->click();
     settle();
     const qint32 newId = data().currentRowId();
     EXPECT_GT(newId, 0);
@@ -1234,7 +1234,7 @@ TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
     QWidget* cellEditor = QApplication::focusWidget();
     ASSERT_NE(cellEditor, nullptr);
     ASSERT_TRUE(grid()->isAncestorOf(cellEditor));
-    QTest::keyClicks(cellEditor, Case.typed);
+    QTest::keyClicks(cellEditor, testCase.typed);
     settle();
     EXPECT_EQ(rowCountLabel(), "3");
 
@@ -1244,7 +1244,7 @@ TEST_P(NewEntryTest, StaysShownUntilLeftAndGoesWhenUntouched)
     QStringList words;
     for (int row = 0; row < table().recordCount(); ++row)
         words << table().value(row, table().fieldIndex("Word")).toString();
-    EXPECT_EQ(words, Case.words);
+    EXPECT_EQ(words, testCase.words);
     EXPECT_EQ(shownWords(), (QStringList { "cat", "catfish" }));
     EXPECT_EQ(find<QLineEdit>("wordEdit")->text(), "cat");
 }
@@ -1256,7 +1256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewEntryTest,
             "InsertUnderPictureFilter", "NavigatorInsert", "", 1, "zebra", { "cat", "dog", "zebra", "catfish" } },
         NewEntryCase { "UntouchedUnderWordFilter", "NavigatorAppend", "cat", 0, "", { "cat", "dog", "catfish" } },
         NewEntryCase { "UntouchedUnderPictureFilter", "NavigatorInsert", "", 1, "", { "cat", "dog", "catfish" } }),
-    [](const ::testing::TestParamInfo<NewEntryCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<NewEntryCase>& info) { return std::string(info.param.name); });
 
 // With every RowID given out, the navigator's new-entry buttons say so instead of doing nothing.
 TEST_F(EditorTest, NewEntryButtonsSayWhenNoRowIDIsLeft)

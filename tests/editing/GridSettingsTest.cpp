@@ -58,17 +58,17 @@ class DamagedLayoutTest : public ::testing::TestWithParam<DamagedLayout>
 
 TEST_P(DamagedLayoutTest, ReadsWhatMakesSenseAndSkipsTheRest)
 {
-    const DamagedLayout& Case = GetParam();
-    const GridLayout layout = GridSettings::parseLayout(Case.text);
+    const DamagedLayout& testCase = GetParam();
+    const GridLayout layout = GridSettings::parseLayout(testCase.text);
     QStringList fields;
     QList<int> widths;
     for (const GridColumn& column : layout.columns) {
         fields << column.fieldName;
         widths << column.width;
     }
-    EXPECT_EQ(fields, Case.fields);
-    EXPECT_EQ(widths, Case.widths);
-    EXPECT_EQ(layout.sortField, Case.sortField);
+    EXPECT_EQ(fields, testCase.fields);
+    EXPECT_EQ(widths, testCase.widths);
+    EXPECT_EQ(layout.sortField, testCase.sortField);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedLayoutTest,
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedLayoutTest,
             "NotAColumnSection", "[Columnist]\nField=Word\n[Grid]\nSortField= Status \n", {}, {}, "Status" },
         DamagedLayout {
             "LineEndsAndComments", "; written by hand\r\n[Grid]\r\nSortField=Word\r\n\r\n", {}, {}, "Word" }),
-    [](const ::testing::TestParamInfo<DamagedLayout>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedLayout>& info) { return std::string(info.param.name); });
 
 TEST(GridSettingsTest, FilterKeepsOnlyALikeCriterionOnTheWord)
 {

@@ -43,7 +43,7 @@ protected:
                 + line("2026-12-12T08:01:00+01:00", m_dog, "FailToReadWord")
                 + line("2026-12-12T08:02:00+01:00", m_dog, "AbleToReadWord"));
         table().last();
-        table().Delete(); // bird: its marks stay
+        table().deleteRecord(); // bird: its marks stay
         ASSERT_TRUE(data().saveToFile(name));
         ASSERT_TRUE(m_editor->openWordFile(name));
         page()->setToday(QDate(2026, 12, 12));
@@ -187,7 +187,7 @@ TEST_F(ProgressPageTest, TheColumnsFitAtTheDefaultSizeAndAfterAResize)
     showPage();
     auto* table = page()->findChild<QTableView*>("ProgressTable");
     ASSERT_NE(table, nullptr);
-    const QSize Default = m_editor->size();
+    const QSize designSize = m_editor->size();
     const auto expectFits = [&](const char* when) {
         settle();
         const QHeaderView* header = table->horizontalHeader();
@@ -205,9 +205,9 @@ TEST_F(ProgressPageTest, TheColumnsFitAtTheDefaultSizeAndAfterAResize)
         }
     };
     expectFits("at the default size");
-    m_editor->resize(Default + QSize(400, 100));
+    m_editor->resize(designSize + QSize(400, 100));
     expectFits("larger");
-    m_editor->resize(Default);
+    m_editor->resize(designSize);
     expectFits("back at the default size");
     m_editor->resize(200, 300); // smaller than the editor can be
     expectFits("as small as it gets");

@@ -25,7 +25,7 @@ TEST(ProgressRunnerTest, CancelButtonStopsTheWorkBeforeItsNextEntry)
     parent.show();
     QtProgressRunner runner(&parent, 0);
     int done = 0;
-    QString Caption;
+    QString caption;
     runner.run(QStringLiteral("Appending entries..."), true, [&](const Progress& progress) {
         for (int entry = 0; entry < 100; ++entry) {
             if (!progress(entry, 100))
@@ -34,7 +34,7 @@ TEST(ProgressRunnerTest, CancelButtonStopsTheWorkBeforeItsNextEntry)
             if (entry == 10) {
                 QProgressDialog* dialog = shownDialog(parent);
                 ASSERT_NE(dialog, nullptr);
-                Caption = dialog->labelText();
+                caption = dialog->labelText();
                 EXPECT_EQ(dialog->maximum(), 100);
                 EXPECT_TRUE(dialog->isModal());
                 dialog->findChild<QPushButton*>()->click();
@@ -42,7 +42,7 @@ TEST(ProgressRunnerTest, CancelButtonStopsTheWorkBeforeItsNextEntry)
         }
     });
     EXPECT_EQ(done, 11);
-    EXPECT_EQ(Caption, "Appending entries...");
+    EXPECT_EQ(caption, "Appending entries...");
     EXPECT_EQ(shownDialog(parent), nullptr);
 }
 

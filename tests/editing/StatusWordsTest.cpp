@@ -33,13 +33,13 @@ const WordCase Words[] = {
 TEST(StatusWordsTest, CodesShowAsWordsAndWordsGoBackAsCodes)
 {
     TestLanguage language;
-    for (const WordCase& Case : Words) {
-        language.set(Case.language);
-        const QString code = QString::fromLatin1(Case.code);
-        const QString word = QString::fromUtf8(Case.word);
-        EXPECT_EQ(statusWord(code), word) << Case.code;
+    for (const WordCase& testCase : Words) {
+        language.set(testCase.language);
+        const QString code = QString::fromLatin1(testCase.code);
+        const QString word = QString::fromUtf8(testCase.word);
+        EXPECT_EQ(statusWord(code), word) << testCase.code;
         EXPECT_EQ(statusWord(code.toLower()), word) << "letter case of a code";
-        EXPECT_EQ(statusCode(word), code) << Case.word;
+        EXPECT_EQ(statusCode(word), code) << testCase.word;
         EXPECT_EQ(statusCode(" " + word.toUpper() + " "), code) << "letter case and blanks of a word";
         EXPECT_EQ(statusCode(code), code);
         EXPECT_TRUE(statusWords().contains(word));

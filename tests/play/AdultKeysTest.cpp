@@ -40,18 +40,18 @@ class ChordTest : public PlayFixture, public ::testing::WithParamInterface<Chord
 
 TEST_P(ChordTest, ActsOnceAsItsMainKeyWithItsModifiers)
 {
-    const ChordCase& Case = GetParam();
+    const ChordCase& testCase = GetParam();
     addWords(Words);
     showFirst();
     key(Qt::Key_Space); // on "two"
     quiet();
-    for (const KeyEvent& event : Case.events) {
+    for (const KeyEvent& event : testCase.events) {
         QKeyEvent key(event.down ? QEvent::KeyPress : QEvent::KeyRelease, event.qtKey, event.modifiers);
         QApplication::sendEvent(m_window, &key);
     }
-    EXPECT_EQ(shown(), Case.shown);
+    EXPECT_EQ(shown(), testCase.shown);
     data().dataSet().locate("Word", "two");
-    EXPECT_EQ(status(), Case.status);
+    EXPECT_EQ(status(), testCase.status);
 }
 
 constexpr auto Ctrl = Qt::ControlModifier;
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ChordTest,
             { { true, Qt::Key_Control, Ctrl }, { true, Qt::Key_F4, Ctrl }, { false, Qt::Key_Control, None },
                 { false, Qt::Key_F4, None } },
             "two", "FailToReadWord" }),
-    [](const ::testing::TestParamInfo<ChordCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayWindowTestKeys, ModifierHeldWithAutoRepeatActsOnceWhenLetGo)
 {
@@ -139,29 +139,29 @@ class AdultKeyTest : public PlayFixture, public ::testing::WithParamInterface<Ad
 
 TEST_P(AdultKeyTest, ActsOnlyWithCtrlWhenSwitchedOn)
 {
-    const AdultKeyCase& Case = GetParam();
+    const AdultKeyCase& testCase = GetParam();
     m_window->loadStartFile(m_home.path() + "Keys.tlo"); // Esc writes it back and closes
     addWords(Words);
     showFirst();
     m_window->setAdultKeysNeedCtrl(true);
 
     // Without Ctrl it is the child's key: the next word, nothing else.
-    press(Case.qtKey, Qt::NoModifier);
+    press(testCase.qtKey, Qt::NoModifier);
     EXPECT_EQ(shown(), "two");
-    EXPECT_FALSE(Case.acted(*m_window));
+    EXPECT_FALSE(testCase.acted(*m_window));
     EXPECT_TRUE(m_window->isVisible());
 
     quiet();
-    press(Case.qtKey, Qt::ControlModifier);
+    press(testCase.qtKey, Qt::ControlModifier);
     EXPECT_EQ(shown(), "two");
-    EXPECT_TRUE(Case.acted(*m_window));
+    EXPECT_TRUE(testCase.acted(*m_window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AdultKeyTest,
-    ::testing::Values(AdultKeyCase { "Esc", Qt::Key_Escape, [](PlayWindow& W) { return !W.isVisible(); } },
-        AdultKeyCase { "F10", Qt::Key_F10, [](PlayWindow& W) { return W.isMinimized(); } },
-        AdultKeyCase { "F12", Qt::Key_F12, [](PlayWindow& W) { return W.fullShow(); } }),
-    [](const ::testing::TestParamInfo<AdultKeyCase>& Info) { return std::string(Info.param.name); });
+    ::testing::Values(AdultKeyCase { "Esc", Qt::Key_Escape, [](PlayWindow& window) { return !window.isVisible(); } },
+        AdultKeyCase { "F10", Qt::Key_F10, [](PlayWindow& window) { return window.isMinimized(); } },
+        AdultKeyCase { "F12", Qt::Key_F12, [](PlayWindow& window) { return window.fullShow(); } }),
+    [](const ::testing::TestParamInfo<AdultKeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayWindowTestKeys, AdultKeysAreFreeByDefaultAndTheOtherKeysNeverNeedCtrl)
 {

@@ -20,8 +20,8 @@ struct CommandLineCase
     const char* lang; // TUMBALO_LANG, unset when empty
     const char* locale; // LC_ALL
     int exitCode;
-    QStringList Stdout; // fragments the standard output holds (none: nothing expected)
-    const char* Stderr; // a fragment standard error holds ("" for none expected)
+    QStringList out; // fragments the standard output holds (none: nothing expected)
+    const char* err; // a fragment standard error holds ("" for none expected)
 };
 
 // Every case runs without any display: a window attempt would end in the platform's abort,
@@ -41,30 +41,30 @@ class CommandLineTest : public ::testing::TestWithParam<CommandLineCase>
 
 TEST_P(CommandLineTest, AnswersWithoutWindow)
 {
-    const CommandLineCase& Case = GetParam();
+    const CommandLineCase& testCase = GetParam();
     TestHome home;
     QTemporaryDir userSettings; // no language chosen in an editor
     QProcess program;
     QProcessEnvironment environment = withoutDisplay();
     environment.insert(QStringLiteral("TUMBALO_HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), userSettings.path());
-    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(Case.locale));
-    if (*Case.lang)
-        environment.insert(QStringLiteral("TUMBALO_LANG"), QString::fromLatin1(Case.lang));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(testCase.locale));
+    if (*testCase.lang)
+        environment.insert(QStringLiteral("TUMBALO_LANG"), QString::fromLatin1(testCase.lang));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(TUMBALO_EXE), Case.arguments);
+    program.start(QStringLiteral(TUMBALO_EXE), testCase.arguments);
     ASSERT_TRUE(program.waitForFinished(30000));
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     const QString err = QString::fromUtf8(program.readAllStandardError());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(err);
-    EXPECT_EQ(program.exitCode(), Case.exitCode) << qPrintable(err);
-    for (const QString& fragment : Case.Stdout)
+    EXPECT_EQ(program.exitCode(), testCase.exitCode) << qPrintable(err);
+    for (const QString& fragment : testCase.out)
         EXPECT_TRUE(out.contains(fragment)) << qPrintable(fragment) << " in " << qPrintable(out);
-    if (Case.Stdout.isEmpty()) {
+    if (testCase.out.isEmpty()) {
         EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
     }
-    if (*Case.Stderr) {
-        EXPECT_TRUE(err.contains(QString::fromUtf8(Case.Stderr))) << qPrintable(err);
+    if (*testCase.err) {
+        EXPECT_TRUE(err.contains(QString::fromUtf8(testCase.err))) << qPrintable(err);
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << "one line: " << qPrintable(err);
     } else {
         EXPECT_TRUE(err.isEmpty()) << qPrintable(err);
@@ -93,6 +93,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, CommandLineTest,
         CommandLineCase { "NoDisplayWithFile", { "Some.tlo" }, "en", English, 1, {}, "needs a desktop session" },
         // Only the first argument asks a question: later it is left to the start file's rules.
         CommandLineCase { "HelpAfterFile", { "Some.tlo", "--help" }, "en", English, 1, {}, "needs a desktop session" }),
-    [](const ::testing::TestParamInfo<CommandLineCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 } // namespace

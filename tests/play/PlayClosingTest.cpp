@@ -135,9 +135,9 @@ struct FailedSaveCase
     int questions; // how often the list's failure is offered a way out
 };
 
-void PrintTo(const FailedSaveCase& Case, std::ostream* out)
+void PrintTo(const FailedSaveCase& testCase, std::ostream* out)
 {
-    *out << Case.name;
+    *out << testCase.name;
 }
 
 class FailedSaveTest : public PlayClosingTest, public ::testing::WithParamInterface<FailedSaveCase>
@@ -145,10 +145,10 @@ class FailedSaveTest : public PlayClosingTest, public ::testing::WithParamInterf
 
 TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
 {
-    const FailedSaveCase& Case = GetParam();
+    const FailedSaveCase& testCase = GetParam();
     markedListAt(unwritable("List.tlo"));
-    boxes.answers = Case.answers;
-    for (const QString& saveName : Case.saveNames) {
+    boxes.answers = testCase.answers;
+    for (const QString& saveName : testCase.saveNames) {
         if (saveName.isEmpty())
             dialogs.saveAnswers.push_back({});
         else if (saveName.startsWith('/'))
@@ -159,16 +159,16 @@ TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
 
     // The window goes before the list is written back; after that failed it is back behind
     // every question, and shows the notice while the list is written under another name.
-    QLabel* Notice = m_window->findChild<QLabel*>("emptyNotice");
+    QLabel* notice = m_window->findChild<QLabel*>("emptyNotice");
     QStringList seenAtSaves;
     QObject::connect(&data(), &WordList::aboutToSave, [&] {
-        seenAtSaves << (!m_window->isVisible() ? "hidden" : Notice->isVisible() ? Notice->text() : "shown");
+        seenAtSaves << (!m_window->isVisible() ? "hidden" : notice->isVisible() ? notice->text() : "shown");
     });
     int hiddenAtQuestions = 0;
     boxes.whileShown = [&] { hiddenAtQuestions += m_window->isVisible() ? 0 : 1; };
 
     key(Qt::Key_Escape);
-    EXPECT_EQ(m_window->isVisible(), !Case.closes);
+    EXPECT_EQ(m_window->isVisible(), !testCase.closes);
     EXPECT_EQ(hiddenAtQuestions, 0);
     ASSERT_FALSE(seenAtSaves.isEmpty());
     EXPECT_EQ(seenAtSaves[0], "hidden");
@@ -189,11 +189,11 @@ TEST_P(FailedSaveTest, TheAdultSavesElsewhereOrClosesOnPurpose)
             EXPECT_EQ(box.text, QString::fromUtf8("不保存就退出吗? 没有保存的修改将会丢失!"));
         }
     }
-    EXPECT_EQ(questions, Case.questions);
-    if (Case.savedAs) {
-        EXPECT_EQ(entriesIn(m_home.path() + Case.savedAs), markedEntries());
+    EXPECT_EQ(questions, testCase.questions);
+    if (testCase.savedAs) {
+        EXPECT_EQ(entriesIn(m_home.path() + testCase.savedAs), markedEntries());
     }
-    if (!Case.closes) {
+    if (!testCase.closes) {
         EXPECT_TRUE(data().modified()); // the work is still there to be saved
     }
 }
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedSaveTest,
         FailedSaveCase { "ClosedWithoutSaving", { Answer::No, Answer::Yes }, {}, true, nullptr, 1 },
         FailedSaveCase { "CloseWithoutSavingDeclined", { Answer::No, Answer::No }, {}, false, nullptr, 1 },
         FailedSaveCase { "Cancelled", { Answer::Cancel }, {}, false, nullptr, 1 }),
-    [](const auto& Info) { return std::string(Info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Esc takes the window from the screen at once: the list is written back behind it, and the
 // window (and with it the program) has closed once the list is written.

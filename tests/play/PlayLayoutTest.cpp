@@ -88,7 +88,7 @@ TEST_P(FitTest, LongWordIsDrawnAtTheLargestSizeThatFits)
 INSTANTIATE_TEST_SUITE_P(Words, FitTest,
     ::testing::Values(FitCase { "EnglishPhrase", "The quick brown fox jumps over the lazy dog today" },
         FitCase { "ChineseSentence", QString::fromUtf8("小朋友们今天一起去公园里看美丽的花朵和快乐的小鸟") }),
-    [](const ::testing::TestParamInfo<FitCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 // --- Long lines --------------------------------------------------------------------------------
 
@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, LongLineTest,
             LineCase { "Mixed", QString::fromUtf8("〈小猫〉The cat says meow 喵喵 and the dog says woof 汪汪") }),
         ::testing::Values(WindowCase { "FullHd", QSize(1920, 1080) }, WindowCase { "Xga", QSize(1024, 768) },
             WindowCase { "Small", QSize(320, 240) }, WindowCase { "Narrow", QSize(200, 600) })),
-    [](const ::testing::TestParamInfo<std::tuple<LineCase, WindowCase>>& Info) {
-        return std::string(std::get<0>(Info.param).name) + "_" + std::get<1>(Info.param).name;
+    [](const ::testing::TestParamInfo<std::tuple<LineCase, WindowCase>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
 // Chinese punctuation such as 〈 〉 has glyphs, in the face chosen for play and in the editor's:
@@ -208,18 +208,18 @@ class WindowedPlaceTest : public PlayFixture, public ::testing::WithParamInterfa
 
 TEST_P(WindowedPlaceTest, StoredSizeIsPlacedInTheMiddleOfTheScreen)
 {
-    const PlaceCase& Case = GetParam();
+    const PlaceCase& testCase = GetParam();
     const QRect area = m_window->screen()->availableGeometry();
     m_window->move(area.right() - 50, area.bottom() - 50); // where the design size left it
-    data().settings().file().writeString("MainFormWidth", Case.width);
-    data().settings().file().writeString("MainFormHeight", Case.height);
+    data().settings().file().writeString("MainFormWidth", testCase.width);
+    data().settings().file().writeString("MainFormHeight", testCase.height);
     data().settings().file().writeString("IsFullShow", "False");
     m_window->loadDisplaySettings();
     const QRect frame = m_window->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
     EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
-    const QSize stored(Case.width.toInt(), Case.height.toInt());
+    const QSize stored(testCase.width.toInt(), testCase.height.toInt());
     const QSize frameSize = frame.size() - m_window->size();
     EXPECT_EQ(m_window->size(), stored.boundedTo(area.size() - frameSize));
 }
@@ -227,7 +227,7 @@ TEST_P(WindowedPlaceTest, StoredSizeIsPlacedInTheMiddleOfTheScreen)
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowedPlaceTest,
     ::testing::Values(PlaceCase { "Smaller", "500", "400" }, PlaceCase { "LargerThanTheScreen", "3000", "2000" },
         PlaceCase { "Demo", "960", "720" }),
-    [](const ::testing::TestParamInfo<PlaceCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 // --- A view without rows ---------------------------------------------------------------------------
 
@@ -265,18 +265,18 @@ TEST_F(PlayLayoutTest, EditorOpensWithTheKeyboardOnTheGrid)
     addWords({ "cat", "dog" });
     showFirst();
     EditorWindow* editor = m_window->editor();
-    QWidget* Focused = nullptr;
+    QWidget* focused = nullptr;
     QTimer::singleShot(0, editor, [&] {
         // A wait, not a check: what counts is where the focus is afterwards.
         static_cast<void>(QTest::qWaitForWindowActive(editor, 5000));
-        Focused = QApplication::focusWidget();
+        focused = QApplication::focusWidget();
         // Keys a child presses next walk the grid; none reaches the word filter.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         editor->accept();
     });
     key(Qt::Key_F2);
-    ASSERT_NE(Focused, nullptr);
-    EXPECT_EQ(Focused, editor->findChild<QTableView*>("entryGrid"));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, editor->findChild<QTableView*>("entryGrid"));
     EXPECT_EQ(editor->findChild<QLineEdit*>("wordFilterEdit")->text(), "");
     EXPECT_EQ(m_window->wordView()->rowCount(), 2);
 }

@@ -33,8 +33,8 @@ class VirtualKeyTest : public ::testing::TestWithParam<KeyCase>
 
 TEST_P(VirtualKeyTest, QtKeysBecomeTheirCodes)
 {
-    const KeyCase& Case = GetParam();
-    EXPECT_EQ(VirtualKeys::fromQt(Case.qtKey, Case.modifiers), Case.code) << std::hex << Case.qtKey;
+    const KeyCase& testCase = GetParam();
+    EXPECT_EQ(VirtualKeys::fromQt(testCase.qtKey, testCase.modifiers), testCase.code) << std::hex << testCase.qtKey;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VirtualKeyTest,
@@ -84,16 +84,16 @@ class ColorValueTest : public ::testing::TestWithParam<ColorCase>
 
 TEST_P(ColorValueTest, ValuesPaintAsRgbOrAsThePalette)
 {
-    const ColorCase& Case = GetParam();
+    const ColorCase& testCase = GetParam();
     QPalette palette;
     palette.setColor(QPalette::Button, QColor(1, 2, 3));
     palette.setColor(QPalette::Window, QColor(4, 5, 6));
     palette.setColor(QPalette::Highlight, QColor(7, 8, 9));
     palette.setColor(QPalette::WindowText, QColor(10, 11, 12));
-    const QColor expected = Case.role == QPalette::NoRole ? Case.rgb : palette.color(Case.role);
-    EXPECT_EQ(colorFromValue(Case.value, palette), expected) << std::hex << Case.value;
-    if (Case.role == QPalette::NoRole) {
-        EXPECT_EQ(valueFromColor(expected), Case.value & 0x00FFFFFF);
+    const QColor expected = testCase.role == QPalette::NoRole ? testCase.rgb : palette.color(testCase.role);
+    EXPECT_EQ(colorFromValue(testCase.value, palette), expected) << std::hex << testCase.value;
+    if (testCase.role == QPalette::NoRole) {
+        EXPECT_EQ(valueFromColor(expected), testCase.value & 0x00FFFFFF);
     }
 }
 

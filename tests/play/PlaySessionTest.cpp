@@ -41,27 +41,27 @@ struct Heard
 std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 400, double threshold = 300)
 {
     const std::size_t window = CaptureRate / 100;
-    std::vector<Heard> Result;
-    std::size_t first = 0, Last = 0;
+    std::vector<Heard> result;
+    std::size_t first = 0, last = 0;
     bool open = false;
     auto close = [&] {
         Heard sound;
         sound.start = double(first) / CaptureRate;
-        sound.length = double(Last - first) / CaptureRate;
+        sound.length = double(last - first) / CaptureRate;
         int crossings = 0;
-        for (std::size_t i = first + 1; i < Last; ++i) {
+        for (std::size_t i = first + 1; i < last; ++i) {
             if ((samples[i - 1] < 0) != (samples[i] < 0))
                 ++crossings;
             if (std::abs(int(samples[i])) >= 32767)
                 ++sound.clipped;
         }
         sound.crossings = crossings / std::max(sound.length, 0.001);
-        Result.push_back(sound);
+        result.push_back(sound);
     };
     for (std::size_t at = 0; at + window <= samples.size(); at += window) {
         if (rms(samples.data() + at, window) <= threshold)
             continue;
-        if (open && at - Last > std::size_t(gapMs) * CaptureRate / 1000) {
+        if (open && at - last > std::size_t(gapMs) * CaptureRate / 1000) {
             close();
             open = false;
         }
@@ -69,11 +69,11 @@ std::vector<Heard> sounds(const std::vector<std::int16_t>& samples, int gapMs = 
             first = at;
             open = true;
         }
-        Last = at + window;
+        last = at + window;
     }
     if (open)
         close();
-    return Result;
+    return result;
 }
 
 class PlaySession : public ::testing::Test, protected FakeServices

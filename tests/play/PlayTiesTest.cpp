@@ -114,18 +114,18 @@ class DisplaySettingsTest : public PlayFixture, public ::testing::WithParamInter
 
 TEST_P(DisplaySettingsTest, FullScreenSizeAndFontFromTheList)
 {
-    const DisplayCase& Case = GetParam();
-    data().settings().file().writeString("IsFullShow", Case.isFullShow);
-    data().settings().file().writeString("MainFormWidth", Case.width);
-    data().settings().file().writeString("MainFormHeight", Case.height);
-    data().settings().file().writeString("FontSize", Case.fontSize);
+    const DisplayCase& testCase = GetParam();
+    data().settings().file().writeString("IsFullShow", testCase.isFullShow);
+    data().settings().file().writeString("MainFormWidth", testCase.width);
+    data().settings().file().writeString("MainFormHeight", testCase.height);
+    data().settings().file().writeString("FontSize", testCase.fontSize);
     m_window->reloadSettings();
-    EXPECT_EQ(m_window->fullShow(), Case.fullShow);
-    if (Case.fullShow)
+    EXPECT_EQ(m_window->fullShow(), testCase.fullShow);
+    if (testCase.fullShow)
         EXPECT_EQ(m_window->geometry(), m_window->screen()->geometry());
     else
-        EXPECT_EQ(m_window->size(), Case.windowed);
-    EXPECT_EQ(m_window->labelFontSize(), Case.points);
+        EXPECT_EQ(m_window->size(), testCase.windowed);
+    EXPECT_EQ(m_window->labelFontSize(), testCase.points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplaySettingsTest,
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplaySettingsTest,
         DisplayCase { "ZeroIsFullScreen", "0", "", "", "40", true, {}, 40 },
         DisplayCase { "EmptyIsFullScreen", "", "", "", "", true, {}, 160 },
         DisplayCase { "StoredSizeNotNumbers", "False", "", "big", "160", false, { 300, 200 }, 160 }),
-    [](const ::testing::TestParamInfo<DisplayCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayTiesTest, ArchiveWithoutSettingsGivesTheDefaults)
 {
@@ -203,19 +203,19 @@ TEST_F(PlayTiesTest, TheStartFilesDisplayIsInForceWhenTheWindowFirstShows)
         { "IsFullShow=True\r\nFontSize=90\r\n", true, {} },
         { "IsFullShow=False\r\nMainFormWidth=400\r\nMainFormHeight=250\r\nFontSize=90\r\n", false, { 400, 250 } },
     };
-    for (const StartCase& Case : cases) {
-        const QString name = m_home.path() + QStringLiteral("Start%1.tlo").arg(Case.fullScreen);
-        makeArchive(name, { "sun" }, Case.settings);
+    for (const StartCase& testCase : cases) {
+        const QString name = m_home.path() + QStringLiteral("Start%1.tlo").arg(testCase.fullScreen);
+        makeArchive(name, { "sun" }, testCase.settings);
         freeWindows();
         makeWindows(false);
         FirstShow first(m_window);
         m_window->showWithStartFile(name);
         ASSERT_TRUE(first.seen);
-        EXPECT_EQ(first.fullScreen, Case.fullScreen) << Case.settings.constData();
-        if (Case.fullScreen)
+        EXPECT_EQ(first.fullScreen, testCase.fullScreen) << testCase.settings.constData();
+        if (testCase.fullScreen)
             EXPECT_EQ(first.geometry, m_window->screen()->geometry());
         else
-            EXPECT_EQ(first.geometry.size(), Case.windowed);
+            EXPECT_EQ(first.geometry.size(), testCase.windowed);
         EXPECT_EQ(first.points, 90);
         EXPECT_EQ(first.shown, "sun");
     }
@@ -324,17 +324,17 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
     m_window->setFullShow(true);
     // A list opened from the editor is not applied while the editor is up; its word is shown.
     bool fullWhileShown = false;
-    QString ShownWhileEditing;
+    QString shownWhileEditing;
     dialogs.openAnswers.push_back(name);
     whileEditorShown(editor, [&] {
         editor->findChild<QPushButton*>("openButton")->click();
         fullWhileShown = m_window->fullShow();
-        ShownWhileEditing = shown();
+        shownWhileEditing = shown();
         editor->setFontName("DejaVu Serif");
     });
     key(Qt::Key_F2);
     EXPECT_TRUE(fullWhileShown);
-    EXPECT_EQ(ShownWhileEditing, "blue");
+    EXPECT_EQ(shownWhileEditing, "blue");
     EXPECT_FALSE(m_window->fullShow());
     EXPECT_EQ(m_window->size(), QSize(400, 250));
     EXPECT_EQ(m_window->labelFontSize(), 50);
@@ -353,10 +353,10 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
     dialogs.saveAnswers.push_back(saved);
     QString shownAfterNew = "<not run>";
     int editorInterval = 0;
-    QString EditorFace;
-    QString StoredFullShow;
-    QString StoredFontSize;
-    QString StoredInterval;
+    QString editorFace;
+    QString storedFullShow;
+    QString storedFontSize;
+    QString storedInterval;
     m_window->setAdultKeysNeedCtrl(true); // the last list kept the adult keys under Ctrl
     editor->setAdultKeysNeedCtrl(true);
     bool editorCtrl = false;
@@ -366,23 +366,23 @@ TEST_F(PlayTiesTest, ListOpenedFromTheEditorBringsItsSettingsAndNewKeepsThem)
         shownAfterNew = shown();
         editorCtrl = editor->getAdultKeysNeedCtrl();
         editorInterval = editor->getInterval();
-        EditorFace = editor->getFontName();
+        editorFace = editor->getFontName();
         add("sun");
         QCoreApplication::processEvents(); // the editor catches up with the new entry
         editor->findChild<QPushButton*>("saveButton")->click();
-        StoredFullShow = data().settings().file().readString("IsFullShow");
-        StoredFontSize = data().settings().file().readString("FontSize");
-        StoredInterval = data().settings().file().readString("AutoRunInterval");
+        storedFullShow = data().settings().file().readString("IsFullShow");
+        storedFontSize = data().settings().file().readString("FontSize");
+        storedInterval = data().settings().file().readString("AutoRunInterval");
     });
     press(Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(shownAfterNew, "");
     EXPECT_TRUE(editorCtrl);
     EXPECT_TRUE(m_window->adultKeysNeedCtrl());
     EXPECT_EQ(editorInterval, 1234);
-    EXPECT_EQ(EditorFace, "DejaVu Serif");
-    EXPECT_EQ(StoredFullShow, "False");
-    EXPECT_EQ(StoredFontSize, "50");
-    EXPECT_EQ(StoredInterval, "1234");
+    EXPECT_EQ(editorFace, "DejaVu Serif");
+    EXPECT_EQ(storedFullShow, "False");
+    EXPECT_EQ(storedFontSize, "50");
+    EXPECT_EQ(storedInterval, "1234");
     EXPECT_TRUE(QFileInfo(saved).isFile());
     EXPECT_FALSE(m_window->fullShow());
     EXPECT_EQ(m_window->size(), QSize(400, 250));

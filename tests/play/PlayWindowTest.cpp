@@ -43,15 +43,15 @@ class KeyGuardTest : public PlayFixture, public ::testing::WithParamInterface<Gu
 
 TEST_P(KeyGuardTest, ActsOnlyAfterMoreThan100MsOfQuiet)
 {
-    const GuardCase& Case = GetParam();
+    const GuardCase& testCase = GetParam();
     addWords(Words);
     showFirst();
-    clock.set(Case.start);
+    clock.set(testCase.start);
     int position = 0;
     std::vector<int> acted;
-    for (std::size_t i = 0; i <= Case.gaps.size(); ++i) {
+    for (std::size_t i = 0; i <= testCase.gaps.size(); ++i) {
         if (i > 0)
-            clock.advance(Case.gaps[i - 1]);
+            clock.advance(testCase.gaps[i - 1]);
         // Different letters: the guard does not care which key it is.
         key(Qt::Key_A + int(i % 26));
         if (shown() != Words[position]) {
@@ -60,7 +60,7 @@ TEST_P(KeyGuardTest, ActsOnlyAfterMoreThan100MsOfQuiet)
             ASSERT_EQ(shown(), Words[position]) << "key " << i;
         }
     }
-    EXPECT_EQ(acted, Case.acting);
+    EXPECT_EQ(acted, testCase.acting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyGuardTest,
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyGuardTest,
         GuardCase { "Boundary", 5000000, { 100, 101, 101 }, { 0, 2, 3 } },
         // The millisecond counter wraps after 49.7 days; the difference still counts right.
         GuardCase { "CounterWraps", 0xFFFFFFC0u, { 0x50, 0x70, 0x10 }, { 0, 2 } }),
-    [](const ::testing::TestParamInfo<GuardCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 // The guard by the times the keys went down, as their events carry them, whatever the clock
 // says when the window gets to them: a window busy after each key (the clock moving on while
@@ -94,27 +94,27 @@ class KeyDownTimeTest : public PlayFixture, public ::testing::WithParamInterface
 
 TEST_P(KeyDownTimeTest, TheGuardJudgesWhenTheKeysWentDown)
 {
-    const DownTimeCase& Case = GetParam();
+    const DownTimeCase& testCase = GetParam();
     addWords(Words);
     showFirst();
-    speech->onSpeak = [&](const QString&) { clock.advance(Case.busyMs); };
-    std::uint32_t down = Case.firstDown;
+    speech->onSpeak = [&](const QString&) { clock.advance(testCase.busyMs); };
+    std::uint32_t down = testCase.firstDown;
     int position = 0;
     std::vector<int> acted;
-    for (std::size_t i = 0; i <= Case.gaps.size(); ++i) {
+    for (std::size_t i = 0; i <= testCase.gaps.size(); ++i) {
         if (i > 0)
-            down += Case.gaps[i - 1];
+            down += testCase.gaps[i - 1];
         QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         event.setTimestamp(down);
         QApplication::sendEvent(m_window, &event);
-        clock.advance(Case.busyMs); // and more time goes by before the next event is handled
+        clock.advance(testCase.busyMs); // and more time goes by before the next event is handled
         if (shown() != Words[position]) {
             acted.push_back(int(i));
             position = (position + 1) % int(Words.size());
             ASSERT_EQ(shown(), Words[position]) << "key " << i;
         }
     }
-    EXPECT_EQ(acted, Case.acting);
+    EXPECT_EQ(acted, testCase.acting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDownTimeTest,
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyDownTimeTest,
         // each of its clients, or standing still): keys handled 0.3 s apart all act.
         DownTimeCase { "EventClockStartsAnew", 700000, { std::uint32_t(-699990), 400000 }, 300, { 0, 1, 2 } },
         DownTimeCase { "EventClockStandsStill", 700000, { 0, 0, 0 }, 300, { 0, 1, 2, 3 } }),
-    [](const ::testing::TestParamInfo<DownTimeCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<DownTimeCase>& info) { return std::string(info.param.name); });
 
 // The adult's keys act right after a child's key, each mark on the entry shown when its key
 // went down; the child's keys around them stay guarded, and an adult key held down does not
@@ -288,28 +288,28 @@ class MarkTest : public PlayFixture, public ::testing::WithParamInterface<MarkCa
 
 TEST_P(MarkTest, StoresTheStatusOrMovesOn)
 {
-    const MarkCase& Case = GetParam();
+    const MarkCase& testCase = GetParam();
     addWords(Words);
     showFirst();
     key(Qt::Key_Space); // on "two"
     quiet();
     const int spoken = int(speech->spoken.size());
-    press(Case.qtKey, Case.modifiers);
-    if (Case.status.isEmpty()) {
+    press(testCase.qtKey, testCase.modifiers);
+    if (testCase.status.isEmpty()) {
         EXPECT_EQ(shown(), "three");
         EXPECT_EQ(status(), "");
     } else {
         // Marking changes only the stored status: same entry, nothing spoken.
         EXPECT_EQ(shown(), "two");
         EXPECT_EQ(data().currentWord(), "two");
-        EXPECT_EQ(status(), Case.status);
+        EXPECT_EQ(status(), testCase.status);
         EXPECT_EQ(speech->spoken.size(), spoken);
     }
     // Every mark also goes into the learning record, for the entry shown.
     const std::vector<Mark>& marks = data().record().marks();
-    ASSERT_EQ(marks.size(), Case.status.isEmpty() ? 0u : 1u);
+    ASSERT_EQ(marks.size(), testCase.status.isEmpty() ? 0u : 1u);
     if (!marks.empty()) {
-        EXPECT_EQ(LearningRecord::codeText(marks[0].code), Case.status);
+        EXPECT_EQ(LearningRecord::codeText(marks[0].code), testCase.status);
         EXPECT_EQ(marks[0].rowId, data().currentRowId());
     }
 }
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, MarkTest,
         MarkCase { "ShiftedDigit4", Qt::Key_Dollar, Qt::ShiftModifier, "FailToReadWord" },
         MarkCase { "Keypad4", Qt::Key_4, Qt::KeypadModifier, "" },
         MarkCase { "Keypad5", Qt::Key_5, Qt::KeypadModifier, "" }),
-    [](const ::testing::TestParamInfo<MarkCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayWindowTest, TheLastMarkWins)
 {
@@ -415,30 +415,30 @@ TEST_F(PlayWindowTest, HelpKeyShowsTheHelpWindowModally)
 {
     addWords(Words);
     showFirst();
-    QString Title;
-    QStringList Lines;
+    QString title;
+    QStringList lines;
     bool readOnly = false;
-    QSize Size;
+    QSize size;
     int result = -1;
     QTimer::singleShot(0, [&] {
         auto* help = qobject_cast<HelpWindow*>(QApplication::activeModalWidget());
         ASSERT_NE(help, nullptr);
-        Title = help->windowTitle();
+        title = help->windowTitle();
         auto* memo = help->findChild<QPlainTextEdit*>("helpText");
-        Lines = memo->toPlainText().split('\n');
+        lines = memo->toPlainText().split('\n');
         readOnly = memo->isReadOnly();
-        Size = help->size();
+        size = help->size();
         QObject::connect(help, &QDialog::finished, [&](int code) { result = code; });
         QTest::keyClick(help, Qt::Key_Return); // OK is the default button
     });
     key(Qt::Key_F1);
-    EXPECT_EQ(Title, "How to use Tumbalo");
-    EXPECT_EQ(Lines, HelpWindow::helpLines());
-    EXPECT_GT(Lines.size(), 15) << "the adult's fifteen lines, then the other keys";
+    EXPECT_EQ(title, "How to use Tumbalo");
+    EXPECT_EQ(lines, HelpWindow::helpLines());
+    EXPECT_GT(lines.size(), 15) << "the adult's fifteen lines, then the other keys";
     EXPECT_TRUE(readOnly);
     // The designed size, grown where the text needs more (LanguageTest).
-    EXPECT_GE(Size.width(), 593);
-    EXPECT_GE(Size.height(), 294);
+    EXPECT_GE(size.width(), 593);
+    EXPECT_GE(size.height(), 294);
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(shown(), "one"); // F1 is not a word key
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -450,7 +450,7 @@ TEST_F(PlayWindowTest, NewEntryIsOnScreenBeforeItIsSpoken)
 {
     addWords(Words);
     showFirst();
-    QStringList Painted;
+    QStringList painted;
     struct PaintSpy : QObject
     {
         QStringList* texts;
@@ -462,11 +462,11 @@ TEST_F(PlayWindowTest, NewEntryIsOnScreenBeforeItIsSpoken)
             return false;
         }
     } spy;
-    spy.texts = &Painted;
+    spy.texts = &painted;
     spy.label = m_window->label();
     m_window->label()->installEventFilter(&spy);
     QString paintedWhenSpoken;
-    speech->onSpeak = [&](const QString&) { paintedWhenSpoken = Painted.isEmpty() ? QString() : Painted.last(); };
+    speech->onSpeak = [&](const QString&) { paintedWhenSpoken = painted.isEmpty() ? QString() : painted.last(); };
     key(Qt::Key_Space);
     EXPECT_EQ(speech->spoken, QStringList { "two" });
     EXPECT_EQ(paintedWhenSpoken, "two");
@@ -499,10 +499,10 @@ TEST_F(PlayWindowTest, PictureFillsTheWindowAndTheNextOneIsDecodedAhead)
     EXPECT_EQ(m_window->picture()->scaledPicture().size(), QSize(640, 480));
 
     const QString second = data().photoFileNameOf(m_window->wordView()->rowIdAt(1));
-    QImage Original;
+    QImage original;
     QImage scaled;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_window->pictureCache()->find(second, m_window->picture()->size(), Original, scaled); }, 5000));
+        [&] { return m_window->pictureCache()->find(second, m_window->picture()->size(), original, scaled); }, 5000));
     EXPECT_EQ(scaled.size(), QSize(640, 480));
 
     key(Qt::Key_Space);
@@ -677,15 +677,15 @@ class PlaceLabelTest : public PlayFixture, public ::testing::WithParamInterface<
 
 TEST_P(PlaceLabelTest, CentresTheLabelOnThePointerWithinTheWindow)
 {
-    const PlaceCase& Case = GetParam();
+    const PlaceCase& testCase = GetParam();
     // The window's own area bounds the label, not its frame: a word fitted to the window's
     // width would have its end hidden under the frame.
     m_window->resize(640, 480);
-    if (Case.textMayLeave)
+    if (testCase.textMayLeave)
         key(Qt::Key_F11);
-    m_window->label()->resize(Case.labelSize);
-    moveMouse(m_window, Case.pointer);
-    EXPECT_EQ(m_window->label()->pos(), Case.expected);
+    m_window->label()->resize(testCase.labelSize);
+    moveMouse(m_window, testCase.pointer);
+    EXPECT_EQ(m_window->label()->pos(), testCase.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceLabelTest,
@@ -696,7 +696,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceLabelTest,
         PlaceCase { "BottomRightMayLeave", { 200, 100 }, { 639, 479 }, true, { 539, 429 } },
         PlaceCase { "OddSize", { 201, 101 }, { 101, 51 }, false, { 1, 1 } },
         PlaceCase { "WiderThanWindow", { 800, 100 }, { 320, 240 }, false, { -160, 190 } }),
-    [](const ::testing::TestParamInfo<PlaceCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayWindowTest, PointerOverLabelAndPictureCountsInWindowCoordinates)
 {
@@ -780,13 +780,13 @@ class WheelTest : public PlayFixture, public ::testing::WithParamInterface<Wheel
 
 TEST_P(WheelTest, ChangesTheFontSizeWithinBounds)
 {
-    const WheelCase& Case = GetParam();
-    m_window->setLabelFontSize(Case.size);
+    const WheelCase& testCase = GetParam();
+    m_window->setLabelFontSize(testCase.size);
     const QPointF at(100, 100);
-    QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, Case.delta), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, testCase.delta), Qt::NoButton, Qt::NoModifier,
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_window, &wheel);
-    EXPECT_EQ(m_window->labelFontSize(), Case.expected);
+    EXPECT_EQ(m_window->labelFontSize(), testCase.expected);
     EXPECT_EQ(m_window->label()->size(), m_window->label()->sizeHint());
 }
 
@@ -794,7 +794,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WheelTest,
     ::testing::Values(WheelCase { "UpToTheTop", 495, 120, 500 }, WheelCase { "DownToTheBottom", 15, -120, 8 },
         WheelCase { "SmallDeltaDoesNothing", 40, 5, 40 }, WheelCase { "TruncatesTowardZero", 40, -119, 29 },
         WheelCase { "OneNotchUp", 40, 120, 52 }),
-    [](const ::testing::TestParamInfo<WheelCase>& Info) { return std::string(Info.param.name); });
+    [](const ::testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
 
 // --- Full screen -------------------------------------------------------------------------------
 

@@ -193,48 +193,48 @@ void mousePress(QWidget* target, QEvent::Type type, Qt::MouseButton button)
 
 TEST_P(CoverPlayTest, PlaysAsTheWindowDoes)
 {
-    const CoverCase& Case = GetParam();
+    const CoverCase& testCase = GetParam();
     m_monitors.setTwo();
     m_window->setFullShow(true);
     m_window->setLabelFontSize(40);
     expectOneCoverOnSecond();
     ScreenCover* cover = covers().front();
-    Case.act(cover);
+    testCase.act(cover);
     settle();
-    EXPECT_TRUE(Case.acted(*m_window));
+    EXPECT_TRUE(testCase.acted(*m_window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoverPlayTest,
     ::testing::Values(CoverCase { "LetterShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_A); },
-                          [](PlayWindow& W) { return W.label()->text() == "two"; } },
+                          [](PlayWindow& window) { return window.label()->text() == "two"; } },
         // Tab would move the focus in any other window.
         CoverCase { "TabShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Tab); },
-            [](PlayWindow& W) { return W.label()->text() == "two"; } },
+            [](PlayWindow& window) { return window.label()->text() == "two"; } },
         // A modifier acts when it is let go alone: the release reaches the window too.
         CoverCase { "ShiftAloneShowsTheNextEntry", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Shift); },
-            [](PlayWindow& W) { return W.label()->text() == "two"; } },
+            [](PlayWindow& window) { return window.label()->text() == "two"; } },
         CoverCase { "LeftClickShowsTheNextEntry",
             [](ScreenCover* C) { mousePress(C, QEvent::MouseButtonPress, Qt::LeftButton); },
-            [](PlayWindow& W) { return W.label()->text() == "two"; } },
+            [](PlayWindow& window) { return window.label()->text() == "two"; } },
         CoverCase { "DoubleClickCountsTwice",
             [](ScreenCover* C) {
                 mousePress(C, QEvent::MouseButtonPress, Qt::LeftButton);
                 mousePress(C, QEvent::MouseButtonDblClick, Qt::LeftButton);
             },
-            [](PlayWindow& W) { return W.label()->text() == "three"; } },
+            [](PlayWindow& window) { return window.label()->text() == "three"; } },
         CoverCase { "RightClickChangesTheColour",
             [](ScreenCover* C) { mousePress(C, QEvent::MouseButtonPress, Qt::RightButton); },
-            [](PlayWindow& W) { return W.colorIndex() == 1 && W.label()->text() == "one"; } },
+            [](PlayWindow& window) { return window.colorIndex() == 1 && window.label()->text() == "one"; } },
         CoverCase { "WheelSizesTheWord",
             [](ScreenCover* C) {
                 QWheelEvent Wheel(QPointF(5, 5), C->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
                 QApplication::sendEvent(C, &Wheel);
             },
-            [](PlayWindow& W) { return W.labelFontSize() == 40 + 12; } },
+            [](PlayWindow& window) { return window.labelFontSize() == 40 + 12; } },
         CoverCase { "EscEndsThePlay", [](ScreenCover* C) { QTest::keyClick(C, Qt::Key_Escape); },
-            [](PlayWindow& W) { return !W.isVisible() && W.covers()->covers().empty(); } }),
-    [](const ::testing::TestParamInfo<CoverCase>& Info) { return std::string(Info.param.name); });
+            [](PlayWindow& window) { return !window.isVisible() && window.covers()->covers().empty(); } }),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 // --- Monitors plugged in and out while playing ------------------------------------------------
 

@@ -161,15 +161,15 @@ TEST_F(XPlayWindowTest, TheAdultTypesIntoTheEditorWhileTheLockHolds)
     makeWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_lock.isGrabbed(); }, 5000));
     EditorWindow* editor = m_window->editor();
-    QString Typed;
+    QString typed;
     bool ran = false;
     // F2 from the keyboard shows the editor modally; inside it the keys go to the focused box.
-    QTimer Poll;
-    Poll.setInterval(50);
-    QObject::connect(&Poll, &QTimer::timeout, editor, [&] {
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, editor, [&] {
         if (!editor->isVisible())
             return;
-        Poll.stop();
+        poll.stop();
         const std::unique_ptr<EditorWindow, void (*)(EditorWindow*)> closeAtEnd(
             editor, [](EditorWindow* e) { e->accept(); });
         ran = true;
@@ -180,13 +180,13 @@ TEST_F(XPlayWindowTest, TheAdultTypesIntoTheEditorWhileTheLockHolds)
         xdoTool({ "type", "--delay", "50", "two" });
         // Typed is checked below; a timeout shows there as the wrong text.
         (void)QTest::qWaitFor([&] { return box->text() == "two"; }, 3000);
-        Typed = box->text();
+        typed = box->text();
     });
-    Poll.start();
+    poll.start();
     clock.advance(1000);
     xdoTool({ "key", "F2" });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran && !editor->isVisible(); }, 10000));
-    EXPECT_EQ(Typed, "two");
+    EXPECT_EQ(typed, "two");
     EXPECT_EQ(m_window->wordView()->shownWords(), QStringList { "two" });
     // Back in the play window, the lock holds again and keys reach the child's window.
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_lock.isGrabbed(); }, 5000));
@@ -372,7 +372,7 @@ TEST_F(TwoCopiesTest, DemoListStartsFullScreen)
 {
     SKIP_WITHOUT_TOOLS();
     ASSERT_TRUE(QFile::copy(TUMBALO_DEMO, m_home + "Demo.tlo"));
-    const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
     QElapsedTimer clock;
     clock.start();
     start(m_first, m_home + "Demo.tlo");
@@ -383,7 +383,7 @@ TEST_F(TwoCopiesTest, DemoListStartsFullScreen)
             if (window.isEmpty())
                 window = xdoTool({ "search", "--onlyvisible", "--pid", QString::number(m_first.processId()) })
                              .section('\n', 0, 0);
-            return !window.isEmpty() && xGeometry(window.toULongLong()) == Screen;
+            return !window.isEmpty() && xGeometry(window.toULongLong()) == screenRect;
         },
         15000);
     const qint64 elapsed = clock.elapsed();
@@ -418,9 +418,9 @@ struct SignalCase
     bool helpOpen; // the help window, modal, is up when the signal comes
 };
 
-void PrintTo(const SignalCase& Case, std::ostream* out)
+void PrintTo(const SignalCase& testCase, std::ostream* out)
 {
-    *out << Case.name;
+    *out << testCase.name;
 }
 
 // The word list tool's dump of the list name: one line per entry, fields between tabs.
@@ -437,7 +437,7 @@ class SessionEndTest : public TwoCopiesTest, public ::testing::WithParamInterfac
 TEST_P(SessionEndTest, SignalWritesTheMarksBack)
 {
     SKIP_WITHOUT_TOOLS();
-    const SignalCase& Case = GetParam();
+    const SignalCase& testCase = GetParam();
     const QString name = m_home + "List.tlo";
     makeList(name, "first");
     start(m_first, name);
@@ -445,7 +445,7 @@ TEST_P(SessionEndTest, SignalWritesTheMarksBack)
     QTest::qWait(300);
     xdoTool({ "key", "4" }); // marks the entry shown as not read
     QTest::qWait(1000);
-    if (Case.helpOpen) {
+    if (testCase.helpOpen) {
         xdoTool({ "key", "F1" });
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
@@ -454,7 +454,7 @@ TEST_P(SessionEndTest, SignalWritesTheMarksBack)
             10000));
     }
 
-    ASSERT_EQ(::kill(pid_t(m_first.processId()), Case.signal), 0);
+    ASSERT_EQ(::kill(pid_t(m_first.processId()), testCase.signal), 0);
     ASSERT_TRUE(m_first.waitForFinished(15000));
     EXPECT_EQ(m_first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_first.exitCode(), 0);
@@ -466,7 +466,7 @@ TEST_P(SessionEndTest, SignalWritesTheMarksBack)
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
     ::testing::Values(SignalCase { "Term", SIGTERM, false }, SignalCase { "Hup", SIGHUP, false },
         SignalCase { "Int", SIGINT, false }, SignalCase { "TermWithHelpOpen", SIGTERM, true }),
-    [](const auto& Info) { return std::string(Info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The adult's chords on a real keyboard: Ctrl comes down first, and the chord still marks
 // what the help says, rather than Ctrl moving on and the 100 ms guard eating the F-key.

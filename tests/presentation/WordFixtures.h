@@ -81,8 +81,8 @@ inline QString currentWordAsStored(WordList& data)
     return data.dataSet().fieldByName(QStringLiteral("Word")).asString();
 }
 
-// The rowIDs of the entries whose picture (photo) or clip file exists in the working folder.
-inline QSet<qint32> rowIDsWithFile(WordList& data, bool photo)
+// The rowIds of the entries whose picture (photo) or clip file exists in the working folder.
+inline QSet<qint32> rowIdsWithFile(WordList& data, bool photo)
 {
     QSet<qint32> result;
     DataTable& table = data.dataSet();
@@ -95,7 +95,7 @@ inline QSet<qint32> rowIDsWithFile(WordList& data, bool photo)
     return result;
 }
 
-inline QSet<qint32> allRowIDs(WordList& data)
+inline QSet<qint32> allRowIds(WordList& data)
 {
     QSet<qint32> result;
     DataTable& table = data.dataSet();

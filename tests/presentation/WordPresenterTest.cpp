@@ -781,8 +781,8 @@ TEST_F(WordPresenterTest, ExportingTheWholeListWritesItsArchiveAndKeepsItUnsaved
     copy.openFile(exported);
     EXPECT_EQ(copy.dataSet().recordCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(copy.dataDir() + "Tumbalo.ini")) << "the settings travel with it";
-    EXPECT_EQ(rowIDsWithFile(copy, true), rowIDsWithFile(data(), true));
-    EXPECT_EQ(rowIDsWithFile(copy, false), rowIDsWithFile(data(), false));
+    EXPECT_EQ(rowIdsWithFile(copy, true), rowIdsWithFile(data(), true));
+    EXPECT_EQ(rowIdsWithFile(copy, false), rowIdsWithFile(data(), false));
 }
 
 TEST_F(WordPresenterTest, ExportingShownRowsWritesThemInTheViewsOrder)
@@ -804,7 +804,7 @@ TEST_F(WordPresenterTest, ExportingShownRowsWritesThemInTheViewsOrder)
     for (DataTable& table = copy.dataSet(); !table.eof(); table.next())
         words << currentWordAsStored(copy);
     EXPECT_EQ(words, QStringList({ "bee", "Apple", "dog" }));
-    EXPECT_EQ(rowIDsWithFile(copy, false), QSet<qint32>({ 4 })) << "new RowIDs, the clip along";
+    EXPECT_EQ(rowIdsWithFile(copy, false), QSet<qint32>({ 4 })) << "new RowIDs, the clip along";
     EXPECT_FALSE(QFileInfo::exists(copy.dataDir() + "Tumbalo.ini"));
 
     m_view.setPhotoFilter(0);

@@ -87,13 +87,13 @@ protected:
     // (index 1) or is not (index 2).
     void expectFiltersAgreeWithFiles()
     {
-        const QSet<qint32> all = allRowIDs(*m_data);
+        const QSet<qint32> all = allRowIds(*m_data);
         for (const bool photo : { true, false }) {
-            const QSet<qint32> with = rowIDsWithFile(*m_data, photo);
+            const QSet<qint32> with = rowIdsWithFile(*m_data, photo);
             for (const int index : { 1, 2 }) {
                 m_view->setPhotoFilter(photo ? index : 0);
                 m_view->setAudioFilter(photo ? 0 : index);
-                const QList<qint32> rows = m_view->shownRowIDs();
+                const QList<qint32> rows = m_view->shownRowIds();
                 const QSet<qint32> shownIds(rows.begin(), rows.end());
                 EXPECT_EQ(shownIds, index == 1 ? with : all - with)
                     << (photo ? "picture" : "sound") << " filter " << index;
@@ -232,7 +232,7 @@ TEST_F(WordViewTest, FocusFollowsTheTableCursorAndTheCursorFollowsTheFocus)
     EXPECT_EQ(m_view->focusedRow(), 2);
     EXPECT_EQ(lastAnnounced(), 2);
 
-    table.Delete(); // b, after bb in the table's order, becomes current
+    table.deleteRecord(); // b, after bb in the table's order, becomes current
     EXPECT_EQ(currentWordAsStored(*m_data), "b");
     EXPECT_EQ(m_view->focusedRow(), 2);
 
@@ -348,7 +348,7 @@ TEST_F(WordViewTest, ASortedViewStaysSortedThroughEveryChangeOfTheTable)
         { "delete",
             [&] {
                 m_data->locateWord("banana");
-                table.Delete();
+                table.deleteRecord();
             } },
         { "the table's own ordering", [&] { table.setIndexFieldNames("Word"); } },
         { "a posted entry moving in that ordering", [&] { add({ "kiwi" }); } },
@@ -400,7 +400,7 @@ TEST_F(WordViewTest, ASortedViewKeepsItsOrderAsTheFilterChanges)
         { "", Qt::DescendingOrder,
             [this] {
                 m_data->locateWord("abe");
-                m_data->dataSet().Delete();
+                m_data->dataSet().deleteRecord();
             },
             { "dog", "bat", "Bat", "bab", "Abe", "ABE", "aaa" } },
     };
@@ -443,7 +443,7 @@ TEST_F(WordViewTest, MediaPresenceAgreesWithTheFilesThroughTheFilters)
     m_data->locateWord("w1");
     m_data->storeAudio(m_clip);
     m_data->locateWord("w4");
-    m_data->dataSet().Delete(); // takes its picture with it
+    m_data->dataSet().deleteRecord(); // takes its picture with it
     expectFiltersAgreeWithFiles();
 
     // A reload rebuilds the presence from the unpacked files.

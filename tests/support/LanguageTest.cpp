@@ -34,8 +34,9 @@ TEST(LanguageTest, NamesOfLanguagesAndLocales)
         { "", "" },
         { "  ", "" },
     };
-    for (const NameCase& Case : cases)
-        EXPECT_EQ(languageOfName(QString::fromUtf8(Case.name)), QString::fromUtf8(Case.language)) << Case.name;
+    for (const NameCase& testCase : cases)
+        EXPECT_EQ(languageOfName(QString::fromUtf8(testCase.name)), QString::fromUtf8(testCase.language))
+            << testCase.name;
 }
 
 TEST(LanguageTest, VariableWinsOverStoredChoiceWhichWinsOverDesktop)

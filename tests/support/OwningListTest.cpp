@@ -11,12 +11,12 @@ namespace {
 struct Tracked
 {
     Tracked(int number, std::vector<int>& freed)
-        : m_number(number)
-        , m_freed(freed)
+        : number(number)
+        , freed(freed)
     { }
-    ~Tracked() { m_freed.push_back(m_number); }
-    int m_number;
-    std::vector<int>& m_freed;
+    ~Tracked() { freed.push_back(number); }
+    int number;
+    std::vector<int>& freed;
 };
 
 class TrackedList : public OwningList<Tracked>

@@ -88,16 +88,16 @@ TEST_F(SettingsFileTest, WrittenValuesReadBackAndRewritingAKeyKeepsOneLine)
 
 TEST_F(SettingsFileTest, ValuesAreTrimmedAndCutOnReading)
 {
-    const QString Long(3000, QLatin1Char('x'));
+    const QString longText(3000, QLatin1Char('x'));
     // A character of two UTF-16 units straddling the limit is dropped whole.
     const QString straddling = QString(SettingsFile::MaxValueLength - 1, QLatin1Char('y')) + QStringLiteral("😀");
-    writeFile("[Tumbalo]\r\n  FontSize =  160  \r\nEmpty=\r\nBlank=   \r\nLong=" + Long.toUtf8()
+    writeFile("[Tumbalo]\r\n  FontSize =  160  \r\nEmpty=\r\nBlank=   \r\nLong=" + longText.toUtf8()
         + "\r\nStraddling=" + straddling.toUtf8() + "\r\n");
 
     EXPECT_EQ(m_store.readString("FontSize"), QStringLiteral("160"));
     EXPECT_EQ(m_store.readString("Empty"), QString());
     EXPECT_EQ(m_store.readString("Blank"), QString());
-    EXPECT_EQ(m_store.readString("Long"), Long.left(SettingsFile::MaxValueLength));
+    EXPECT_EQ(m_store.readString("Long"), longText.left(SettingsFile::MaxValueLength));
     EXPECT_EQ(m_store.readString("Straddling"), straddling.left(SettingsFile::MaxValueLength - 1));
 }
 

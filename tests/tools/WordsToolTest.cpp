@@ -357,7 +357,7 @@ TEST_F(WordsToolTest, HistoryPrintsTheRecordOldestFirstWithTheWords)
             "2026-12-03T10:00:00-05:00\t4\tAbleToReadPic\n"
             "2026-12-04T10:00:00+01:00\t3\tAbleTo"); // torn
         data.dataSet().last();
-        data.dataSet().Delete();
+        data.dataSet().deleteRecord();
         ASSERT_TRUE(data.saveToFile(list));
     }
     const ToolRun run = runTool({ "history", list });
