@@ -17,7 +17,7 @@ public:
     virtual ~ProgressRunner() = default;
 
     // Runs work and returns when it is done. work reports through the Progress it is given
-    // (Done of Total entries); with canCancel, that Progress answers false once the adult
+    // (done of total entries); with canCancel, that Progress answers false once the adult
     // pressed cancel, and work stops before its next entry. Without canCancel the adult only
     // sees that the program is busy. Errors of work reach the caller after the dialog is gone.
     virtual void run(const QString& caption, bool canCancel, const std::function<void(const Progress&)>& work) = 0;

@@ -10,8 +10,8 @@
 // done. An empty Progress means nobody watches and nothing stops the operation.
 using Progress = std::function<bool(int done, int total)>;
 
-// The counting side of a Progress for one run over Total entries. The operation asks
-// Continue(Done) before each entry; the callback hears of it at the start, then whenever about
+// The counting side of a Progress for one run over total entries. The operation asks
+// mayContinue(done) before each entry; the callback hears of it at the start, then whenever about
 // a 500th of the work more is done (every entry for runs of up to 500), so a progress dialog
 // that repaints on every report does not slow a run over 100,000 entries down. finish() reports
 // the end.
