@@ -189,7 +189,7 @@ TEST_F(EditorTest, FilterHidingEveryRowDisablesTheBoxesButNoButton)
     for (const char* box : { "wordEdit", "categoryEdit", "statusEdit", "colorBox" })
         EXPECT_FALSE(find<QWidget>(box)->isEnabled()) << box;
     for (QAbstractButton* button : m_editor->findChildren<QAbstractButton*>()) {
-        if (button->objectName().startsWith("btn") || button->objectName().startsWith("cxButton")) {
+        if (button->objectName().endsWith("Button")) {
             EXPECT_TRUE(button->isEnabled() || button->objectName() == "saveButton")
                 << button->objectName().toStdString();
         }
