@@ -214,7 +214,7 @@ void keyToRepaint(benchmark::State& state, bool ahead, bool phone = false)
     }
     QCoreApplication::processEvents();
     resetPeakResident();
-    window->showWord();
+    window->showCurrentEntry();
     std::vector<double> ms;
     std::vector<double> cpuMs;
     int misses = 0;
@@ -248,7 +248,7 @@ void keyToRepaint(benchmark::State& state, bool ahead, bool phone = false)
             const double cpuStart = threadCpuMs();
             const auto start = Steady::now();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QApplication::sendEvent(window, &press); // showWord repaints before it returns
+            QApplication::sendEvent(window, &press); // showCurrentEntry repaints before it returns
             const auto end = Steady::now();
             ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             cpuMs.push_back(threadCpuMs() - cpuStart);

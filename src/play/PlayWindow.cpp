@@ -166,7 +166,7 @@ PlayWindow::PlayWindow(WordPresenter& presenter, EditorWindow& editor, const Clo
     connect(&m_editor, &EditorWindow::wordFileOpened, this, &PlayWindow::editorOpenedWordFile);
 
     // Show the empty list: an empty label on the button face, nothing spoken.
-    showWord();
+    showCurrentEntry();
 
     // The picture fills the client area.
     m_picture->setGeometry(rect());
@@ -235,7 +235,7 @@ void PlayWindow::onPointerOverPicture(int x, int y)
 void PlayWindow::onPointerPressed(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton || button == Qt::MiddleButton)
-        showNextWord();
+        showNextEntry();
     else if (button == Qt::RightButton)
         cycleWordColor();
 }
@@ -248,7 +248,7 @@ void PlayWindow::onWheelTurned(int wheelDelta)
 
 void PlayWindow::onAutoPlayTick()
 {
-    showNextWord();
+    showNextEntry();
 }
 
 bool PlayWindow::mayClose()
@@ -400,7 +400,7 @@ void PlayWindow::writeBackOnQuit()
 
 // --- Operations ------------------------------------------------------------------------------
 
-void PlayWindow::showWord()
+void PlayWindow::showCurrentEntry()
 {
     showEntry(m_presenter.currentEntry());
 }
@@ -412,7 +412,7 @@ void PlayWindow::showEntry(const WordEntry& entry)
         m_presenter.speak(entry);
 }
 
-void PlayWindow::paintWord()
+void PlayWindow::paintCurrentEntry()
 {
     paintEntry(m_presenter.currentEntry());
 }
@@ -432,17 +432,17 @@ void PlayWindow::paintEntry(const WordEntry& entry)
     prefetchNextPicture(); // decoded while the word is spoken
 }
 
-void PlayWindow::showNextWord()
+void PlayWindow::showNextEntry()
 {
     showEntry(m_presenter.next());
 }
 
-void PlayWindow::showPriorWord()
+void PlayWindow::showPriorEntry()
 {
     showEntry(m_presenter.prior());
 }
 
-void PlayWindow::speakWord(bool force)
+void PlayWindow::speakCurrentEntry(bool force)
 {
     if (force || m_speak)
         m_presenter.speakCurrent();
@@ -452,7 +452,7 @@ void PlayWindow::cycleWordColor()
 {
     m_colorIndex = (m_colorIndex + 1) % int(WordColors.size());
     setTextColor(m_wordLabel, WordColors[std::size_t(m_colorIndex)]);
-    speakWord(false);
+    speakCurrentEntry(false);
 }
 
 void PlayWindow::updatePicture()
@@ -578,11 +578,11 @@ void PlayWindow::handleWordKey(int key, Qt::KeyboardModifiers shift)
     WordList& data = m_presenter.wordList();
     switch (key) {
     case VkReturn:
-        speakWord(true);
+        speakCurrentEntry(true);
         break;
     case VkLeft:
     case VkUp:
-        showPriorWord();
+        showPriorEntry();
         break;
     case Vk4:
         data.markWordFailed();
@@ -618,7 +618,7 @@ void PlayWindow::handleWordKey(int key, Qt::KeyboardModifiers shift)
         applyAutoPlayInterval();
         break;
     default:
-        showNextWord();
+        showNextEntry();
         break;
     }
 }
@@ -634,7 +634,7 @@ void PlayWindow::showEditor()
     if (m_editor.fileOpened())
         reloadSettings();
     m_pictureCache->clear(); // pictures may have changed, or the whole list
-    showWord();
+    showCurrentEntry();
 }
 
 void PlayWindow::editorOpenedWordFile(bool newList)
@@ -650,7 +650,7 @@ void PlayWindow::editorOpenedWordFile(bool newList)
     if (newList)
         m_editor.setFileOpened(false);
     m_pictureCache->clear();
-    paintWord();
+    paintCurrentEntry();
 }
 
 void PlayWindow::loadDisplaySettings()
@@ -732,7 +732,7 @@ void PlayWindow::loadStartFile(const QString& argument)
     // be read is never written over.
     if (m_editor.openWordFileOrBackup(name).isEmpty())
         m_editor.openWordFile(newUntitledName());
-    showWord();
+    showCurrentEntry();
 }
 
 void PlayWindow::showWithStartFile(const QString& argument)
@@ -1041,5 +1041,5 @@ void PlayWindow::dropEvent(QDropEvent* event)
         if (m_boxes)
             m_boxes->showError(errorText(failure));
     }
-    showWord();
+    showCurrentEntry();
 }

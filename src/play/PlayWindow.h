@@ -131,11 +131,11 @@ public:
     // --- Operations ----------------------------------------------------------------------------
 
     // The current entry painted and, unless speaking is off, spoken.
-    void showWord();
+    void showCurrentEntry();
     void showEntry(const WordEntry& entry);
-    void showNextWord();
-    void showPriorWord();
-    void speakWord(bool force);
+    void showNextEntry();
+    void showPriorEntry();
+    void speakCurrentEntry(bool force);
     void cycleWordColor();
     // The current entry's picture, decoded afresh when it is not decoded ahead.
     void updatePicture();
@@ -273,7 +273,7 @@ private:
     // of that area, so a size that comes from a list never leaves the window off screen.
     void placeWindowed();
     // The current entry on screen now, without speaking it.
-    void paintWord();
+    void paintCurrentEntry();
     void paintEntry(const WordEntry& entry);
     // The editor opened a word file while shown: the play window shows that list at once; a
     // new list keeps the display settings in effect.

@@ -93,7 +93,7 @@ protected:
     {
         data().dataSet().first();
         QCoreApplication::processEvents();
-        m_window->showWord();
+        m_window->showCurrentEntry();
         speech->spoken.clear();
         speech->spokenVoices.clear();
         quiet();

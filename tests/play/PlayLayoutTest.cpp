@@ -245,7 +245,7 @@ TEST_F(PlayLayoutTest, EmptyViewSaysWhyAndHowToGetWordsBack)
 
     // A filter that hides every row: another reason, the same way out.
     m_window->wordView()->setWordFilter("zebra");
-    m_window->showWord();
+    m_window->showCurrentEntry();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_NE(notice->text(), emptyList);
     EXPECT_TRUE(notice->text().contains("F2"));
@@ -255,7 +255,7 @@ TEST_F(PlayLayoutTest, EmptyViewSaysWhyAndHowToGetWordsBack)
     EXPECT_TRUE(notice->text().contains("Ctrl+F2"));
 
     m_window->wordView()->setWordFilter("");
-    m_window->showWord();
+    m_window->showCurrentEntry();
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(shown(), "cat");
 }

@@ -107,7 +107,7 @@ protected:
             table.post();
         }
         table.first();
-        m_window->showWord();
+        m_window->showCurrentEntry();
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
