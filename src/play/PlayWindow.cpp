@@ -151,7 +151,8 @@ PlayWindow::PlayWindow(WordPresenter& presenter, EditorWindow& editor, const Clo
     m_showPicture = true;
     setWindowTitle(QStringLiteral("Tumbalo"));
 
-    // The keyboard lock comes first, so no key reaches the desktop while the rest is made.
+    // The keyboard lock comes before the covers, so no key reaches the desktop while the rest
+    // of the window is made.
     if (m_lock)
         m_lock->beginHook(this);
     m_screenCovers = std::make_unique<ScreenCovers>(this, m_lock, [this] { return m_fullShow; });
