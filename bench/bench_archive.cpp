@@ -436,10 +436,10 @@ void BM_AddWordSave_Photos(benchmark::State& state)
             runShell("cp " + quoted(archive) + " " + quoted(copy) + " && sync " + quoted(copy));
             result.copy.push_back(secondsSince(start));
             QFile::remove(copy);
-            const auto [Seconds, Peak] = runChild("--append-child", archive);
-            result.save.push_back(Seconds);
-            result.peak = std::max(result.peak, Peak);
-            total += Seconds;
+            const auto [seconds, peak] = runChild("--append-child", archive);
+            result.save.push_back(seconds);
+            result.peak = std::max(result.peak, peak);
+            total += seconds;
         }
         AddWordResults.push_back(result);
         state.SetIterationTime(total / 3);
@@ -480,12 +480,12 @@ bool registerTheRuns()
     for (const int number : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
         signal(number, removeHomeOnSignal);
 
-    for (const auto& [Name, Function] :
+    for (const auto& [name, function] :
         { std::pair { "BM_SaveList", &BM_SaveList }, std::pair { "BM_PackFolder", &BM_PackFolder },
             std::pair { "BM_ZipPack", &BM_ZipPack }, std::pair { "BM_OpenList", &BM_OpenList },
             std::pair { "BM_UnpackArchive", &BM_UnpackArchive }, std::pair { "BM_Unzip", &BM_Unzip },
             std::pair { "BM_BackUp", &BM_BackUp }, std::pair { "BM_BackUpByCopy", &BM_BackUpByCopy } }) {
-        benchmark::RegisterBenchmark(Name, Function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, function)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_AddWordSave_Photos", BM_AddWordSave_Photos)
         ->Arg(75)

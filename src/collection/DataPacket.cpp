@@ -48,8 +48,8 @@ QByteArray write(const std::vector<FieldDef>& fields, const std::vector<const Re
         w.writeAttribute(QStringLiteral("fieldtype"), fieldTypeName(f));
         if (f.type == FieldType::String)
             w.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.size));
-        for (const auto& [Name, Value] : f.packetAttributes)
-            w.writeAttribute(Name, Value);
+        for (const auto& [name, value] : f.packetAttributes)
+            w.writeAttribute(name, value);
     }
     w.writeEndElement(); // FIELDS
     w.writeEmptyElement(QStringLiteral("PARAMS"));

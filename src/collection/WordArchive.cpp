@@ -435,9 +435,9 @@ FolderStamps WordArchive::packFolder(
             plans.push_back(plan);
         }
     }
-    for (const auto& [Name, File] : files) {
-        if (const std::optional<FileStamp> now = FileStamp::of(File.absoluteFilePath()))
-            stamps[Name] = *now;
+    for (const auto& [name, info] : files) {
+        if (const std::optional<FileStamp> now = FileStamp::of(info.absoluteFilePath()))
+            stamps[name] = *now;
     }
     const bool changes = int(plans.size()) != kept || !files.empty();
     struct stat targetNow;
@@ -509,15 +509,15 @@ FolderStamps WordArchive::packFolder(
                 if (plans[entry] == Plan::Drop && zip_delete(archive.get(), source->m_f->entries[entry].index) != 0)
                     failPack(folder, zipFile, QString::fromUtf8(zip_strerror(archive.get())));
             }
-            for (const auto& [Index, File] : replaced) {
-                zip_source_t* data = fileSource(File);
-                if (zip_file_replace(archive.get(), Index, data, 0) != 0) {
+            for (const auto& [index, info] : replaced) {
+                zip_source_t* data = fileSource(info);
+                if (zip_file_replace(archive.get(), index, data, 0) != 0) {
                     zip_source_free(data);
                     failPack(folder, zipFile,
                         QCoreApplication::translate("WordArchive", "cannot add %1: %2")
-                            .arg(quoted(File.fileName()), QString::fromUtf8(zip_strerror(archive.get()))));
+                            .arg(quoted(info.fileName()), QString::fromUtf8(zip_strerror(archive.get()))));
                 }
-                setMethod(zip_int64_t(Index), storedMethod(File.fileName()));
+                setMethod(zip_int64_t(index), storedMethod(info.fileName()));
             }
         } else {
             size_t next = 0;
@@ -553,8 +553,8 @@ FolderStamps WordArchive::packFolder(
                 setMethod(add(from.name, data), st.comp_method);
             }
         }
-        for (const auto& [Name, File] : files)
-            setMethod(add(Name, fileSource(File)), storedMethod(Name));
+        for (const auto& [name, info] : files)
+            setMethod(add(name, fileSource(info)), storedMethod(name));
         if (progress) {
             // Reported from within zip_close, at every thousandth written.
             zip_register_progress_callback_with_state(

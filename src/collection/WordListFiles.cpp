@@ -269,9 +269,9 @@ QStringList WordList::takeDamagedMediaWords()
     std::map<qint32, int> rows;
     for (int row = 0; row < table.recordCount(); ++row)
         rows.emplace(table.value(row, rowIdField).toInt(), row);
-    for (const auto& [RowID, Photo] : damaged) {
+    for (const auto& [rowId, photo] : damaged) {
         // An entry deleted since takes its picture and clip with it: nothing to tell.
-        if (const auto found = rows.find(RowID); found != rows.end()) {
+        if (const auto found = rows.find(rowId); found != rows.end()) {
             const QString word = trimBlanks(table.value(found->second, wordField).toString());
             if (!words.contains(word))
                 words.append(word);

@@ -53,8 +53,8 @@ public:
     // so that the next start removes them as those of an ended run.
     ~Claims()
     {
-        for (auto& [Folder, Owner] : m_owners)
-            Owner.release();
+        for (auto& [folder, owner] : m_owners)
+            owner.release();
     }
     void add(const QString& folder, FileLock owner)
     {

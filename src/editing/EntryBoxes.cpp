@@ -37,11 +37,11 @@ EntryBoxes::EntryBoxes(
     , m_colorBox(color)
     , m_colors(colors)
 {
-    for (const auto& [Box, Field] : { std::pair { m_wordEdit, WordField }, std::pair { m_categoryEdit, CategoryField },
+    for (const auto& [box, field] : { std::pair { m_wordEdit, WordField }, std::pair { m_categoryEdit, CategoryField },
              std::pair { m_statusEdit, StatusField } }) {
-        connect(Box, &QLineEdit::editingFinished, this,
-            [this, Box, Field] { reported([&] { postTypedText(Box, Field); }); });
-        connect(Box, &QLineEdit::textEdited, this, &EntryBoxes::editsChanged);
+        connect(box, &QLineEdit::editingFinished, this,
+            [this, box, field] { reported([&] { postTypedText(box, field); }); });
+        connect(box, &QLineEdit::textEdited, this, &EntryBoxes::editsChanged);
     }
     // The status words to pick from; any other text may be typed as well.
     auto* words = new QCompleter(statusWords(), m_statusEdit);
@@ -139,10 +139,10 @@ void EntryBoxes::postBeforeMove()
     if (m_postingBeforeMove || !m_view || !m_view->wordList())
         return;
     m_postingBeforeMove = true;
-    for (const auto& [Box, Field] : { std::pair { m_wordEdit, WordField }, std::pair { m_categoryEdit, CategoryField },
+    for (const auto& [box, field] : { std::pair { m_wordEdit, WordField }, std::pair { m_categoryEdit, CategoryField },
              std::pair { m_statusEdit, StatusField } }) {
-        if (Box->isModified())
-            reported([&] { postTypedText(Box, Field); });
+        if (box->isModified())
+            reported([&] { postTypedText(box, field); });
     }
     m_postingBeforeMove = false;
 }

@@ -360,12 +360,12 @@ TEST_F(WordListImportTest, AppendFromFileTellsArchivesFromTextByTheExtension)
         { m_home.path() + "missing.txt", {} },
         { m_home.path() + "folder.txt", {} },
     };
-    for (const auto& [Name, Expected] : cases) {
-        SCOPED_TRACE(Name.toStdString());
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name.toStdString());
         auto target = makeCollection();
-        EXPECT_EQ(target->appendFromFile(Name), Expected.size());
-        EXPECT_EQ(words(*target), Expected);
-        EXPECT_EQ(target->modified(), !Expected.isEmpty());
+        EXPECT_EQ(target->appendFromFile(name), expected.size());
+        EXPECT_EQ(words(*target), expected);
+        EXPECT_EQ(target->modified(), !expected.isEmpty());
     }
 }
 

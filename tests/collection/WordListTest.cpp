@@ -190,10 +190,10 @@ TEST_F(WordListTest, NoEntryIsAddedOnceTheLargestRowIDIsUsed)
                 m_data->insertLines({ "cow", "pig" });
             } },
     };
-    for (const auto& [Title, Run] : ways) {
-        SCOPED_TRACE(Title);
+    for (const auto& [title, run] : ways) {
+        SCOPED_TRACE(title);
         try {
-            Run();
+            run();
             ADD_FAILURE() << "an entry was started";
         } catch (const Error& e) {
             EXPECT_EQ(e.text(), "No entry can be added: every RowID up to 2147483647 has been given out.");
@@ -1042,14 +1042,14 @@ TEST_F(WordListTest, PicturesUnpackedBehindTheListStayEachEntrysOwn)
         ASSERT_TRUE(opened->exportListTo(copy));
         auto check = makeCollection();
         check->openFile(copy, WordList::ListAccess::Read);
-        for (const auto& [Word, Bytes] : pictures) {
-            ASSERT_TRUE(check->locateWord(Word));
-            if (Word == "w97")
+        for (const auto& [word, bytes] : pictures) {
+            ASSERT_TRUE(check->locateWord(word));
+            if (word == "w97")
                 EXPECT_FALSE(check->hasPhoto());
-            else if (Word == "w96")
+            else if (word == "w96")
                 EXPECT_EQ(check->loadPhoto().size(), replacement.size());
             else
-                EXPECT_EQ(readFile(check->photoFileName()), Bytes) << Word.toStdString();
+                EXPECT_EQ(readFile(check->photoFileName()), bytes) << word.toStdString();
         }
         expectMediaAgreesWithFiles(*check);
 
@@ -1100,15 +1100,15 @@ TEST_F(WordListTest, ADamagedPictureIsCarriedOverByEverySave)
 
     const auto expectKept = [&](const QString& archive, bool sameHeaders) {
         const auto after = storedEntries(archive);
-        for (const auto& [Entry, Stored] : before) {
-            if (Entry == ListFileEntryName)
+        for (const auto& [entry, stored] : before) {
+            if (entry == ListFileEntryName)
                 continue;
-            SCOPED_TRACE(Entry.toStdString());
-            ASSERT_EQ(after.count(Entry), 1u);
-            EXPECT_EQ(after.at(Entry).packed, Stored.packed);
-            EXPECT_EQ(after.at(Entry).method, Stored.method);
+            SCOPED_TRACE(entry.toStdString());
+            ASSERT_EQ(after.count(entry), 1u);
+            EXPECT_EQ(after.at(entry).packed, stored.packed);
+            EXPECT_EQ(after.at(entry).method, stored.method);
             if (sameHeaders) {
-                EXPECT_EQ(after.at(Entry).crc, Stored.crc);
+                EXPECT_EQ(after.at(entry).crc, stored.crc);
             }
         }
     };

@@ -119,16 +119,16 @@ class LongLineTest : public PlayFixture, public ::testing::WithParamInterface<st
 // words or, in a line without blanks, between characters. The pointer may be anywhere.
 TEST_P(LongLineTest, EveryLineIsPaintedInsideTheWindow)
 {
-    const auto& [Line, Size] = GetParam();
-    addWords({ "cat", Line.line });
-    m_window->resize(Size.size);
+    const auto& [line, size] = GetParam();
+    addWords({ "cat", line.line });
+    m_window->resize(size.size);
     m_window->setLabelFontSize(160);
     showFirst();
     key(Qt::Key_Space);
     QLabel* label = m_window->label();
-    ASSERT_EQ(shown(), Line.line);
-    for (const QPoint at : { QPoint(0, 0), QPoint(Size.size.width() / 2, Size.size.height() / 2),
-             QPoint(Size.size.width() - 1, Size.size.height() - 1) }) {
+    ASSERT_EQ(shown(), line.line);
+    for (const QPoint at : { QPoint(0, 0), QPoint(size.size.width() / 2, size.size.height() / 2),
+             QPoint(size.size.width() - 1, size.size.height() - 1) }) {
         QMouseEvent move(QEvent::MouseMove, at, m_window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(m_window, &move);
         const QRect painted = paintedText(label);

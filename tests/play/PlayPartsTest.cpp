@@ -141,10 +141,10 @@ TEST(PictureReadToFitTest, DecodesAtTheSizeShownTurnedAsTheCameraSays)
                                "\x00\x00\x00\x00";
     QByteArray turned = plain;
     turned.insert(2, QByteArray(Exif, sizeof(Exif) - 1));
-    for (const auto& [Name, Bytes] : { std::pair { "plain.jpg", plain }, std::pair { "turned.jpg", turned } }) {
-        QFile file(dir.filePath(Name));
+    for (const auto& [name, bytes] : { std::pair { "plain.jpg", plain }, std::pair { "turned.jpg", turned } }) {
+        QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
+        file.write(bytes);
     }
 
     struct Case
@@ -232,11 +232,11 @@ TEST(PictureReadToFitTest, EveryOrientationAsQtsReaderTurnsIt)
     // picture at all: nothing.
     const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
     const QString junk = dir.filePath(QStringLiteral("junk.jpg"));
-    for (const auto& [Path, Bytes] :
+    for (const auto& [path, bytes] :
         { std::pair { cut, plain.left(plain.size() / 2) }, std::pair { junk, QByteArray(5000, 'x') } }) {
-        QFile file(Path);
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Bytes);
+        file.write(bytes);
     }
     const QImage part = PictureBox::readToFit(cut, QSize(80, 80));
     EXPECT_TRUE(part.isNull() || part.size() == QSize(80, 60));

@@ -268,10 +268,10 @@ TEST_F(PlayWindowTest, ArrowsWalkBothWaysAroundTheList)
     showFirst();
     const QList<std::pair<int, QString>> steps { { Qt::Key_Left, "a3" }, { Qt::Key_Up, "a2" }, { Qt::Key_Right, "a3" },
         { Qt::Key_Down, "a1" }, { Qt::Key_Z, "a2" } };
-    for (const auto& [QtKey, Word] : steps) {
+    for (const auto& [qtKey, word] : steps) {
         quiet();
-        key(QtKey);
-        EXPECT_EQ(shown(), Word) << QtKey;
+        key(qtKey);
+        EXPECT_EQ(shown(), word) << qtKey;
     }
 }
 

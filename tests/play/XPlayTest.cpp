@@ -473,20 +473,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest,
 TEST_F(TwoCopiesTest, ChordsFromTheKeyboardMarkWhatTheHelpSays)
 {
     SKIP_WITHOUT_TOOLS();
-    for (const auto& [Chord, Status] :
+    for (const auto& [chord, status] :
         { std::pair { "ctrl+F4", "FailToReadWord" }, { "ctrl+F5", "FailToReadPic" }, { "F5", "AbleToReadPic" } }) {
-        SCOPED_TRACE(Chord);
+        SCOPED_TRACE(chord);
         const QString name = m_home + "Chords.tlo";
         QFile::remove(name);
         makeList(name, "first");
         start(m_first, name);
         ASSERT_FALSE(waitUntilRunning(m_first).isEmpty());
         QTest::qWait(300);
-        xdoTool({ "key", Chord });
+        xdoTool({ "key", chord });
         QTest::qWait(300);
         xdoTool({ "key", "Escape" });
         ASSERT_TRUE(m_first.waitForFinished(15000));
-        EXPECT_EQ(dumpList(name).section('\t', 4, 4), Status) << dumpList(name).toStdString();
+        EXPECT_EQ(dumpList(name).section('\t', 4, 4), status) << dumpList(name).toStdString();
     }
 }
 
