@@ -87,10 +87,6 @@ struct LargeEditor
         QFile::remove(fileName);
         editor->openWordFile(fileName);
 
-        const QString syllables[] = { QStringLiteral("ba"), QStringLiteral("ne"), QStringLiteral("ran"),
-            QStringLiteral("ko"), QStringLiteral("mi"), QStringLiteral("tus"), QStringLiteral("la"),
-            QStringLiteral("do"), QStringLiteral("pe"), QStringLiteral("gri") };
-        const QString chinese = QString::fromUtf8("苹果香蕉葡萄西瓜海豹熊猫");
         const QString categories[] = { QStringLiteral("animal"), QStringLiteral("fruit"), QStringLiteral("toy") };
         const QByteArray picture = smallJpeg();
         WordList& data = word->wordList();
@@ -99,14 +95,7 @@ struct LargeEditor
             ControlsDisabled quiet(table);
             std::uint32_t seed = 12345;
             for (int i = 0; i < LargeList; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                QString text;
-                if (i % 4 == 0) {
-                    text = chinese.mid(static_cast<int>(seed >> 8) % 10, 2);
-                } else {
-                    for (int s = 0; s < 2 + static_cast<int>(seed >> 28) % 3; ++s)
-                        text += syllables[(seed >> (4 * s + 8)) % 10];
-                }
+                const QString text = largeListWord(seed, i);
                 table.append();
                 table.fieldByName(QStringLiteral("Word")).setAsString(text);
                 table.fieldByName(QStringLiteral("Category")).setAsString(categories[i % 3]);

@@ -3,7 +3,7 @@
 
 // Every fake platform service a window test hands to the play window, the editor or the
 // presenter, in one bundle. A fixture derives from it, so its tests reach the fakes by their
-// plain names (Clock, Boxes, Speech). Speech and sound belong to the presenter once handed
+// plain names (clock, boxes, speech). Speech and sound belong to the presenter once handed
 // over: newSpeech and newSound make them and keep a pointer to watch them by.
 
 #include "FakeClipboard.h"

@@ -6,8 +6,7 @@
 // to the window's word list; showFirst makes the first one current.
 
 #include "FakeKeyboardLock.h"
-#include "FakeServices.h"
-#include "ListWindows.h"
+#include "FakeListWindows.h"
 #include "PlayWindow.h"
 #include "TestHome.h"
 #include "WordList.h"
@@ -38,17 +37,7 @@ protected:
     // shown: as most tests want it; the start's own order is tested without.
     void makeWindows(bool shown = true)
     {
-        PlayServices services;
-        services.tickClock = &clock;
-        services.speech = newSpeech();
-        services.sound = newSound();
-        services.boxes = &boxes;
-        services.dialogs = &dialogs;
-        services.board = &board;
-        services.lock = &m_lock;
-        services.colors = &colors;
-        services.progress = &progress;
-        m_windows = std::make_unique<ListWindows>(std::move(services));
+        m_windows = makeFakeListWindows(*this, &m_lock);
         m_window = &m_windows->playWindow();
         if (!shown)
             return;

@@ -5,9 +5,8 @@
 // (not to a window directly, which would pass by a grab).
 
 #include "EditorWindow.h"
-#include "FakeServices.h"
+#include "FakeListWindows.h"
 #include "InstanceChannel.h"
-#include "ListWindows.h"
 #include "PictureBox.h"
 #include "PlayWindow.h"
 #include "TestHome.h"
@@ -90,15 +89,7 @@ class XPlayWindowTest : public ::testing::Test, protected FakeServices
 protected:
     void makeWindow()
     {
-        PlayServices services;
-        services.tickClock = &clock;
-        services.speech = newSpeech();
-        services.sound = newSound();
-        services.boxes = &boxes;
-        services.dialogs = &dialogs;
-        services.board = &board;
-        services.lock = &m_lock;
-        m_windows = std::make_unique<ListWindows>(std::move(services));
+        m_windows = makeFakeListWindows(*this, &m_lock);
         m_window = &m_windows->playWindow();
         DataTable& table = m_windows->wordList().dataSet();
         for (const char* word : { "one", "two", "three", "four", "five" }) {
