@@ -108,7 +108,12 @@ TEST_F(QtSoundDeviceTest, PlaysWaveAndMp3ClipsInTheBackgroundAtTheirOwnRate)
         m_device.close();
 
         EXPECT_NEAR(seconds(heard, CaptureRate), clipSeconds, 0.15) << "heard the whole clip once";
-        EXPECT_GT(toneShare(heard, CaptureRate, c.frequency), 0.5);
+        // What else was heard, should it not be this clip: another case's tone, or none of them.
+        std::string others;
+        for (const Case& other : cases)
+            others += std::string(" ") + other.name + ": "
+                + std::to_string(toneShare(heard, CaptureRate, other.frequency));
+        EXPECT_GT(toneShare(heard, CaptureRate, c.frequency), 0.5) << "shares of the cases' pitches:" << others;
         EXPECT_LT(toneShare(heard, CaptureRate, c.frequency / 2), 0.1);
     }
 }
