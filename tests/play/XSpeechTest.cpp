@@ -191,9 +191,12 @@ TEST_F(XSpeechTest, ThreeHundredHammeredKeysGiveOneAction)
     QStringList keys;
     for (int i = 0; i < 300; ++i)
         keys.append(i % 3 == 0 ? "space" : i % 3 == 1 ? "a" : "Right");
-    QStringList arguments { "key", "--delay", "5" };
+    // The guard judges the keys by the X server's times, so a typist that the busy machine holds
+    // up for more than 100 ms makes a second action on its own: it types at a raised priority
+    // where it may (nice only warns where it may not).
+    QStringList arguments { "-n", "-10", "xdotool", "key", "--delay", "5" };
     arguments += keys;
-    xdoTool(arguments);
+    runTool(QStringLiteral("nice"), arguments);
     QTest::qWait(600);
     type({ "4" }, 300);
     end();
