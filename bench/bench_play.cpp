@@ -138,15 +138,21 @@ void resetPeakResident()
         clearRefs.write("5");
 }
 
+// Appends entry i: "word i" on one of eight background colours.
+void appendEntry(DataTable& table, int i)
+{
+    table.append();
+    table.fieldByName("Word").setAsString(QStringLiteral("word %1").arg(i));
+    table.fieldByName("BackColor").setAsInteger(0x00102030 * (i % 8));
+    table.post();
+}
+
 void addEntries(PlayWindow& window, int count, bool pictures)
 {
     WordList& data = window.presenter().wordList();
     DataTable& table = data.dataSet();
     for (int i = 0; i < count; ++i) {
-        table.append();
-        table.fieldByName("Word").setAsString(QStringLiteral("word %1").arg(i));
-        table.fieldByName("BackColor").setAsInteger(0x00102030 * (i % 8));
-        table.post();
+        appendEntry(table, i);
         if (pictures)
             data.storePhoto(photo(i));
     }
@@ -179,10 +185,7 @@ void addPhoneEntries(PlayWindow& window, int count, const QList<QByteArray>& pho
     WordList& data = window.presenter().wordList();
     DataTable& table = data.dataSet();
     for (int i = 0; i < count; ++i) {
-        table.append();
-        table.fieldByName("Word").setAsString(QStringLiteral("word %1").arg(i));
-        table.fieldByName("BackColor").setAsInteger(0x00102030 * (i % 8));
-        table.post();
+        appendEntry(table, i);
         QFile file(data.photoFileName());
         if (file.open(QIODevice::WriteOnly))
             file.write(photos.at(i % photos.size()));
